@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tovrel {
+
+// One recorded error: 1-based record (0 whole file or run, 99999 an argument),
+// 1-based column (or the argument's number, 0 none) and message number.
+struct ValidResultEntry {
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t messageNo = 0;
+
+    friend bool operator==(const ValidResultEntry&, const ValidResultEntry&) = default;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,23 @@
+#include "component/ConvJob.h"
+
+namespace tovrel {
+
+ConvJob::ConvJob(IUnknown* object, IBindStatusCallback* callback,
+                 const std::atomic<bool>* cancelFlag)
+    : object_(object), callback_(callback), cancelFlag_(cancelFlag) {
+    VariantInit(&csvData);
+    if (object_) object_->AddRef();
+    if (callback_) callback_->AddRef();
+}
+
+ConvJob::~ConvJob() {
+    VariantClear(&csvData);
+    if (callback_) callback_->Release();
+    if (object_) object_->Release();
+}
+
+void ConvJob::ReportProgress(ULONG progress, ULONG progressMax) const {
+    if (callback_) callback_->OnProgress(progress, progressMax, 0, u"");
+}
+
+}  // namespace tovrel

@@ -1,0 +1,45 @@
+// The job record of one long operation: copies of the caller's arguments,
+// references to the component object and the callback, and the way into
+// the component's cancel flag. The pipeline reads it for cancellation and
+// progress.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/BindStatusCallback.h"
+#include "platform/Variant.h"
+
+namespace tovrel {
+
+class ConvJob {
+public:
+    // Takes a reference on object and callback (either may be null) and
+    // releases them when the job is destroyed.
+    ConvJob(IUnknown* object, IBindStatusCallback* callback, const std::atomic<bool>* cancelFlag);
+    ~ConvJob();
+    ConvJob(const ConvJob&) = delete;
+    ConvJob& operator=(const ConvJob&) = delete;
+
+    bool IsCancelled() const { return cancelFlag_ != nullptr && cancelFlag_->load(); }
+    // OnProgress(progress, max, 0, "") on the callback, if there is one.
+    void ReportProgress(ULONG progress, ULONG progressMax) const;
+    IBindStatusCallback* Callback() const { return callback_; }
+
+    // Argument copies (a null BSTR is the empty text).
+    std::u16string csvFilePath;
+    std::u16string deductionType;
+    std::u16string version;
+    std::u16string propertyFolderPath;
+    std::u16string softName;
+    std::u16string sakuseiName;
+    std::u16string outputFolderPath;
+    VARIANT csvData;  // the job's own copy; cleared by the destructor
+
+private:
+    IUnknown* object_;
+    IBindStatusCallback* callback_;
+    const std::atomic<bool>* cancelFlag_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,44 @@
+// Obtains the CSV text of a run (from a file or from the caller's VARIANT)
+// in its 8-bit form and hands it to the record parser.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Variant.h"
+
+namespace tovrel {
+
+class ConvJob;
+class QoCDedGeneric;
+
+class QoCDedCsvFile {
+public:
+    static constexpr unsigned long long kMaxFileSize = 19922944;  // 19 MiB
+
+    QoCDedCsvFile() = default;
+    virtual ~QoCDedCsvFile() = default;
+
+    bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
+                  const ConvJob* job);
+    bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
+                  const ConvJob* job);
+
+    virtual bool Parse(const char* text, const ConvJob* job);
+    virtual bool ValidateRecord(const std::vector<std::string>& record);
+    virtual bool ValidateCsv();
+    virtual bool CopyRecords();
+    virtual QoCDedGeneric* GetGenericReport();
+    virtual const std::string* GetColumnValue(int recordIndex, int columnIndex) const;
+
+    // Bounds-checked access; null outside the stored records.
+    const std::string* GetCell(int recordIndex, int columnIndex) const;
+    int RecordCount() const { return static_cast<int>(records_.size()); }
+
+protected:
+    std::vector<std::vector<std::string>> records_;
+    std::string kindCode_;
+    int columnCount_ = 0;
+};
+
+}  // namespace tovrel

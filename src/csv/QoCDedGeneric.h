@@ -1,0 +1,14 @@
+#pragma once
+
+#include "csv/QoCDedDedReport.h"
+
+namespace tovrel {
+
+// The view of the records under which the document builders read them.
+class QoCDedGeneric : public QoCDedDedReport {
+public:
+    QoCDedGeneric() = default;
+    ~QoCDedGeneric() = default;
+};
+
+}  // namespace tovrel

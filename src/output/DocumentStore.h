@@ -1,0 +1,55 @@
+// The documents a conversion run produces: keys in production order, the
+// documents by key, the working state of grouped documents, the files the
+// run wrote, and the read position of GetFirst/GetNext.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tovrel {
+
+// A grouping code and a record number ("%05d") can be the same text; the
+// flag keeps a single-record document apart from a grouped one.
+struct DocumentKey {
+    std::u16string text;
+    bool single = false;
+
+    friend auto operator<=>(const DocumentKey&, const DocumentKey&) = default;
+    friend bool operator==(const DocumentKey&, const DocumentKey&) = default;
+};
+
+struct StoredDocument {
+    std::u16string resultLine;  // four quoted fields; the last is the file name
+    std::u16string xml;         // without XML declaration
+};
+
+// Root start tag of a grouped kind "003" document, put in front at the end
+// of the run.
+struct DeferredRoot {
+    std::u16string stylesheet;
+    std::u16string rootName;
+    std::map<std::u16string, std::u16string> attributes;  // VR, id, sakuseiDay, sakuseiNM, softNM
+    bool producerNamesDiffer = false;
+};
+
+class DocumentStore {
+public:
+    std::vector<DocumentKey> keys;
+    std::map<DocumentKey, StoredDocument> documents;
+    std::map<DocumentKey, DeferredRoot> grouping;
+    std::vector<std::u16string> writtenFiles;
+    size_t readPosition = 0;
+
+    // Keys, documents and grouping state.
+    void ClearDocuments() {
+        keys.clear();
+        documents.clear();
+        grouping.clear();
+    }
+    bool Empty() const { return keys.empty() || documents.empty(); }
+};
+
+}  // namespace tovrel

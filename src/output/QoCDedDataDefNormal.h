@@ -1,0 +1,16 @@
+#pragma once
+
+#include "output/QoCDedDataDefineNode.h"
+
+namespace tovrel {
+
+// One element of the output document.
+class QoCDedDataDefNormal : public QoCDedDataDefineNode {
+public:
+    QoCDedDataDefNormal() = default;
+    ~QoCDedDataDefNormal() override = default;
+
+    std::u16string WriteNode(const QoCDedGeneric* records, int32_t row, int32_t& ok) override;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,80 @@
+// A node of a definition tree: what one item element says, its children
+// and, in the validation tree, the validator of its column.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "validation/QoCDedValidator.h"
+
+namespace tovrel {
+
+class QoCXDom;
+class QoCDedCsvFile;
+class QoCDedCsvDedReport;
+class QoCDedGeneric;
+
+class QoCDedDataDefineNode {
+public:
+    QoCDedDataDefineNode() = default;
+    virtual ~QoCDedDataDefineNode();
+    QoCDedDataDefineNode(const QoCDedDataDefineNode&) = delete;
+    QoCDedDataDefineNode& operator=(const QoCDedDataDefineNode&) = delete;
+
+    // withValidators: 1 when the validation file is read, 0 for the template.
+    static std::unique_ptr<QoCDedDataDefineNode> CreateNode(QoCXDom* cursor,
+                                                            const QoCDedCsvDedReport* report,
+                                                            int withValidators);
+    bool Initialize(QoCXDom* cursor, const QoCDedCsvDedReport* report, int withValidators);
+
+    bool LocateNodeForValidate(std::unique_ptr<QoCDedDataDefineNode> node);
+    // 1 when placed (node is then moved from), otherwise found unchanged.
+    int32_t LocateNodeForMake(std::unique_ptr<QoCDedDataDefineNode>& node, int32_t found);
+
+    // Slot 1: record check over the subtree.
+    virtual int32_t ValidateCsv(const QoCDedCsvFile* records, int32_t row);
+    // Slot 2: the element text of the node for a record; the base writes
+    // nothing and leaves ok untouched.
+    virtual std::u16string WriteNode(const QoCDedGeneric* records, int32_t row, int32_t& ok);
+    std::u16string MakeNodeValue(const QoCDedGeneric* records, int32_t row, int32_t& ok);
+
+    const std::vector<std::unique_ptr<QoCDedDataDefineNode>>& Children() const {
+        return children_;
+    }
+    const QoCDedValidator* Validator() const { return validator_.get(); }
+    int32_t Column() const { return column_; }
+    const std::u16string& Id() const { return id_; }
+    const std::u16string& Parent() const { return parent_; }
+    const std::u16string& Value() const { return value_; }
+    bool RemoveLeadingPlusSign() const { return removeLeadingPlusSign_; }
+    bool ZeroSuppress() const { return zeroSuppress_; }
+    bool RejectEmpty() const { return rejectEmpty_; }
+    const std::u16string& RefVal() const { return refval_; }
+    int32_t RefCol() const { return refcol_; }
+    bool PageFlag() const { return pageFlag_; }
+    const std::u16string& Page() const { return page_; }
+
+    // Reads a decimal integer as the definition files write it: an optional
+    // minus sign and the leading digits; 0 when the text does not start so.
+    static int32_t ReadNumber(const std::u16string& text);
+
+protected:
+    std::unique_ptr<QoCDedValidator> validator_;
+    const QoCDedCsvDedReport* report_ = nullptr;
+    std::vector<std::unique_ptr<QoCDedDataDefineNode>> children_;
+    int32_t column_ = -1;
+    std::u16string id_;
+    std::u16string parent_;
+    std::u16string value_;
+    bool removeLeadingPlusSign_ = false;
+    bool zeroSuppress_ = false;
+    bool rejectEmpty_ = false;
+    std::u16string refval_;
+    int32_t refcol_ = 0;
+    bool pageFlag_ = false;
+    std::u16string page_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,78 @@
+// The pipeline of one run: argument checks and set-up, loading definitions
+// and CSV, validation and document building, output finalisation.
+// Operations return 1 for success and 0 for failure, after recording their
+// errors in the process-wide collector.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "output/DocumentStore.h"
+#include "platform/Variant.h"
+
+namespace tovrel {
+
+class ConvJob;
+class QoCDedCsvDedReport;
+class QoCDedDefinition;
+
+class QoCDedDataManager {
+public:
+    static constexpr size_t kMaxXmlBytes = 19922944;
+
+    QoCDedDataManager();
+    virtual ~QoCDedDataManager();
+
+    // Text arguments may be null; mode 1 check, 2 conversion.
+    int InitForCheck(const char16_t* csvFilePath, const char16_t* deductionType,
+                     const char16_t* version, const char16_t* propertyFolderPath, int16_t mode);
+    int InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
+                    const char16_t* version, const char16_t* propertyFolderPath,
+                    const char16_t* softName, const char16_t* sakuseiName,
+                    const char16_t* outputFolderPath);
+    int InitForMake(const char16_t* deductionType, const char16_t* version,
+                    const char16_t* propertyFolderPath, const char16_t* softName,
+                    const char16_t* sakuseiName);
+
+    int LoadCsvWithVldDefinition(const ConvJob* job);
+    int LoadCsvWithVldDefinition(const VARIANT& csvData, const ConvJob* job);
+    int LoadTplDefinition();
+    int ValidateCsv(const ConvJob* job);
+    int ValidateCsvMakeData(DocumentStore& store, const ConvJob* job);
+    int MakeDataFinalize(DocumentStore& store, const ConvJob* job);
+    int OutputFileConvData(const std::u16string& path, const std::u16string& text);
+    int DeleteFiles(DocumentStore& store);
+
+    const std::u16string& CsvFilePath() const { return csvFilePath_; }
+    const std::u16string& DeductionType() const { return deductionType_; }
+    const std::u16string& Version() const { return version_; }
+    const std::u16string& PropertyFolderPath() const { return propertyFolderPath_; }
+    const std::u16string& SoftName() const { return softName_; }
+    const std::u16string& SakuseiName() const { return sakuseiName_; }
+    const std::u16string& OutputFolderPath() const { return outputFolderPath_; }
+    const std::u16string& VldDefinitionPath() const { return vldDefinitionPath_; }
+    const std::u16string& TplDefinitionPath() const { return tplDefinitionPath_; }
+    const std::u16string& FormCode() const { return formCode_; }
+    const std::u16string& FileFormVersion() const { return fileFormVersion_; }
+
+private:
+    int CommonSetUp(const char16_t* deductionType, const char16_t* version,
+                    const char16_t* propertyFolderPath, int16_t mode);
+
+    std::unique_ptr<QoCDedCsvDedReport> csvReport_;
+    std::unique_ptr<QoCDedDefinition> definition_;
+    std::u16string csvFilePath_;
+    std::u16string deductionType_;
+    std::u16string version_;
+    std::u16string propertyFolderPath_;
+    std::u16string softName_;
+    std::u16string sakuseiName_;
+    std::u16string outputFolderPath_;
+    std::u16string vldDefinitionPath_;
+    std::u16string tplDefinitionPath_;
+    std::u16string formCode_;
+    std::u16string fileFormVersion_;
+};
+
+}  // namespace tovrel

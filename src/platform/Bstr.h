@@ -1,0 +1,41 @@
+// BSTR: a length-prefixed UTF-16 buffer; a null BSTR is the empty text.
+#pragma once
+
+#include <string>
+
+#include "platform/ComTypes.h"
+
+BSTR SysAllocString(const OLECHAR* psz);
+BSTR SysAllocStringLen(const OLECHAR* strIn, uint32_t ui);
+uint32_t SysStringLen(BSTR pbstr);
+void SysFreeString(BSTR bstrString);
+
+namespace tovrel {
+
+// The text of a BSTR (empty for null), including embedded NULs.
+std::u16string BstrText(BSTR b);
+BSTR BstrFromText(const std::u16string& text);
+
+// Owns one BSTR and frees it on every path.
+class BstrHolder {
+public:
+    BstrHolder() = default;
+    explicit BstrHolder(BSTR b) : b_(b) {}
+    explicit BstrHolder(const std::u16string& text) : b_(BstrFromText(text)) {}
+    ~BstrHolder() { SysFreeString(b_); }
+    BstrHolder(const BstrHolder&) = delete;
+    BstrHolder& operator=(const BstrHolder&) = delete;
+
+    BSTR get() const { return b_; }
+    BSTR* out() {
+        SysFreeString(b_);
+        b_ = nullptr;
+        return &b_;
+    }
+    std::u16string text() const { return BstrText(b_); }
+
+private:
+    BSTR b_ = nullptr;
+};
+
+}  // namespace tovrel

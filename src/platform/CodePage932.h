@@ -1,0 +1,26 @@
+// Conversions between UTF-16 and code page 932 (the ANSI code page here).
+// The tables equal the Windows code page 932 table (NEC and IBM extension
+// rows and the user-defined area included); they are built once from the C
+// library's iconv and every conversion goes through them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrel {
+
+class CodePage932 {
+public:
+    // An invalid or unmapped byte sequence (a lone lead byte included)
+    // becomes U+FFFD, so that character checks refuse it.
+    static std::u16string ToWide(std::string_view ansi);
+    static void ToWide(std::string_view ansi, std::u16string& out);  // replaces out
+    // A character the code page cannot represent becomes '?'.
+    static std::string ToAnsi(std::u16string_view wide);
+    static void ToAnsi(std::u16string_view wide, std::string& out);  // replaces out
+
+    // True for a byte that starts a two-byte character.
+    static bool IsLeadByte(unsigned char b);
+};
+
+}  // namespace tovrel

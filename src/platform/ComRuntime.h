@@ -1,0 +1,14 @@
+// COM initialisation of a thread and the OLE task allocator.
+#pragma once
+
+#include "platform/ComTypes.h"
+
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+
+// Counts per thread; answers S_OK for the first call on a thread, S_FALSE after.
+HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+void CoUninitialize();
+
+LPVOID CoTaskMemAlloc(size_t cb);
+void CoTaskMemFree(LPVOID pv);

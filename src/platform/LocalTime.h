@@ -1,0 +1,29 @@
+// Local time and its formatting with Windows date and time pictures
+// ("yyyy", "MM", "dd", "HH", "mm", "ss", text in single quotes copied),
+// always in the Gregorian calendar.
+#pragma once
+
+#include <string>
+
+namespace tovrel {
+
+struct LocalDateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int milliseconds = 0;
+};
+
+class LocalTime {
+public:
+    static LocalDateTime Now();
+    // Letters of the picture: y, M, d for a date picture; H, h, m, s, t for
+    // a time picture; runs of a letter select the width as on Windows.
+    static std::string FormatDate(const std::string& picture, const LocalDateTime& t);
+    static std::string FormatTime(const std::string& picture, const LocalDateTime& t);
+};
+
+}  // namespace tovrel

@@ -1,0 +1,17 @@
+// IUnknown with the interface identifiers the component answers to.
+#pragma once
+
+#include "platform/ComTypes.h"
+
+extern const IID IID_IUnknown;
+extern const IID IID_IBinding;
+extern const IID IID_IBindStatusCallback;
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};

@@ -1,0 +1,23 @@
+// Text conversions that the component takes from OLE Automation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ComTypes.h"
+
+namespace tovrel {
+
+// Text to signed 64-bit integer: optional blanks around the number, an
+// optional sign, decimal digits (leading zeros allowed). Fails on a text
+// without digits, on any other character and outside the signed 64-bit range.
+std::optional<int64_t> TextToInt64(const std::u16string& text);
+
+// Text to an OLE date (days since 1899-12-30). Accepts at least a year of
+// one to four digits, a month and a day, separated by "-" or "/", and checks
+// the Gregorian calendar (month 1 to 12, day within the month, leap years).
+// Fails on empty parts, non-digits, month 0 or 13, a day out of the month.
+std::optional<DATE> TextToDate(const std::u16string& text);
+
+}  // namespace tovrel
