@@ -22,6 +22,9 @@ public:
     // ideographic space; a trail byte is never taken for a trim character).
     static std::string TrimTextAnsi(const char* text);  // empty for null
     static std::string TrimTextAnsi(std::string_view text);
+    // The trimmed part of the text, without copying (same rules as above).
+    static std::u16string_view TrimView(std::u16string_view text);
+    static std::string_view TrimAnsiView(std::string_view text);
 
     // Appends text[0, count) with & < > " ' escaped.
     static void AppendXmlEscaped(std::u16string_view text, size_t count, std::u16string& target);
