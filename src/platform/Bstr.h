@@ -22,6 +22,9 @@ public:
     BstrHolder() = default;
     explicit BstrHolder(BSTR b) : b_(b) {}
     explicit BstrHolder(const std::u16string& text) : b_(BstrFromText(text)) {}
+    // A copy of the text: without it a string literal would be taken for a
+    // BSTR to own and free.
+    explicit BstrHolder(const OLECHAR* text) : b_(SysAllocString(text)) {}
     ~BstrHolder() { SysFreeString(b_); }
     BstrHolder(const BstrHolder&) = delete;
     BstrHolder& operator=(const BstrHolder&) = delete;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 namespace tovrel::test {
@@ -36,8 +35,3 @@ void ResetCollector();
 std::string TakeDetail();
 
 }  // namespace tovrel::test
-
-// Lets gtest print UTF-16 texts readably.
-namespace std {
-inline void PrintTo(const u16string& s, ostream* os) { *os << '"' << tovrel::test::Narrow(s) << '"'; }
-}  // namespace std

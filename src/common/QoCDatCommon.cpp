@@ -1,0 +1,45 @@
+#include "common/QoCDatCommon.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "platform/ReadableFile.h"
+
+namespace tovrel {
+
+std::string QoCDatCommon::LoadResourceString(const std::u16string& path) {
+    std::optional<ReadableFile> file = ReadableFile::Open(path);
+    if (!file) {
+        TOVREL_LOG("QoCDatCommon::LoadResourceString", logmsg::kPropertyOpen);
+        throw -1;
+    }
+    const std::optional<uint64_t> size = file->Size();
+    if (!size) {
+        TOVREL_LOG("QoCDatCommon::LoadResourceString", logmsg::kPropertySize);
+        throw -1;
+    }
+    std::string bytes;
+    try {
+        if (*size >= bytes.max_size())
+            throw std::bad_alloc();
+        bytes.resize(static_cast<size_t>(*size));
+    } catch (const std::bad_alloc&) {
+        TOVREL_LOG("QoCDatCommon::CoTaskMemAlloc", logmsg::kAllocFailed);
+        return std::string();
+    }
+    const std::optional<size_t> read = file->Read(bytes.data(), bytes.size());
+    if (!read) {
+        TOVREL_LOG("QoCDatCommon::LoadResourceString", logmsg::kPropertyRead);
+        throw -1;
+    }
+    bytes.resize(*read);
+    // The text ends at the first zero byte.
+    const size_t zero = bytes.find('\0');
+    if (zero != std::string::npos)
+        bytes.resize(zero);
+    return bytes;
+}
+
+}  // namespace tovrel

@@ -1,0 +1,157 @@
+#include "common/QoCDebugDump.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/CodePage932.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
+#include "platform/Utf8.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr const char* kSwitchVariable = "TOVREL_OUTPUT";
+constexpr const char* kFileNamePicture = "'_QLV_TOVREL_'yyyyMMdd'.log'";
+
+// Process-wide log state; the mutex guards the path and serialises the
+// writers so that records of different threads never interleave.
+struct LogState {
+    std::mutex mutex;
+    std::atomic<bool> enabled{false};
+    std::string path;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void AppendRecordText(std::string& record, const char* text) {
+    const std::string_view utf8(text);
+    bool ascii = true;
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        record.append(utf8);
+    else
+        record += CodePage932::ToAnsi(Utf8::ToUtf16(utf8));
+}
+
+std::string BuildRecord(const char* file, int line, const char* method,
+                        const std::string* message) {
+    const LocalDateTime now = LocalTime::Now();
+    std::string record = "--";
+    record += LocalTime::FormatDate("yyyy'-'MM'-'dd", now);
+    record += LocalTime::FormatTime("HH':'mm':'ss", now);
+    record += ' ';
+    AppendRecordText(record, method);
+    record += "--\n";
+    if (message != nullptr) {
+        record += *message;
+        record += '\n';
+    }
+    record += "[File:";
+    AppendRecordText(record, file);
+    record += " Line:";
+    record += std::to_string(line);
+    record += "]\n\n";
+    return record;
+}
+
+// Appends the record with one write. The log lives in a folder that other
+// users share: it is created for its owner only and a symbolic link in its
+// place is never followed.
+void AppendToLog(const std::string& path, const std::string& record) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return;
+    ssize_t n;
+    do {
+        n = ::write(fd, record.data(), record.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+}
+
+void WriteRecord(const char* file, int line, const char* method, const std::string* ansiMessage) {
+    if (file == nullptr || method == nullptr)
+        return;
+    LogState& state = State();
+    if (!state.enabled.load())
+        return;
+    try {
+        const std::string record = BuildRecord(file, line, method, ansiMessage);
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.path.empty())
+            AppendToLog(state.path, record);
+    } catch (...) {
+        // Writing the log never fails a run.
+    }
+}
+
+// Sets the log up when the module is loaded.
+[[maybe_unused]] const bool kInitialisedAtLoad = [] {
+    QoCDebugDump::Init();
+    return true;
+}();
+
+}  // namespace
+
+void QoCDebugDump::Init() {
+    try {
+        if (!Environment::Get(kSwitchVariable))
+            return;
+        std::string path = FileSystem::TempFolderPath() +
+                           LocalTime::FormatDate(kFileNamePicture, LocalTime::Now());
+        LogState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.path = std::move(path);
+        state.enabled.store(true);
+    } catch (...) {
+        // The log stays as it was.
+    }
+}
+
+void QoCDebugDump::Write(const char* file, int line, const char* method, const char* message) {
+    if (message == nullptr) {
+        WriteRecord(file, line, method, nullptr);
+        return;
+    }
+    std::string ansi;
+    try {
+        AppendRecordText(ansi, message);
+    } catch (...) {
+        return;
+    }
+    WriteRecord(file, line, method, &ansi);
+}
+
+void QoCDebugDump::Write(const char* file, int line, const char* method,
+                         const std::u16string& message) {
+    std::string ansi;
+    try {
+        ansi = CodePage932::ToAnsi(message);
+    } catch (...) {
+        return;
+    }
+    WriteRecord(file, line, method, &ansi);
+}
+
+std::string QoCDebugDump::LogPath() {
+    LogState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.enabled.load() ? state.path : std::string();
+}
+
+}  // namespace tovrel
