@@ -1,0 +1,118 @@
+#include "validation/QoCDedValidDateRange.h"
+
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "platform/CodePage932.h"
+#include "platform/VariantConversion.h"
+#include "validation/CellNumber.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kNoSuchMonth = 44;    // HCD6052E
+constexpr int32_t kPeriodOrder = 45;    // HCD6053E
+constexpr int32_t kMonthOrder = 81;     // HCD6171E
+constexpr int32_t kMonthDayOrder = 74;  // HCD6164E
+
+}  // namespace
+
+QoCDedValidDateRange::QoCDedValidDateRange(int32_t column, int32_t messageNo,
+                                           const std::u16string& value)
+    : QoCDedValidItem(column, messageNo), value_(value) {}
+
+QoCDedValidDateRange::~QoCDedValidDateRange() = default;
+
+std::optional<DATE> QoCDedValidDateRange::FirstOfMonth(const std::string& year,
+                                                       const std::string& month) {
+    text_.assign(year);
+    text_.push_back('-');
+    if (month.size() == 1)
+        text_.push_back('0');
+    text_.append(month);
+    text_.append("-01");
+    CodePage932::ToWide(text_, wide_);
+    return TextToDate(wide_);
+}
+
+// The four cells from the item's column are (from) year, month, (to) year,
+// month; the fixed messages 44 and 45 are answered whatever the item's own
+// message number is.
+int32_t QoCDedValidDateRange::_validate(const std::string* /*cell*/) {
+    constexpr const char* kMethod = "QoCDedValidDateRange::_validate";
+    try {
+        if (value_.empty()) {
+            TOVREL_LOG(kMethod, logmsg::kUnexpected);
+            return 1;
+        }
+        const std::optional<DATE> from = FirstOfMonth(CellText(column_), CellText(column_ + 1));
+        if (!from)
+            return kNoSuchMonth;
+        const std::optional<DATE> to = FirstOfMonth(CellText(column_ + 2), CellText(column_ + 3));
+        if (!to)
+            return kNoSuchMonth;
+        if (value_ != u"LT") {
+            TOVREL_LOG(kMethod, logmsg::kUnexpected);
+            return 1;
+        }
+        return *from < *to ? 0 : kPeriodOrder;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+int32_t QoCDedValidDateRange::_validates() {
+    constexpr const char* kMethod = "QoCDedValidDateRange::_validates";
+    try {
+        if (HasPriorError())
+            return 0;
+        if (value_ == u"MMDD")
+            return _validatesMMDD();
+        if (value_ == u"MM")
+            return _validatesMM();
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+int32_t QoCDedValidDateRange::_validatesMM() {
+    constexpr const char* kMethod = "QoCDedValidDateRange::_validatesMM";
+    try {
+        if (checkColumns_.size() != 1 || checkColumns2_.size() != 1) {
+            TOVREL_LOG(kMethod, logmsg::kTooFewColumns);
+            return 1;
+        }
+        const std::string& from = CellText(checkColumns_[0]);
+        const std::string& to = CellText(checkColumns2_[0]);
+        if (from.empty() || to.empty())
+            return 0;
+        return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? kMonthOrder : 0;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+int32_t QoCDedValidDateRange::_validatesMMDD() {
+    constexpr const char* kMethod = "QoCDedValidDateRange::_validatesMMDD";
+    try {
+        if (checkColumns_.size() != 2 || checkColumns2_.size() != 2) {
+            TOVREL_LOG(kMethod, logmsg::kTooFewColumns);
+            return 1;
+        }
+        const std::string from = GetMMDDStr(checkColumns_[0], checkColumns_[1]);
+        const std::string to = GetMMDDStr(checkColumns2_[0], checkColumns2_[1]);
+        if (from.empty() || to.empty())
+            return 0;
+        return CompareStr(from, to) ? 0 : kMonthDayOrder;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+}  // namespace tovrel

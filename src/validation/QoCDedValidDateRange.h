@@ -1,0 +1,36 @@
+// The "dateRange" checks: a period given by year/month cells ("LT"), and the
+// ordering of month ("MM") or month/day ("MMDD") pairs over several columns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ComTypes.h"
+#include "validation/QoCDedValidItem.h"
+
+namespace tovrel {
+
+class QoCDedValidDateRange : public QoCDedValidItem {
+  public:
+    QoCDedValidDateRange(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~QoCDedValidDateRange() override;
+
+    using QoCDedValidItem::_validate;
+    int32_t _validate(const std::string* cell) override;
+    int32_t _validates() override;
+
+    int32_t _validatesMM();
+    int32_t _validatesMMDD();
+
+  private:
+    // The first day of the month named by a year cell and a month cell.
+    std::optional<DATE> FirstOfMonth(const std::string& year, const std::string& month);
+
+    std::u16string value_;
+    // Scratch texts reused from record to record.
+    std::string text_;
+    std::u16string wide_;
+};
+
+}  // namespace tovrel

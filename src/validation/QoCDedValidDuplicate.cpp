@@ -1,0 +1,89 @@
+#include "validation/QoCDedValidDuplicate.h"
+
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "common/QoCValidResult.h"
+#include "validation/CellNumber.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kYearRepeated = 79;  // HCD6169E
+constexpr int32_t kYearDiffers = 84;   // HCD6174E
+
+}  // namespace
+
+QoCDedValidDuplicate::QoCDedValidDuplicate(int32_t column, int32_t messageNo,
+                                           const std::u16string& value)
+    : QoCDedValidItem(column, messageNo), value_(value) {}
+
+QoCDedValidDuplicate::~QoCDedValidDuplicate() = default;
+
+int32_t QoCDedValidDuplicate::_validates() {
+    try {
+        if (HasPriorError())
+            return 0;
+        int32_t result = 1;
+        if (value_ == u"GYY") {
+            result = _validatesGYY();
+        } else if (value_ == u"GYY2") {
+            result = _validatesGYY2();
+        } else {
+            TOVREL_LOG("QoCDedValidDuplicate::_validates", logmsg::kUnexpected);
+        }
+        // With errset the base records nothing, so an unexpected result is
+        // recorded here rather than lost.
+        if (result == 1 && errset_)
+            ReportError(column_, 1);
+        return result;
+    } catch (...) {
+        TOVREL_LOG("QoCDedValidDuplicate::_validates", logmsg::kUnexpected);
+        if (errset_)
+            ReportError(column_, 1);
+        return 1;
+    }
+}
+
+int32_t QoCDedValidDuplicate::_validatesGYY() {
+    // Every pair is converted before any comparison: a pair that cannot be
+    // converted fails the whole check whatever comes before it.
+    const size_t pairs = checkColumns_.size() / 2;
+    years_.resize(pairs);
+    for (size_t i = 0; i < pairs; ++i) {
+        years_[i] = ConvGYYToYYYY(checkColumns_[2 * i], checkColumns_[2 * i + 1]);
+    }
+    // Errors recorded below (errset) take a pair out of later comparisons,
+    // so the collector is asked afresh each time.
+    const QoCValidResult& collector = QoCValidResult::GetInstance();
+    const auto usable = [&](size_t pair) {
+        return !years_[pair].empty() &&
+               !collector.HasErrorAt(row_ + 1, checkColumns_[2 * pair] + 1);
+    };
+    int32_t result = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        if (!usable(i))
+            continue;
+        for (size_t j = i + 1; j < pairs; ++j) {
+            if (!usable(j) || CompareStr(years_[i], years_[j]))
+                continue;
+            result = kYearRepeated;
+            if (errset_)
+                ReportError(checkColumns_[2 * j], kYearRepeated);
+        }
+    }
+    return result;
+}
+
+int32_t QoCDedValidDuplicate::_validatesGYY2() {
+    if (checkColumns_.size() != 4) {
+        TOVREL_LOG("QoCDedValidDuplicate::_validatesGYY2", logmsg::kTooFewColumns);
+        return 1;
+    }
+    int numbers[4];
+    for (size_t i = 0; i < 4; ++i)
+        numbers[i] = CellNumber::Atoi(CellText(checkColumns_[i]));
+    return numbers[0] == numbers[2] && numbers[1] == numbers[3] ? 0 : kYearDiffers;
+}
+
+}  // namespace tovrel

@@ -1,0 +1,62 @@
+#include "validation/QoCDedValidExistDate.h"
+
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "platform/CodePage932.h"
+#include "platform/VariantConversion.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kNoSuchDate = 43;  // HCD6051E
+
+void AppendTwoDigits(std::string& text, const std::string& part) {
+    if (part.size() == 1)
+        text.push_back('0');
+    text.append(part);
+}
+
+}  // namespace
+
+QoCDedValidExistDate::QoCDedValidExistDate(int32_t column, int32_t messageNo,
+                                           const std::u16string& value)
+    : QoCDedValidItem(column, messageNo), value_(value) {}
+
+QoCDedValidExistDate::~QoCDedValidExistDate() = default;
+
+int32_t QoCDedValidExistDate::_validate(const std::string* /*cell*/) {
+    constexpr const char* kMethod = "QoCDedValidExistDate::_validate";
+    try {
+        if (value_ == u"date")
+            return _validateDate();
+        // A definition fault that the check lets pass; the log tells support.
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 0;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+int32_t QoCDedValidExistDate::_validateDate() {
+    try {
+        const std::string& year = CellText(column_);
+        const std::string& month = CellText(column_ + 1);
+        const std::string& day = CellText(column_ + 2);
+        if (year.empty() && month.empty() && day.empty())
+            return 0;
+        text_.assign(year);
+        text_.push_back('-');
+        AppendTwoDigits(text_, month);
+        text_.push_back('-');
+        AppendTwoDigits(text_, day);
+        CodePage932::ToWide(text_, wide_);
+        return TextToDate(wide_) ? 0 : kNoSuchDate;
+    } catch (...) {
+        TOVREL_LOG("QoCDedValidExistDate::_validateDate", logmsg::kUnexpected);
+        return 1;
+    }
+}
+
+}  // namespace tovrel

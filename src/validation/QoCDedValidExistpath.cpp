@@ -1,0 +1,117 @@
+#include "validation/QoCDedValidExistpath.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "platform/FileSystem.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr const char* kMethod = "QoCDedValidExistpath::_validate";
+
+std::u16string FallbackName(int i) {
+    char text[8];
+    const char* prefix = i < 16 ? "__" : (i < 256 ? "_" : "");
+    std::snprintf(text, sizeof text, "%s%x", prefix, static_cast<unsigned>(i));
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+// Deletes the named file when it goes out of scope; an empty name deletes
+// nothing.
+struct TemporaryFile {
+    std::u16string name;
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!name.empty())
+            FileSystem::DeleteFile(name);
+    }
+};
+
+}  // namespace
+
+QoCDedValidExistpath::QoCDedValidExistpath(int32_t column, int32_t messageNo,
+                                           const std::u16string& value)
+    : QoCDedValidItem(column, messageNo), mode_(value) {}
+
+QoCDedValidExistpath::~QoCDedValidExistpath() = default;
+
+int32_t QoCDedValidExistpath::_validate(const std::u16string* value) {
+    try {
+        if (value == nullptr || value->empty())
+            return 0;
+        if (mode_ == u"file")
+            return ValidateFile(*value);
+        if (mode_ == u"dir")
+            return ValidateDir(*value);
+        if (mode_ == u"dir2")
+            return ValidateWritable(*value);
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return HCD6000E;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return HCD6000E;
+    }
+}
+
+// Folders, files nobody may read and empty files all fail.
+int32_t QoCDedValidExistpath::ValidateFile(const std::u16string& path) const {
+    const int32_t failure = messageNo_ != 0 ? messageNo_ : HCD6013E;
+    if (!FileSystem::PathExists(path))
+        return failure;
+    const std::optional<uint64_t> size = FileSystem::ReadableFileSize(path);
+    if (!size || *size == 0)
+        return failure;
+    return 0;
+}
+
+// Any existing path passes, a file of that name included.
+int32_t QoCDedValidExistpath::ValidateDir(const std::u16string& path) const {
+    if (FileSystem::PathExists(path))
+        return 0;
+    return messageNo_ != 0 ? messageNo_ : HCD6016E;
+}
+
+// Proves write permission by creating a file, which is removed again on
+// every path.
+int32_t QoCDedValidExistpath::ValidateWritable(const std::u16string& folder) const {
+    TemporaryFile probe;
+    if (std::optional<std::u16string> name = FileSystem::CreateUniqueFile(folder, u"")) {
+        probe.name = std::move(*name);
+        return 0;
+    }
+    if (GetTempFileNameWEx(folder, probe.name))
+        return 0;
+    return messageNo_ != 0 ? messageNo_ : HCD6018E;
+}
+
+bool QoCDedValidExistpath::GetTempFileNameWEx(const std::u16string& folder,
+                                              std::u16string& buffer) {
+    try {
+        for (int i = 0; i < kFallbackNames; ++i) {
+            std::u16string name = folder;
+            name.push_back(FileSystem::kSeparator);
+            name += FallbackName(i);
+            if (FileSystem::PathExists(name))
+                continue;
+            // Exclusive creation: a file that appeared since the existence
+            // test is never overwritten.
+            if (!FileSystem::CreateNewFile(name))
+                continue;
+            buffer = std::move(name);
+            return true;
+        }
+        return false;
+    } catch (...) {
+        TOVREL_LOG("QoCDedValidExistpath::GetTempFileNameWEx", logmsg::kUnexpected);
+        return false;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,57 @@
+#include "validation/QoCDedValidExtension.h"
+
+#include <algorithm>
+#include <new>
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "validation/ListTokens.h"
+
+namespace tovrel {
+
+namespace {
+constexpr const char* kMethod = "QoCDedValidExtension::_validate";
+}
+
+QoCDedValidExtension::QoCDedValidExtension(int32_t column, int32_t messageNo,
+                                           const std::u16string& value)
+    : QoCDedValidItem(column, messageNo), list_(value), tokens_(ListTokens(list_)) {}
+
+QoCDedValidExtension::~QoCDedValidExtension() = default;
+
+std::u16string QoCDedValidExtension::ExtensionOf(const std::u16string& path) {
+    // Both separators count, whatever the platform, as in the C runtime's
+    // path splitting.
+    const size_t slash = path.find_last_of(u"\\/");
+    const size_t componentStart = slash == std::u16string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string::npos || dot < componentStart)
+        return {};
+    if (path.size() - dot > kMaxExtensionUnits)
+        return {};
+    return path.substr(dot);
+}
+
+int32_t QoCDedValidExtension::_validate(const std::u16string* value) {
+    try {
+        if (list_.empty()) {
+            TOVREL_LOG(kMethod, logmsg::kUnexpected);
+            return HCD6000E;
+        }
+        if (value == nullptr)
+            return HCD6012E;
+        const std::u16string extension = ExtensionOf(*value);
+        if (std::find(tokens_.begin(), tokens_.end(), extension) != tokens_.end())
+            return 0;
+        return HCD6012E;
+    } catch (const std::bad_alloc&) {
+        TOVREL_LOG(kMethod, logmsg::kAllocFailed);
+        return HCD6000E;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return HCD6000E;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,32 @@
+// "extension": a file path must end with one of the listed extensions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "validation/QoCDedValidItem.h"
+
+namespace tovrel {
+
+class QoCDedValidExtension : public QoCDedValidItem {
+  public:
+    // Longest extension, dot included, that the path splitting keeps; a
+    // longer one reads as no extension.
+    static constexpr size_t kMaxExtensionUnits = 255;
+
+    QoCDedValidExtension(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~QoCDedValidExtension() override;
+
+    using QoCDedValidItem::_validate;
+    int32_t _validate(const std::u16string* value) override;
+
+    // The last path component's part from its last dot on; empty when it
+    // has no dot or the part is too long.
+    static std::u16string ExtensionOf(const std::u16string& path);
+
+  private:
+    std::u16string list_;
+    std::vector<std::u16string> tokens_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,54 @@
+#include "validation/QoCDedValidKlvstring.h"
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "validation/KlvCharRange.h"
+#include "validation/WideCell.h"
+
+namespace tovrel {
+
+namespace {
+constexpr const char* kMethod = "QoCDedValidKlvstring::_validate";
+}
+
+QoCDedValidKlvstring::QoCDedValidKlvstring(int32_t column, int32_t messageNo)
+    : QoCDedValidItem(column, messageNo) {}
+
+QoCDedValidKlvstring::~QoCDedValidKlvstring() = default;
+
+int32_t QoCDedValidKlvstring::Refused() const {
+    TOVREL_LOG(kMethod, static_cast<const char*>(nullptr));
+    return messageNo_;
+}
+
+int32_t QoCDedValidKlvstring::_validate(const std::string* cell) {
+    try {
+        if (cell == nullptr || cell->empty())
+            return 0;
+        return _validate(&ToWideCell(*cell));
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return HCD6000E;
+    }
+}
+
+// Surrogate units are refused one by one, so every character outside the
+// Basic Multilingual Plane fails. An item without a message number never
+// fails.
+int32_t QoCDedValidKlvstring::_validate(const std::u16string* value) {
+    try {
+        if (value == nullptr)
+            return 0;
+        for (const char16_t unit : *value) {
+            if (!KlvCharRange::Accepts(unit))
+                return Refused();
+        }
+        return 0;
+    } catch (...) {
+        TOVREL_LOG(kMethod, logmsg::kUnexpected);
+        return HCD6000E;
+    }
+}
+
+}  // namespace tovrel

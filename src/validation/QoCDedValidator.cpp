@@ -1,0 +1,208 @@
+#include "validation/QoCDedValidator.h"
+
+#include <limits>
+
+#include "common/ErrorTable.h"
+#include "common/Unexpected.h"
+#include "definition/QoCXDom.h"
+#include "validation/CheckSetEntry.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kArgumentRow = 99999;
+
+// Leading decimal digits, optionally after a minus sign; 0 when the text
+// does not begin so. Saturates inside the 32-bit range so that the
+// column arithmetic after it cannot overflow.
+int32_t ReadColumnNumber(const std::u16string& text) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        i = 1;
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        n = n * 10 + (text[i] - u'0');
+        if (n > kLimit)
+            n = kLimit;
+    }
+    return static_cast<int32_t>(negative ? -n : n);
+}
+
+int32_t MessageNoOf(const std::u16string& messageId) {
+    return messageId.empty() ? 0 : ErrorTable::MessageNoOf(messageId);
+}
+
+// The attributes that every valid or outer element may carry.
+struct ItemAttributes {
+    std::u16string id, value, min, max, checkColumns, checkColumns2, errpos, conditions, errset;
+    int32_t messageNo = 0;
+
+    static ItemAttributes Read(const QoCXDom& cursor) {
+        ItemAttributes a;
+        a.id = cursor.GetAttribute(u"id");
+        a.value = cursor.GetAttribute(u"value");
+        a.min = cursor.GetAttribute(u"min");
+        a.max = cursor.GetAttribute(u"max");
+        a.checkColumns = cursor.GetAttribute(u"checkColumns");
+        a.checkColumns2 = cursor.GetAttribute(u"checkColumns2");
+        a.errpos = cursor.GetAttribute(u"errpos");
+        a.conditions = cursor.GetAttribute(u"conditions");
+        a.errset = cursor.GetAttribute(u"errset");
+        a.messageNo = MessageNoOf(cursor.GetAttribute(u"messageId"));
+        return a;
+    }
+
+    std::unique_ptr<QoCDedValidItem> Create(int32_t column) const {
+        return QoCDedValidItem::CreateItem(column, id.c_str(), value.c_str(), min.c_str(),
+                                           max.c_str(), messageNo);
+    }
+
+    // Throws on a column list that is not made of numbers.
+    void SetUp(QoCDedValidItem& item, const QoCDedCsvDedReport* report) const {
+        item.SetReport(report);
+        item.SetCheckColumns(checkColumns);
+        item.SetCheckColumns2(checkColumns2);
+        item.SetErrPos(errpos);
+        item.SetConditions(conditions);
+        item.SetErrSet(errset);
+    }
+};
+
+}  // namespace
+
+void QoCDedValidator::Clear() {
+    items_.clear();
+}
+
+bool QoCDedValidator::Initialize(int setNumber) {
+    constexpr const char* kMethod = "QoCDedValidator::Initialize";
+    try {
+        Clear();
+        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(setNumber);
+        if (entries.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        for (const CheckSetEntry& e : entries) {
+            std::unique_ptr<QoCDedValidItem> item = QoCDedValidItem::CreateItem(
+                e.column, e.keyword, e.value, e.min, e.max, e.messageNo);
+            if (!item)
+                return false;
+            if (e.secondKeyword[0] != u'\0') {
+                std::unique_ptr<QoCDedValidItem> second = QoCDedValidItem::CreateItem(
+                    e.secondColumn, e.secondKeyword, e.secondValue, e.secondMin, e.secondMax, 0);
+                if (!second)
+                    return false;
+                item->AddOuter(std::move(second));
+            }
+            items_.push_back(std::move(item));
+        }
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+}
+
+bool QoCDedValidator::Initialize(int32_t column, QoCXDom& cursor,
+                                 const QoCDedCsvDedReport* report) {
+    constexpr const char* kMethod = "QoCDedValidator::Initialize";
+    try {
+        Clear();
+        if (cursor.MoveToFirstChild() != 0)
+            return true;
+        bool result = true;
+        do {
+            if (cursor.GetNodeName() != u"valid")
+                continue;
+            const ItemAttributes attributes = ItemAttributes::Read(cursor);
+            const int32_t number = ReadColumnNumber(cursor.GetAttribute(u"column"));
+            std::unique_ptr<QoCDedValidItem> item =
+                attributes.Create(number < 1 ? column : number - 1);
+            if (!item) {
+                result = false;
+                break;
+            }
+            attributes.SetUp(*item, report);
+            if (!SetUpOuter(cursor, *item, report)) {
+                result = false;
+                break;
+            }
+            items_.push_back(std::move(item));
+        } while (cursor.MoveToNextSibling() == 0);
+        if (cursor.MoveToParent() != 0) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        return result;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+}
+
+bool QoCDedValidator::SetUpOuter(QoCXDom& cursor, QoCDedValidItem& item,
+                                 const QoCDedCsvDedReport* report) {
+    constexpr const char* kMethod = "QoCDedValidator::SetUpOuter";
+    try {
+        if (cursor.MoveToFirstChild() != 0)
+            return true;
+        do {
+            if (cursor.GetNodeName() != u"outer")
+                continue;
+            const int32_t number = ReadColumnNumber(cursor.GetAttribute(u"column"));
+            if (number < 1 && cursor.GetAttribute(u"checkColumns").empty())
+                continue;
+            const ItemAttributes attributes = ItemAttributes::Read(cursor);
+            // Column -1 when only checkColumns is given.
+            std::unique_ptr<QoCDedValidItem> outer = attributes.Create(number - 1);
+            if (!outer)
+                return false;
+            attributes.SetUp(*outer, report);
+            item.AddOuter(std::move(outer));
+        } while (cursor.MoveToNextSibling() == 0);
+        if (cursor.MoveToParent() != 0) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+}
+
+int32_t QoCDedValidator::Validate(const std::u16string& value, int32_t /*reserved*/,
+                                  int32_t argumentNumber) {
+    try {
+        for (const std::unique_ptr<QoCDedValidItem>& item : items_) {
+            const int32_t r = item->Validate(value, kArgumentRow, argumentNumber);
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedValidator::Validate");
+        return HCD6000E;
+    }
+}
+
+// Only the first failing item of a column is reported for a record.
+int32_t QoCDedValidator::ValidateCsv(const QoCDedCsvFile* records, int32_t row) {
+    try {
+        for (const std::unique_ptr<QoCDedValidItem>& item : items_) {
+            const int32_t r = item->ValidateCsv(records, row, -1);
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedValidator::ValidateCsv");
+        return HCD6000E;
+    }
+}
+
+}  // namespace tovrel

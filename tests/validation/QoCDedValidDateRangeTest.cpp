@@ -1,0 +1,157 @@
+#include "validation/QoCDedValidDateRange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "ValidationFixture.h"
+#include "common/QoCValidResult.h"
+
+namespace tovrel {
+namespace {
+
+using test::TakeDetail;
+
+struct CellsCase {
+    const char* cells;  // the data columns after the kind column
+    int32_t expected;
+};
+
+// Runs the item on one record "001," + cells.
+int32_t Check(QoCDedValidItem& item, const std::string& cells, int columns) {
+    const auto records = validation_test::Records("001," + cells + "\r\n", columns);
+    item.SetReport(records.get());
+    return item.ValidateCsv(records.get(), 0, -1);
+}
+
+TEST(QoCDedValidDateRangeTest, PeriodOfFourCells) {
+    const CellsCase cases[] = {
+        {"2023,4,2023,5", 0},   {"2023,04,2023,5", 0},
+        {"2023,12,2024,1", 0},  {"2023,4,2023,4", 45},
+        {"2023,5,2023,4", 45},  {"2024,1,2023,12", 45},
+        {"2023,13,2024,1", 44}, {"2023,0,2024,1", 44},
+        {"2023,4,2023,", 44},   {",,,", 44},
+        {"2023,a,2023,5", 44},  {"2023,4,2023,004", 44},
+        {"abcd,4,2023,5", 44},
+    };
+    for (const CellsCase& c : cases) {
+        test::ResetCollector();
+        // The item's own message number does not replace the fixed messages.
+        QoCDedValidDateRange item(1, 26, u"LT");
+        EXPECT_EQ(Check(item, c.cells, 5), c.expected) << c.cells;
+        const char* expected = c.expected == 44   ? "00001-002-HCD6052E"
+                               : c.expected == 45 ? "00001-002-HCD6053E"
+                                                  : "";
+        EXPECT_EQ(TakeDetail(), expected) << c.cells;
+    }
+}
+
+TEST(QoCDedValidDateRangeTest, PeriodWithAnUnknownModeFailsOnlyAfterTheDates) {
+    test::ResetCollector();
+    QoCDedValidDateRange other(1, 0, u"MM");
+    EXPECT_EQ(Check(other, "2023,4,2023,5", 5), 1);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_EQ(Check(other, "2023,13,2023,5", 5), 44);
+    TakeDetail();
+
+    QoCDedValidDateRange empty(1, 0, u"");
+    EXPECT_EQ(Check(empty, "2023,13,2023,5", 5), 1);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST(QoCDedValidDateRangeTest, MonthOrder) {
+    const CellsCase cases[] = {{"4,4", 0}, {"4,5", 0}, {"5,4", 81}, {"12,1", 81}, {"5,", 0},
+                               {",4", 0},  {",", 0},   {"a,4", 0},  {"04,4", 0},  {"5,04", 81}};
+    for (const CellsCase& c : cases) {
+        test::ResetCollector();
+        QoCDedValidDateRange item(1, 0, u"MM");
+        item.SetCheckColumns(u"2");
+        item.SetCheckColumns2(u"3");
+        EXPECT_EQ(Check(item, c.cells, 3), c.expected) << c.cells;
+        EXPECT_EQ(TakeDetail(), c.expected ? "00001-002-HCD6171E" : "") << c.cells;
+    }
+}
+
+TEST(QoCDedValidDateRangeTest, MonthDayOrder) {
+    const struct {
+        const char16_t* conditions;
+        const char* cells;
+        int32_t expected;
+    } cases[] = {
+        {u"LE", "4,1,4,1", 0}, {u"LE", "4,1,4,2", 0},   {u"LE", "12,31,1,1", 74},
+        {u"LE", ",,4,1", 0},   {u"LE", "4,1,,", 0},     {u"LE", "4,1,4,", 74},
+        {u"LE", "4,,4,1", 0},  {u"LE", "9,30,10,1", 0}, {u"LT", "4,1,4,1", 74},
+        {u"LT", "4,1,4,2", 0}, {u"GE", "4,1,4,1", 0},
+    };
+    for (const auto& c : cases) {
+        test::ResetCollector();
+        QoCDedValidDateRange item(1, 0, u"MMDD");
+        item.SetCheckColumns(u"2 3");
+        item.SetCheckColumns2(u"4 5");
+        item.SetConditions(c.conditions);
+        EXPECT_EQ(Check(item, c.cells, 5), c.expected) << c.cells;
+        EXPECT_EQ(TakeDetail(), c.expected ? "00001-002-HCD6164E" : "") << c.cells;
+    }
+}
+
+TEST(QoCDedValidDateRangeTest, MessageNumberAndErrorPositionsOfMultiColumnUse) {
+    test::ResetCollector();
+    QoCDedValidDateRange item(1, 80, u"MM");
+    item.SetCheckColumns(u"2");
+    item.SetCheckColumns2(u"3");
+    item.SetErrPos(u"2 3");
+    EXPECT_EQ(Check(item, "5,4", 3), 81);
+    EXPECT_EQ(TakeDetail(), "00001-002-HCD6170E,00001-003-HCD6170E");
+}
+
+TEST(QoCDedValidDateRangeTest, DefinitionFaultsAnswerTheUnexpectedError) {
+    const struct {
+        const char16_t* mode;
+        const char16_t* columns;
+        const char16_t* columns2;
+        const char16_t* conditions;
+    } cases[] = {
+        {u"MMDD", u"2 3 4", u"4 5", u"LE"}, {u"MMDD", u"2 3", u"4", u"LE"},
+        {u"MM", u"2 3", u"4", u""},         {u"MM", u"2", u"", u""},
+        {u"MMDD", u"2 3", u"4 5", u"le"},   {u"mm", u"2", u"3", u""},
+    };
+    for (const auto& c : cases) {
+        test::ResetCollector();
+        QoCDedValidDateRange item(1, 0, c.mode);
+        item.SetCheckColumns(c.columns);
+        item.SetCheckColumns2(c.columns2);
+        item.SetConditions(c.conditions);
+        EXPECT_EQ(Check(item, "12,31,1,1", 5), 1)
+            << test::Narrow(c.mode) << " " << test::Narrow(c.columns);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    }
+}
+
+TEST(QoCDedValidDateRangeTest, ListedColumnWithAnErrorSkipsTheCheck) {
+    test::ResetCollector();
+    const auto records = validation_test::Records("001,12,31,1,1\r\n", 5);
+    QoCValidResult::GetInstance().AddError(29, 1, 5);  // column 5 of record 1
+    QoCDedValidDateRange item(1, 0, u"MMDD");
+    item.SetReport(records.get());
+    item.SetCheckColumns(u"2 3");
+    item.SetCheckColumns2(u"4 5");
+    item.SetConditions(u"LE");
+    EXPECT_EQ(item.ValidateCsv(records.get(), 0, -1), 0);
+    EXPECT_EQ(TakeDetail(), "00001-005-HCD6037E");
+}
+
+TEST(QoCDedValidDateRangeTest, ColumnCountFaultIsLoggedUnderTheTest) {
+    const test::LogCapture log;
+    test::ResetCollector();
+    QoCDedValidDateRange item(1, 0, u"MMDD");
+    item.SetCheckColumns(u"2 3 4");
+    item.SetCheckColumns2(u"4 5");
+    item.SetConditions(u"LE");
+    EXPECT_EQ(Check(item, "12,31,1,1", 5), 1);
+    EXPECT_TRUE(log.Has("QoCDedValidDateRange::_validatesMMDD", "定義体 検査カラム不足"));
+}
+
+}  // namespace
+}  // namespace tovrel

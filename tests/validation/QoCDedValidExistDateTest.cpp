@@ -1,0 +1,54 @@
+#include "validation/QoCDedValidExistDate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "ValidationFixture.h"
+
+namespace tovrel {
+namespace {
+
+using test::TakeDetail;
+
+TEST(QoCDedValidExistDateTest, DateOfThreeCells) {
+    const struct {
+        const char* cells;  // year, month, day
+        int32_t expected;
+    } cases[] = {
+        {"2021,2,3", 0},   {"2021,02,03", 0},
+        {"2000,2,29", 0},  {"2024,2,29", 0},
+        {"2100,2,29", 43}, {"2023,2,29", 43},
+        {"2021,4,31", 43}, {"2021,12,31", 0},
+        {"2021,1,32", 43}, {"2021,13,1", 43},
+        {"2021,0,1", 43},  {"2021,1,0", 43},
+        {"2021,,", 43},    {",2,3", 43},
+        {"2021,2,", 43},   {",,", 0},
+        {"2021,a,1", 43},  {"2021,001,01", 43},
+        {"2021,-1,1", 43}, {"9999,12,31", 0},
+        {"10000,1,1", 43}, {"2021,\x82\x51,1", 43},
+    };
+    for (const auto& c : cases) {
+        test::ResetCollector();
+        const auto records = validation_test::Records("001,x," + std::string(c.cells) + "\r\n", 5);
+        QoCDedValidExistDate item(2, 0, u"date");
+        item.SetReport(records.get());
+        EXPECT_EQ(item.ValidateCsv(records.get(), 0, -1), c.expected) << c.cells;
+        EXPECT_EQ(TakeDetail(), c.expected ? "00001-003-HCD6051E" : "") << c.cells;
+    }
+}
+
+TEST(QoCDedValidExistDateTest, OtherValuesPassEveryRecord) {
+    test::ResetCollector();
+    const auto records = validation_test::Records("001,2021,13,40\r\n", 4);
+    for (const char16_t* value : {u"", u"Date", u"GYY"}) {
+        QoCDedValidExistDate item(1, 0, value);
+        item.SetReport(records.get());
+        EXPECT_EQ(item.ValidateCsv(records.get(), 0, -1), 0);
+    }
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+}  // namespace
+}  // namespace tovrel

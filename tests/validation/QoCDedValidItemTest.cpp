@@ -1,0 +1,310 @@
+#include "validation/QoCDedValidItem.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <typeinfo>
+
+#include "ValidationFixture.h"
+#include "common/ErrorTable.h"
+#include "common/QoCValidResult.h"
+#include "validation/QoCDedValidCharSet.h"
+#include "validation/QoCDedValidContain.h"
+#include "validation/QoCDedValidDateRange.h"
+#include "validation/QoCDedValidDuplicate.h"
+#include "validation/QoCDedValidExist.h"
+#include "validation/QoCDedValidExistDate.h"
+#include "validation/QoCDedValidExistDate2.h"
+#include "validation/QoCDedValidExistpath.h"
+#include "validation/QoCDedValidExtension.h"
+#include "validation/QoCDedValidFormat.h"
+#include "validation/QoCDedValidKlvstring.h"
+#include "validation/QoCDedValidLength.h"
+#include "validation/QoCDedValidRange.h"
+
+namespace tovrel {
+namespace {
+
+using test::ResetCollector;
+using test::TakeDetail;
+using validation_test::Errors;
+using validation_test::Line;
+using validation_test::Records;
+
+std::unique_ptr<QoCDedValidItem> Create(const char16_t* keyword, int32_t column = -1,
+                                        int32_t messageNo = 0, const char16_t* value = u"",
+                                        const char16_t* min = u"", const char16_t* max = u"") {
+    return QoCDedValidItem::CreateItem(column, keyword, value, min, max, messageNo);
+}
+
+// Gives the tests the protected comparison.
+class ComparingItem : public QoCDedValidItem {
+  public:
+    ComparingItem() : QoCDedValidItem(-1, 0) {}
+    using QoCDedValidItem::CompareStr;
+};
+
+TEST(QoCDedValidItemTest, CreateItemMakesTheKindOfEachKeyword) {
+    struct Case {
+        const char16_t* keyword;
+        const std::type_info& type;
+    };
+    const Case cases[] = {
+        {u"exist", typeid(QoCDedValidExist)},
+        {u"extension", typeid(QoCDedValidExtension)},
+        {u"existPath", typeid(QoCDedValidExistpath)},
+        {u"length", typeid(QoCDedValidLength)},
+        {u"contain", typeid(QoCDedValidContain)},
+        {u"charSet", typeid(QoCDedValidCharSet)},
+        {u"format", typeid(QoCDedValidFormat)},
+        {u"dateRange", typeid(QoCDedValidDateRange)},
+        {u"range", typeid(QoCDedValidRange)},
+        {u"klvString", typeid(QoCDedValidKlvstring)},
+        {u"existDate", typeid(QoCDedValidExistDate)},
+        {u"existDate2", typeid(QoCDedValidExistDate2)},
+        {u"duplicate", typeid(QoCDedValidDuplicate)},
+    };
+    ResetCollector();
+    for (const Case& c : cases) {
+        const std::unique_ptr<QoCDedValidItem> item = Create(c.keyword, 4, 26);
+        ASSERT_NE(item, nullptr) << test::Narrow(c.keyword);
+        EXPECT_EQ(typeid(*item), c.type) << test::Narrow(c.keyword);
+        EXPECT_EQ(item->Column(), 4);
+        EXPECT_EQ(item->MessageNo(), 26);
+    }
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST(QoCDedValidItemTest, CreateItemRefusesUnknownKeywordsAndMissingTexts) {
+    for (const char16_t* keyword : {u"Exist", u"EXIST", u"exists", u"", u"existpath", u"Range"}) {
+        ResetCollector();
+        QoCValidResult::GetInstance().AddError(26, 3, 4);
+        EXPECT_EQ(Create(keyword), nullptr) << test::Narrow(keyword);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(keyword);
+    }
+    const char16_t* e = u"";
+    const char16_t* texts[][4] = {{nullptr, e, e, e},
+                                  {u"exist", nullptr, e, e},
+                                  {u"exist", e, nullptr, e},
+                                  {u"exist", e, e, nullptr}};
+    for (const auto& t : texts) {
+        ResetCollector();
+        EXPECT_EQ(QoCDedValidItem::CreateItem(0, t[0], t[1], t[2], t[3], 0), nullptr);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    }
+}
+
+TEST(QoCDedValidItemTest, ColumnListsAreOneBasedNumbersAtSingleSpaces) {
+    struct Case {
+        const char16_t* text;
+        std::vector<int32_t> columns;
+    };
+    const Case cases[] = {
+        {u"", {}},           {u"3 4 5", {2, 3, 4}},
+        {u"7", {6}},         {u"+7 \t8", {6, 7}},  // sign and leading white space, as std::stol
+        {u"7abc", {6}},                            // conversion stops at the first non-digit
+        {u"0 -1", {-1, -2}}, {u"2147483647", {2147483646}},
+    };
+    for (const Case& c : cases) {
+        QoCDedValidExist item(0, 0);
+        item.SetCheckColumns(c.text);
+        item.SetCheckColumns2(c.text);
+        item.SetErrPos(c.text);
+        EXPECT_EQ(item.CheckColumns(), c.columns) << test::Narrow(c.text);
+        EXPECT_EQ(item.CheckColumns2(), c.columns) << test::Narrow(c.text);
+        EXPECT_EQ(item.ErrPos(), c.columns) << test::Narrow(c.text);
+    }
+}
+
+TEST(QoCDedValidItemTest, ColumnListsThatAreNotNumbersRaise) {
+    for (const char16_t* text : {u"3  4", u" 3", u"3 ", u"x", u"3 x", u"-", u"\x0663"}) {
+        QoCDedValidExist item(0, 0);
+        EXPECT_THROW(item.SetCheckColumns(text), std::invalid_argument) << test::Narrow(text);
+        EXPECT_THROW(item.SetErrPos(text), std::invalid_argument) << test::Narrow(text);
+    }
+    for (const char16_t* text : {u"2147483648", u"-2147483649", u"3 99999999999999999999"}) {
+        QoCDedValidExist item(0, 0);
+        EXPECT_THROW(item.SetCheckColumns2(text), std::out_of_range) << test::Narrow(text);
+    }
+}
+
+TEST(QoCDedValidItemTest, ErrSetIsSwitchedOnByAnyText) {
+    QoCDedValidExist item(0, 0);
+    item.SetErrSet(u"0");
+    EXPECT_TRUE(item.ErrSet());
+    item.SetErrSet(u"");
+    EXPECT_FALSE(item.ErrSet());
+}
+
+TEST(QoCDedValidItemTest, CompareStrAppliesTheConditionsWordToBytes) {
+    struct Case {
+        const char16_t* word;
+        const char* left;
+        const char* right;
+        bool expected;
+    };
+    const Case cases[] = {
+        {u"LE", "04/01", "04/01", true}, {u"LT", "04/01", "04/01", false},
+        {u"LT", "04/01", "04/02", true}, {u"GT", "12/31", "01/01", true},
+        {u"GE", "01/01", "01/01", true}, {u"EQ", "2019", "2019", true},
+        {u"NE", "2019", "2019", false},  {u"NE", "2019", "2020", true},
+        {u"LT", "abc", "abcd", true},    {u"GT", "\x81\x40", "a", true},  // unsigned bytes
+    };
+    for (const Case& c : cases) {
+        ComparingItem item;
+        item.SetConditions(c.word);
+        EXPECT_EQ(item.CompareStr(c.left, c.right), c.expected)
+            << test::Narrow(c.word) << " " << c.left << " " << c.right;
+    }
+    ComparingItem item;
+    item.SetConditions(u"le");
+    EXPECT_THROW(item.CompareStr("1", "2"), std::runtime_error);
+}
+
+// Ten columns; record 1 has columns 3 and 4 empty and 8 in column 5,
+// record 2 has them set and 7 in column 5.
+class RecordCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetCollector();
+        records_ = Records(
+            Line(10, {{2, "a"}, {5, "8"}}) + Line(10, {{2, "a"}, {3, "x"}, {4, "y"}, {5, "7"}}),
+            10);
+        ASSERT_EQ(records_->RecordCount(), 2);
+        ASSERT_EQ(TakeDetail(), "");
+    }
+
+    // A multi-column exist over columns 3 and 4 on the item's column 2.
+    std::unique_ptr<QoCDedValidItem> OrExist(int32_t messageNo, const std::u16string& errpos,
+                                             const std::u16string& errset = u"") {
+        auto item = Create(u"exist", 1, messageNo);
+        item->SetReport(records_.get());
+        item->SetCheckColumns(u"3 4");
+        item->SetConditions(u"or");
+        item->SetErrPos(errpos);
+        item->SetErrSet(errset);
+        return item;
+    }
+
+    std::unique_ptr<QoCDedCsvDedReport> records_;
+};
+
+TEST_F(RecordCheckTest, MultiColumnFailureIsRecordedAtTheErrorPositions) {
+    auto item = OrExist(HCD6034E, u"7 8");
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6034E);
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 1, -1), 0);
+    EXPECT_EQ(TakeDetail(), "00001-007-HCD6034E,00001-008-HCD6034E");
+}
+
+TEST_F(RecordCheckTest, MultiColumnFailureWithoutErrposStandsAtTheItemsColumn) {
+    auto item = OrExist(HCD6030E, u"");
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6034E);
+    EXPECT_EQ(TakeDetail(), "00001-002-HCD6030E");  // the item's message replaces 26
+
+    auto columnless = Create(u"exist", -1, 0);
+    columnless->SetReport(records_.get());
+    columnless->SetCheckColumns(u"3");
+    columnless->SetConditions(u"and");
+    EXPECT_EQ(columnless->ValidateCsv(records_.get(), 0, -1), HCD6034E);
+    EXPECT_EQ(TakeDetail(), "00001-000-HCD6034E");
+}
+
+TEST_F(RecordCheckTest, ErrsetRecordsNothingButStopsTheLaterItems) {
+    const auto built = validation_test::BuildValidator(
+        "<valid id=\"exist\" checkColumns=\"3 4\" conditions=\"or\" errset=\"1\" "
+        "messageId=\"HCD6034E\"/><valid id=\"exist\" column=\"6\"/>",
+        1, records_.get());
+    ASSERT_TRUE(built.initialized);
+    EXPECT_EQ(built.validator->ValidateCsv(records_.get(), 0), HCD6034E);
+    EXPECT_EQ(Errors(), "");
+    // Record 2 passes the first item; the second then fails on column 6.
+    EXPECT_EQ(built.validator->ValidateCsv(records_.get(), 1), HCD6034E);
+    EXPECT_EQ(TakeDetail(), "00002-006-HCD6034E");
+}
+
+TEST_F(RecordCheckTest, AnUnexpectedResultIsRecordedEvenUnderErrset) {
+    auto item = OrExist(0, u"", u"1");
+    item->SetConditions(u"OR");
+    QoCValidResult::GetInstance().AddError(HCD6037E, 1, 9);
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST_F(RecordCheckTest, ColumnBeyondTheRecordPassesButFailsAsOuterItem) {
+    auto beyond = Create(u"exist", 20);
+    EXPECT_EQ(beyond->ValidateCsv(records_.get(), 0, -1), 0);
+    EXPECT_EQ(beyond->ValidateCsv(records_.get(), 5, -1), 0);  // no such record
+    EXPECT_EQ(Errors(), "");
+
+    auto item = Create(u"exist", 1);
+    item->AddOuter(Create(u"exist", 20));
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST_F(RecordCheckTest, OuterItemOverACellWithAnErrorSkipsTheItem) {
+    auto makeItem = [&] {
+        auto item = Create(u"exist", 5);  // column 6, empty in both records
+        auto outer = Create(u"exist", -1);
+        outer->SetReport(records_.get());
+        outer->SetCheckColumns(u"3");
+        outer->SetConditions(u"and");
+        item->AddOuter(std::move(outer));
+        return item;
+    };
+    EXPECT_EQ(makeItem()->ValidateCsv(records_.get(), 1, -1), HCD6034E);
+    EXPECT_EQ(TakeDetail(), "00002-006-HCD6034E");
+
+    QoCValidResult::GetInstance().AddError(HCD6037E, 2, 3);
+    EXPECT_EQ(makeItem()->ValidateCsv(records_.get(), 1, -1), 0);
+    EXPECT_EQ(TakeDetail(), "00002-003-HCD6037E");
+}
+
+TEST_F(RecordCheckTest, OuterItemsMakeTheItemConditional) {
+    // Column 6 must be set when column 5 holds 8.
+    auto item = Create(u"exist", 5, HCD6030E);
+    item->AddOuter(Create(u"contain", 4, HCD6026E, u"8"));
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6030E);
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 1, -1), 0);  // column 5 holds 7
+    EXPECT_EQ(TakeDetail(), "00001-006-HCD6030E");
+
+    // Without a message number the failing condition is the unexpected error.
+    auto unconditional = Create(u"exist", 5, HCD6030E);
+    unconditional->AddOuter(Create(u"contain", 4, 0, u"7"));
+    EXPECT_EQ(unconditional->ValidateCsv(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST_F(RecordCheckTest, KindWithoutAMultiColumnTestRecordsTheUnexpectedError) {
+    auto item = Create(u"length", 1, HCD6036E, u"", u"", u"30");
+    item->SetReport(records_.get());
+    item->SetCheckColumns(u"2");
+    EXPECT_EQ(item->ValidateCsv(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST_F(RecordCheckTest, MissingRecordsAreTheUnexpectedError) {
+    auto item = Create(u"exist", 1);
+    EXPECT_EQ(item->ValidateCsv(nullptr, 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_EQ(item->ValidateOuter(nullptr, 0, -1), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST(QoCDedValidItemTest, ArgumentCheckRecordsAtTheGivenPositionUnlessAConditionFails) {
+    auto makeItem = [](int32_t outerMessage) {
+        auto item = Create(u"charSet", -1, 0, u"numeral");
+        item->AddOuter(Create(u"contain", -1, outerMessage, u"x y"));
+        return item;
+    };
+    ResetCollector();
+    EXPECT_EQ(makeItem(HCD6026E)->Validate(u"x", 99999, 3), HCD6037E);
+    EXPECT_EQ(TakeDetail(), "99999-003-HCD6037E");
+    EXPECT_EQ(makeItem(HCD6026E)->Validate(u"abc", 99999, 3), 0);  // condition not met
+    EXPECT_EQ(TakeDetail(), "");
+    EXPECT_EQ(makeItem(0)->Validate(u"abc", 99999, 3), HCD6000E);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+}  // namespace
+}  // namespace tovrel

@@ -1,0 +1,66 @@
+#include "ValidationFixture.h"
+
+#include "TestSupport.h"
+#include "common/ErrorTable.h"
+#include "common/QoCValidResult.h"
+#include "platform/Bstr.h"
+#include "platform/Variant.h"
+
+namespace tovrel::validation_test {
+
+std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& csv, int columnCount) {
+    auto records = std::make_unique<QoCDedCsvDedReport>();
+    VARIANT data;
+    VariantInit(&data);
+    data.vt = VT_BSTR;
+    data.bstrVal = BstrFromText(test::Widen(csv));
+    records->ReadData(data, u"001", columnCount, nullptr);
+    VariantClear(&data);
+    return records;
+}
+
+std::string Line(int columns, const std::map<int, std::string>& cells) {
+    std::string line = "001";
+    for (int c = 2; c <= columns; ++c) {
+        line += ',';
+        const auto it = cells.find(c);
+        if (it != cells.end())
+            line += it->second;
+    }
+    return line + "\r\n";
+}
+
+Definition::Definition(const std::string& items) {
+    const std::string xml = "<definition><report reportId=\"TEG800\" reportVR=\"1.0\">" + items +
+                            "</report></definition>";
+    dom_.Initialize();
+    parsed_ = dom_.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom_.MoveToFirstChild() == 0 &&
+              dom_.MoveToFirstChild() == 0;
+}
+
+Definition::~Definition() {
+    dom_.Terminate();
+}
+
+BuiltValidator BuildValidator(const std::string& valids, int32_t nodeColumn,
+                              const QoCDedCsvDedReport* report) {
+    Definition definition("<item type=\"Normal\" id=\"n\">" + valids + "</item>");
+    BuiltValidator built;
+    built.validator = std::make_unique<QoCDedValidator>();
+    if (!definition.parsed())
+        return built;
+    built.initialized = built.validator->Initialize(nodeColumn, definition.cursor(), report);
+    built.cursorNode = definition.cursor().GetNodeName();
+    return built;
+}
+
+std::string Errors() {
+    // Copy the entries so that taking the text leaves the collector as it was.
+    QoCValidResult& collector = QoCValidResult::GetInstance();
+    const std::vector<ValidResultEntry> entries = collector.GetErrorList();
+    const std::string text = test::Narrow(collector.TakeDetailErrorInfo());
+    QoCValidResult::AddErrors(entries);
+    return text;
+}
+
+}  // namespace tovrel::validation_test
