@@ -11,6 +11,8 @@ public:
     ~QoCDedDataDefNormal() override = default;
 
     std::u16string WriteNode(const QoCDedGeneric* records, int32_t row, int32_t& ok) override;
+    void AppendNode(const QoCDedGeneric* records, int32_t row, int32_t& ok,
+                    std::u16string& target) override;
 };
 
 }  // namespace tovrel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "output/DocumentStore.h"
 #include "output/QoCDedDataDefineNode.h"
@@ -38,7 +39,8 @@ public:
     bool AddClosingTag(DocumentStore& store);
 
     // True for a single-record document. producerName holds the caller's
-    // name on entry and receives the one to use.
+    // name on entry and receives the one to use. A failure records the
+    // unexpected error and throws, so that WriteNode fails.
     bool GetCsvContent(const QoCDedGeneric* records, int32_t row, DocumentKey& key,
                        std::u16string& resultLine, std::u16string& producerName);
     static std::u16string EscapeCsvField(const std::u16string& text);
@@ -49,12 +51,23 @@ public:
     const std::map<DocumentKey, int32_t>& MergedRecordCounts() const { return mergedCounts_; }
 
 private:
+    // <root VR=".." id=".." page="1" sakuseiDay=".." sakuseiNM=".." softNM=".." xmlns...>
+    static void AppendRootTag(std::u16string& target, std::u16string_view rootName,
+                              std::u16string_view vr, std::u16string_view id,
+                              std::u16string_view sakuseiDay, std::u16string_view sakuseiNM,
+                              std::u16string_view softNM);
+
     std::u16string reportVersion_;
     bool teg830_ = false;
     std::map<DocumentKey, int32_t> mergedCounts_;
     int groupingFlag_ = 0;
     std::u16string kind_;
     std::u16string version_;
+    // Derived once from the run's kind and version and the report id.
+    std::u16string stylesheet_;
+    const std::u16string_view* repeatTag_ = nullptr;
+    std::u16string closingTag_;
+    std::u16string recordText_;  // one top-level element of the record being written
 };
 
 }  // namespace tovrel

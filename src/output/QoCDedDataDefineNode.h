@@ -40,6 +40,14 @@ public:
     virtual std::u16string WriteNode(const QoCDedGeneric* records, int32_t row, int32_t& ok);
     std::u16string MakeNodeValue(const QoCDedGeneric* records, int32_t row, int32_t& ok);
 
+    // The same texts as WriteNode and MakeNodeValue, appended to target, so
+    // that a tree writes a record without a temporary text per node. On a
+    // failure target is left as it was.
+    virtual void AppendNode(const QoCDedGeneric* records, int32_t row, int32_t& ok,
+                            std::u16string& target);
+    void AppendNodeValue(const QoCDedGeneric* records, int32_t row, int32_t& ok,
+                         std::u16string& target);
+
     const std::vector<std::unique_ptr<QoCDedDataDefineNode>>& Children() const {
         return children_;
     }

@@ -1,0 +1,411 @@
+#include "output/QoCDedDataDefReport.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/QoCDedCommon.h"
+#include "common/Unexpected.h"
+#include "csv/QoCDedGeneric.h"
+#include "output/KalvoAddress.h"
+#include "output/RepeatTagTable.h"
+#include "output/ResultLineTable.h"
+#include "output/StylesheetTable.h"
+
+namespace tovrel {
+
+namespace {
+
+// Thrown once the unexpected error has been recorded and logged where the
+// failure was found; the callers up to WriteNode only log it again.
+struct ReportedFailure {};
+
+// TEG830 markers: the two pages, the page 1 list and the page 2 blocks.
+constexpr std::u16string_view kPage1Start = u"<TEG830-1 page=\"1\">";
+constexpr std::u16string_view kPage2Start = u"<TEG830-2 page=\"2\">";
+constexpr std::u16string_view kPage1ListEnd = u"</WML00000>";
+constexpr std::u16string_view kPage1Entry = u"<WML00010>";
+constexpr std::u16string_view kPage2BlockStart = u"<WMN00000>";
+constexpr std::u16string_view kPage2BlockEnd = u"</WMN00000>";
+constexpr std::u16string_view kPage2Entry = u"<WMN00010>";
+constexpr std::u16string_view kPage2End = u"</TEG830-2>";
+
+constexpr int32_t kPage1Records = 10;
+constexpr int32_t kPage2BlockRecords = 20;
+constexpr int32_t kMaxMergedRecords = 1010;
+
+constexpr std::u16string_view kKindDeferredRoot = u"003";
+constexpr std::u16string_view kProducersDiffer = u"等";
+
+bool Contains(std::u16string_view text, std::u16string_view marker) {
+    return text.find(marker) != std::u16string_view::npos;
+}
+
+const std::u16string& NamespaceAttributes() {
+    static const std::u16string text = [] {
+        const std::u16string base = kNamespaceBase;
+        return u"\" xmlns=\"" + base + u"/XSD/kyotsu\" xmlns:gen=\"" + base +
+               u"/XSD/general\" xmlns:kyo=\"" + base + u"/XSD/kyotsu\">";
+    }();
+    return text;
+}
+
+std::u16string RecordNumberKey(int32_t recordNumber) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%05d", recordNumber);
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+const std::string& CellOf(const QoCDedGeneric& records, int32_t row, int column) {
+    const std::string* cell = records.GetColumnValue(row, column);
+    if (cell == nullptr)
+        throw ReportedFailure{};  // recorded by GetCsvContent
+    return *cell;
+}
+
+void AppendCsvField(std::u16string& line, std::u16string_view text) {
+    line += u'"';
+    for (char16_t c : text) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
+}
+
+}  // namespace
+
+QoCDedDataDefReport::~QoCDedDataDefReport() {
+    mergedCounts_.clear();
+    reportVersion_.clear();
+}
+
+void QoCDedDataDefReport::SetReportInfo(const std::u16string& reportId,
+                                        const std::u16string& reportVR) {
+    id_ = reportId;
+    reportVersion_ = reportVR;
+    teg830_ = reportId == u"TEG830";
+    mergedCounts_.clear();
+    closingTag_ = u"</" + id_ + u">";
+}
+
+void QoCDedDataDefReport::SetRunInfo(int groupingFlag, const std::u16string& kind,
+                                     const std::u16string& version) {
+    groupingFlag_ = groupingFlag;
+    kind_ = QoCDedCommon::TrimText(std::u16string_view(kind));
+    version_ = QoCDedCommon::TrimText(std::u16string_view(version));
+    stylesheet_ = StylesheetTable::InstructionOf(kind_);
+    repeatTag_ = RepeatTagTable::Find(kind_, version_);
+}
+
+void QoCDedDataDefReport::AppendRootTag(std::u16string& target, std::u16string_view rootName,
+                                        std::u16string_view vr, std::u16string_view id,
+                                        std::u16string_view sakuseiDay,
+                                        std::u16string_view sakuseiNM, std::u16string_view softNM) {
+    target += u'<';
+    target += rootName;
+    target += u" VR=\"";
+    target += vr;
+    target += u"\" id=\"";
+    target += id;
+    target += u"\" page=\"1\" sakuseiDay=\"";
+    target += sakuseiDay;
+    target += u"\" sakuseiNM=\"";
+    target += sakuseiNM;
+    target += u"\" softNM=\"";
+    target += softNM;
+    target += NamespaceAttributes();
+}
+
+bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* records, int32_t row,
+                                    const std::u16string& softwareName,
+                                    const std::u16string& producerName, const ConvJob* /*job*/) {
+    try {
+        if (records == nullptr) {
+            TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
+            return false;
+        }
+        int32_t ok = 1;
+        DocumentKey key;
+        std::u16string resultLine;
+        std::u16string producer = producerName;
+        const bool single = GetCsvContent(records, row, key, resultLine, producer);
+
+        std::u16string soft;
+        std::u16string prod;
+        QoCDedCommon::AppendXmlEscaped(softwareName, soft);
+        QoCDedCommon::AppendXmlEscaped(producer, prod);
+
+        // A joining record works on the stored document itself: copying a
+        // grouped document per record would make large groups quadratic.
+        StoredDocument* joined = nullptr;
+        if (!single) {
+            auto it = store.documents.find(key);
+            if (it != store.documents.end())
+                joined = &it->second;
+        }
+        StoredDocument fresh;
+        if (joined == nullptr)
+            fresh.resultLine = std::move(resultLine);
+        std::u16string& xml = joined != nullptr ? joined->xml : fresh.xml;
+
+        if (children_.empty()) {
+            TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
+            return false;
+        }
+        // A new document of the plain forms takes every element whole.
+        const bool direct = !teg830_ && joined == nullptr;
+        std::u16string& text = recordText_;
+        for (const auto& node : children_) {
+            text.clear();
+            node->AppendNode(records, row, ok, direct ? xml : text);
+            if (ok == 0) {
+                // The node has recorded why; what was converted so far is void.
+                store.ClearDocuments();
+                return false;
+            }
+            if (direct)
+                continue;
+            if (teg830_) {
+                if (NodeToEdit(xml, text, key))
+                    break;
+            } else {
+                // Only the forms of the table repeat a block per record.
+                if (repeatTag_ == nullptr)
+                    throw std::out_of_range("no repeated block");
+                if (Contains(text, *repeatTag_))
+                    xml += text;
+            }
+        }
+
+        if (joined != nullptr) {
+            if (kind_ == kKindDeferredRoot) {
+                auto root = store.grouping.find(key);
+                if (root != store.grouping.end()) {
+                    auto name = root->second.attributes.find(u"sakuseiNM");
+                    if (name == root->second.attributes.end() || name->second != prod) {
+                        root->second.producerNamesDiffer = true;
+                    }
+                }
+            }
+            return true;
+        }
+
+        const std::u16string stamp =
+            QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", true));
+        std::u16string sakuseiDay = QoCDedCommon::convDateToSakuseiDay(stamp);
+        std::u16string documentId = QoCDedCommon::convDateToID(id_, stamp);
+        if (!single && kind_ == kKindDeferredRoot) {
+            DeferredRoot root;
+            root.stylesheet = stylesheet_;
+            root.rootName = id_;
+            root.attributes = {{u"VR", reportVersion_},
+                               {u"id", std::move(documentId)},
+                               {u"sakuseiDay", std::move(sakuseiDay)},
+                               {u"sakuseiNM", prod},
+                               {u"softNM", soft}};
+            store.grouping[key] = std::move(root);
+        } else {
+            std::u16string document;
+            document.reserve(stylesheet_.size() + 512 + xml.size() + closingTag_.size());
+            document += stylesheet_;
+            AppendRootTag(document, id_, reportVersion_, documentId, sakuseiDay, prod, soft);
+            document += xml;
+            if (single)
+                document += closingTag_;
+            xml = std::move(document);
+        }
+        store.keys.push_back(key);
+        store.documents.insert_or_assign(std::move(key), std::move(fresh));
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
+        // A grouped document may have been changed in place; none of it is used.
+        store.ClearDocuments();
+        return false;
+    }
+}
+
+bool QoCDedDataDefReport::NodeToEdit(std::u16string& documentText, const std::u16string& recordText,
+                                     const DocumentKey& key) {
+    try {
+        auto fail = [] {
+            TOVREL_UNEXPECTED("QoCDedDataDefReport::NodeToEdit");
+            throw ReportedFailure{};
+        };
+        auto counted = mergedCounts_.find(key);
+        const int32_t n = counted == mergedCounts_.end() ? 0 : counted->second;
+        const bool page1 = Contains(recordText, kPage1Start);
+        const bool page2 = Contains(recordText, kPage2Start);
+
+        if (n >= kMaxMergedRecords)
+            fail();
+        const bool onPage1 = n < kPage1Records;
+        if (onPage1 ? !page1 : !page2) {
+            if (onPage1 ? page2 : page1)
+                return false;  // the other page's node
+            fail();
+        }
+
+        if (n == 0 || n == kPage1Records) {
+            documentText += recordText;
+        } else if (onPage1) {
+            MakeUpRepetition(documentText, recordText, documentText.rfind(kPage1ListEnd),
+                             recordText.rfind(kPage1Entry));
+        } else if ((n - kPage1Records) % kPage2BlockRecords != 0) {
+            MakeUpRepetition(documentText, recordText, documentText.rfind(kPage2BlockEnd),
+                             recordText.rfind(kPage2Entry));
+        } else {
+            MakeUpRepetition(documentText, recordText, documentText.rfind(kPage2End),
+                             recordText.rfind(kPage2BlockStart));
+        }
+        mergedCounts_[key] = n + 1;
+        return true;
+    } catch (const ReportedFailure&) {
+        throw;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::NodeToEdit");
+        throw ReportedFailure{};
+    }
+}
+
+void QoCDedDataDefReport::MakeUpRepetition(std::u16string& documentText,
+                                           const std::u16string& recordText, size_t cutAt,
+                                           size_t takeFrom) {
+    if (cutAt == std::u16string::npos || takeFrom == std::u16string::npos ||
+        cutAt > documentText.size() || takeFrom > recordText.size()) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::MakeUpRepetition");
+        throw ReportedFailure{};
+    }
+    documentText.resize(cutAt);
+    documentText.append(recordText, takeFrom, std::u16string::npos);
+}
+
+bool QoCDedDataDefReport::AddRootTag(DocumentStore& store) {
+    try {
+        for (const auto& [key, root] : store.grouping) {
+            auto document = store.documents.find(key);
+            if (document == store.documents.end())
+                continue;
+            std::u16string producer = root.attributes.at(u"sakuseiNM");
+            if (root.producerNamesDiffer)
+                producer += kProducersDiffer;
+            std::u16string text = root.stylesheet;
+            AppendRootTag(text, root.rootName, root.attributes.at(u"VR"), root.attributes.at(u"id"),
+                          root.attributes.at(u"sakuseiDay"), producer,
+                          root.attributes.at(u"softNM"));
+            document->second.xml.insert(0, text);
+        }
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::AddRootTag");
+        return false;
+    }
+}
+
+bool QoCDedDataDefReport::AddClosingTag(DocumentStore& store) {
+    try {
+        if (store.documents.empty()) {
+            TOVREL_UNEXPECTED("QoCDedDataDefReport::AddClosingTag");
+            return false;
+        }
+        const std::u16string closing = u"</" + id_ + u">";
+        for (auto& [key, document] : store.documents) {
+            // A complete document ends with the tag; only the others need
+            // the search through the whole text.
+            if (document.xml.ends_with(closing))
+                continue;
+            if (!Contains(document.xml, closing))
+                document.xml += closing;
+        }
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::AddClosingTag");
+        return false;
+    }
+}
+
+bool QoCDedDataDefReport::GetCsvContent(const QoCDedGeneric* records, int32_t row, DocumentKey& key,
+                                        std::u16string& resultLine, std::u16string& producerName) {
+    try {
+        if (records == nullptr)
+            throw ReportedFailure{};
+        bool single = true;
+        if (groupingFlag_ == 1)
+            single = CellOf(*records, row, 1).empty();
+        key.single = single;
+        key.text =
+            single ? RecordNumberKey(row + 1) : QoCDedCommon::ConvToWide(CellOf(*records, row, 1));
+
+        std::u16string_view certificateName;
+        std::u16string field2;
+        std::u16string field3;
+        if (const ResultLineRow* r = ResultLineTable::Find(CellOf(*records, row, 0))) {
+            certificateName = r->certificateName;
+            field2 = QoCDedCommon::ConvToWide(CellOf(*records, row, r->field2Column));
+            if (r->field2SecondColumn >= 0) {
+                field2 += u'-';
+                field2 += QoCDedCommon::ConvToWide(CellOf(*records, row, r->field2SecondColumn));
+            }
+            field3 = QoCDedCommon::ConvToWide(CellOf(*records, row, r->field3Column));
+            if (producerName.empty()) {
+                producerName = QoCDedCommon::ConvToWide(CellOf(*records, row, r->producerColumn));
+            }
+        }
+
+        resultLine.clear();
+        AppendCsvField(resultLine, key.text);
+        resultLine += u',';
+        AppendCsvField(resultLine, single ? std::u16string_view(field2) : u"-");
+        resultLine += u',';
+        AppendCsvField(resultLine, field3);
+        resultLine += u',';
+        std::u16string fileName(certificateName);
+        fileName += u'_';
+        fileName += ToFileNamePart(key.text);
+        fileName += u'_';
+        fileName += ToFileNamePart(single ? field2 : field3);
+        fileName += u".xml";
+        AppendCsvField(resultLine, fileName);
+        return single;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefReport::GetCsvContent");
+        throw ReportedFailure{};
+    }
+}
+
+std::u16string QoCDedDataDefReport::EscapeCsvField(const std::u16string& text) {
+    std::u16string field;
+    field.reserve(text.size() + 2);
+    for (char16_t c : text) {
+        if (c == u'"')
+            field += u'"';
+        field += c;
+    }
+    return field;
+}
+
+std::u16string QoCDedDataDefReport::ToFileNamePart(const std::u16string& text) {
+    std::u16string part = text;
+    for (char16_t& c : part) {
+        switch (c) {
+            case u'\\':
+            case u'/':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|':
+                c = u'_';
+                break;
+            default:
+                if (c >= 0x0007 && c <= 0x000D)
+                    c = u'_';
+                break;
+        }
+    }
+    return part;
+}
+
+}  // namespace tovrel

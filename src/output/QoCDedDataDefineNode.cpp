@@ -1,0 +1,260 @@
+#include "output/QoCDedDataDefineNode.h"
+
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "common/QoCDedCommon.h"
+#include "common/Unexpected.h"
+#include "csv/QoCDedGeneric.h"
+#include "definition/QoCXDom.h"
+#include "output/QoCDedDataDefNormal.h"
+#include "platform/CodePage932.h"
+
+namespace tovrel {
+
+namespace {
+
+bool IsExactlyOne(const std::u16string& text) {
+    return text == u"1";
+}
+
+// A record cell that the view cannot give means the definition and the
+// record disagree about the columns; the run must not go on as if the cell
+// were empty.
+const std::string* CellOrFail(const QoCDedGeneric& records, int32_t row, int32_t column,
+                              int32_t& ok) {
+    const std::string* cell = records.GetColumnValue(row, column);
+    if (cell == nullptr) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::MakeNodeValue");
+        ok = 0;
+    }
+    return cell;
+}
+
+}  // namespace
+
+QoCDedDataDefineNode::~QoCDedDataDefineNode() {
+    // Children first, in order, then the validator.
+    for (auto& child : children_)
+        child.reset();
+    children_.clear();
+    validator_.reset();
+}
+
+int32_t QoCDedDataDefineNode::ReadNumber(const std::u16string& text) {
+    size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        pos = 1;
+    int64_t value = 0;
+    constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+    for (; pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
+        // Saturate instead of overflowing; such numbers name no column anyway.
+        if (value < kLimit)
+            value = value * 10 + (text[pos] - u'0');
+    }
+    if (value > kLimit)
+        value = kLimit;
+    if (negative)
+        return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(value < kLimit ? value : kLimit - 1);
+}
+
+std::unique_ptr<QoCDedDataDefineNode> QoCDedDataDefineNode::CreateNode(
+    QoCXDom* cursor, const QoCDedCsvDedReport* report, int withValidators) {
+    try {
+        if (cursor == nullptr) {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
+            return nullptr;
+        }
+        if (cursor->GetAttribute(u"type") != u"Normal") {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
+            return nullptr;
+        }
+        std::unique_ptr<QoCDedDataDefineNode> node;
+        try {
+            node = std::make_unique<QoCDedDataDefNormal>();
+        } catch (const std::bad_alloc&) {
+            TOVREL_UNEXPECTED_MSG("QoCDedDataDefineNode::CreateNode", logmsg::kNewFailed);
+            return nullptr;
+        }
+        if (!node->Initialize(cursor, report, withValidators))
+            return nullptr;
+        return node;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
+        return nullptr;
+    }
+}
+
+bool QoCDedDataDefineNode::Initialize(QoCXDom* cursor, const QoCDedCsvDedReport* report,
+                                      int withValidators) {
+    try {
+        if (cursor == nullptr) {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::Initialize");
+            return false;
+        }
+        report_ = report;
+        id_ = cursor->GetAttribute(u"id");
+        parent_ = cursor->GetAttribute(u"parent");
+        value_ = cursor->GetAttribute(u"value");
+
+        if (withValidators == 0) {
+            removeLeadingPlusSign_ = IsExactlyOne(cursor->GetAttribute(u"removeLeadingPlusSign"));
+            zeroSuppress_ = IsExactlyOne(cursor->GetAttribute(u"zeroSuppress"));
+            const int32_t refcol = ReadNumber(cursor->GetAttribute(u"refcol"));
+            if (refcol > 0)
+                refcol_ = refcol - 1;
+            refval_ = cursor->GetAttribute(u"refval");
+            rejectEmpty_ = IsExactlyOne(cursor->GetAttribute(u"rejectEmpty"));
+            page_ = cursor->GetAttribute(u"page");
+            pageFlag_ = page_ == u"1" || page_ == u"2";
+        }
+
+        const int32_t column = ReadNumber(cursor->GetAttribute(u"column"));
+        if (column > 0)
+            column_ = column - 1;
+
+        if (withValidators == 0)
+            return true;
+        if (withValidators == 1 && cursor->HasChildNodes()) {
+            try {
+                validator_ = std::make_unique<QoCDedValidator>();
+            } catch (const std::bad_alloc&) {
+                TOVREL_UNEXPECTED_MSG("QoCDedDataDefineNode::Initialize", logmsg::kNewFailed);
+                return false;
+            }
+            return validator_->Initialize(column_, *cursor, report);
+        }
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::Initialize");
+        return false;
+    }
+}
+
+bool QoCDedDataDefineNode::LocateNodeForValidate(std::unique_ptr<QoCDedDataDefineNode> node) {
+    try {
+        if (!node) {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForValidate");
+            return false;
+        }
+        children_.push_back(std::move(node));
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForValidate");
+        return false;
+    }
+}
+
+int32_t QoCDedDataDefineNode::LocateNodeForMake(std::unique_ptr<QoCDedDataDefineNode>& node,
+                                                int32_t found) {
+    try {
+        if (!node) {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForMake");
+            return found;
+        }
+        if (node->parent_ == id_) {
+            children_.push_back(std::move(node));
+            return 1;
+        }
+        // Newest sibling first: of several nodes with the same id, the one
+        // placed last is the parent.
+        for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+            found = (*it)->LocateNodeForMake(node, found);
+            if (found == 1)
+                break;
+        }
+        return found;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForMake");
+        return 0;
+    }
+}
+
+int32_t QoCDedDataDefineNode::ValidateCsv(const QoCDedCsvFile* records, int32_t row) {
+    try {
+        if (validator_) {
+            const int32_t r = validator_->ValidateCsv(records, row);
+            if (r != 0)
+                return r;
+        }
+        int32_t result = 0;
+        for (const auto& child : children_) {
+            const int32_t c = child->ValidateCsv(records, row);
+            if (c == 1)
+                return 1;
+            if (c != 0)
+                result = c;
+        }
+        return result;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::ValidateCsv");
+        return 1;
+    }
+}
+
+std::u16string QoCDedDataDefineNode::WriteNode(const QoCDedGeneric* /*records*/, int32_t /*row*/,
+                                               int32_t& /*ok*/) {
+    return {};
+}
+
+void QoCDedDataDefineNode::AppendNode(const QoCDedGeneric* records, int32_t row, int32_t& ok,
+                                      std::u16string& target) {
+    target += WriteNode(records, row, ok);
+}
+
+std::u16string QoCDedDataDefineNode::MakeNodeValue(const QoCDedGeneric* records, int32_t row,
+                                                   int32_t& ok) {
+    std::u16string value;
+    AppendNodeValue(records, row, ok, value);
+    return value;
+}
+
+void QoCDedDataDefineNode::AppendNodeValue(const QoCDedGeneric* records, int32_t row, int32_t& ok,
+                                           std::u16string& target) {
+    const size_t start = target.size();
+    try {
+        if (records == nullptr) {
+            TOVREL_UNEXPECTED("QoCDedDataDefineNode::MakeNodeValue");
+            ok = 0;
+            return;
+        }
+        // One conversion buffer per thread keeps the per-cell work free of
+        // allocations once it has grown.
+        thread_local std::u16string wide;
+        if (column_ >= 0) {
+            const std::string* cell = CellOrFail(*records, row, column_, ok);
+            if (cell == nullptr)
+                return;
+            std::string_view text = *cell;
+            if (removeLeadingPlusSign_ && !text.empty() && text.front() == '+') {
+                text.remove_prefix(1);
+            }
+            if (zeroSuppress_) {
+                const size_t first = text.find_first_not_of('0');
+                text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+            }
+            if (text.empty())
+                return;
+            CodePage932::ToWide(text, wide);
+            QoCDedCommon::AppendXmlEscaped(wide, target);
+            return;
+        }
+        if (!value_.empty()) {
+            const std::string* cell = CellOrFail(*records, row, refcol_, ok);
+            if (cell == nullptr)
+                return;
+            CodePage932::ToWide(*cell, wide);
+            if (wide == refval_)
+                target += value_;
+        }
+    } catch (...) {
+        target.resize(start);
+        TOVREL_UNEXPECTED("QoCDedDataDefineNode::MakeNodeValue");
+        ok = 0;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,15 @@
+// Certificate kind and form version -> the open tag of the block that a
+// later record of a grouped document adds (kinds "001" to "003").
+#pragma once
+
+#include <string_view>
+
+namespace tovrel {
+
+class RepeatTagTable {
+  public:
+    // Null when the kind and version are not in the table.
+    static const std::u16string_view* Find(std::u16string_view kind, std::u16string_view version);
+};
+
+}  // namespace tovrel

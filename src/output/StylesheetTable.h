@@ -1,0 +1,19 @@
+// Certificate kind -> stylesheet of the documents of that kind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrel {
+
+class StylesheetTable {
+  public:
+    // The stylesheet path ("/xsl/1.0/CMTEG800-001.xsl" ...); empty for a
+    // kind outside the table.
+    static std::u16string_view PathOf(std::u16string_view kind);
+    // The whole processing instruction with the stylesheet base in front of
+    // the path; empty for a kind outside the table.
+    static std::u16string InstructionOf(std::u16string_view kind);
+};
+
+}  // namespace tovrel

@@ -1,0 +1,245 @@
+#include "output/QoCDedDataDefineNode.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "OutputFixture.h"
+#include "definition/QoCXDom.h"
+
+namespace tovrel::test {
+namespace {
+
+const QoCDedDataDefineNode& Child(const QoCDedDataDefineNode& node, size_t i) {
+    return *node.Children().at(i);
+}
+
+std::string Item(const std::string& id, const std::string& attributes) {
+    return "<item type=\"Normal\" id=\"" + id + "\" parent=\"R\" " + attributes + "/>";
+}
+
+TEST(QoCDedDataDefineNodeTest, ReadsNumbersAsLeadingDigitsWithOptionalMinus) {
+    const std::vector<std::pair<std::u16string, int32_t>> cases = {{u"7", 7},
+                                                                   {u"7x", 7},
+                                                                   {u"-3", -3},
+                                                                   {u"-0012x", -12},
+                                                                   {u"", 0},
+                                                                   {u"abc", 0},
+                                                                   {u"+5", 0},
+                                                                   {u" 5", 0},
+                                                                   {u"-", 0},
+                                                                   {u"0", 0},
+                                                                   {u"2147483647", INT_MAX},
+                                                                   {u"99999999999", INT_MAX},
+                                                                   {u"-99999999999", INT_MIN}};
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(QoCDedDataDefineNode::ReadNumber(text), expected) << Narrow(text);
+    }
+}
+
+TEST(QoCDedDataDefineNodeTest, ColumnIsZeroBasedOnlyAboveZero) {
+    const std::vector<std::pair<std::string, int32_t>> cases = {{"column=\"0\"", -1},
+                                                                {"column=\"\"", -1},
+                                                                {"column=\"-3\"", -1},
+                                                                {"column=\"abc\"", -1},
+                                                                {"column=\"7\"", 6},
+                                                                {"column=\"7x\"", 6},
+                                                                {"", -1}};
+    std::string items;
+    for (size_t i = 0; i < cases.size(); ++i)
+        items += Item("N" + std::to_string(i), cases[i].first);
+    for (int withValidators : {0, 1}) {
+        Tree tree = BuildTree("R", "1.0", items, withValidators);
+        ASSERT_EQ(tree.report->Children().size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(Child(*tree.report, i).Column(), cases[i].second) << cases[i].first;
+        }
+    }
+}
+
+TEST(QoCDedDataDefineNodeTest, TemplateAttributesAreReadExactly) {
+    struct Case {
+        std::string attributes;
+        bool plus, zero, reject, pageFlag;
+        int32_t refcol;
+        std::string page, refval, value;
+    };
+    const std::vector<Case> cases = {
+        {"page=\"2\"", false, false, false, true, 0, "2", "", ""},
+        {"page=\"1\"", false, false, false, true, 0, "1", "", ""},
+        {"page=\"02\"", false, false, false, false, 0, "02", "", ""},
+        {"page=\" 1\"", false, false, false, false, 0, " 1", "", ""},
+        {"page=\"3\"", false, false, false, false, 0, "3", "", ""},
+        {"removeLeadingPlusSign=\"1\" zeroSuppress=\"1\" rejectEmpty=\"1\"", true, true, true,
+         false, 0, "", "", ""},
+        {"removeLeadingPlusSign=\"true\" zeroSuppress=\"01\" rejectEmpty=\"yes\"", false, false,
+         false, false, 0, "", "", ""},
+        {"refcol=\"4\" refval=\"2\" value=\"v\"", false, false, false, false, 3, "", "2", "v"},
+        {"refcol=\"0\"", false, false, false, false, 0, "", "", ""},
+        {"refcol=\"-2\"", false, false, false, false, 0, "", "", ""},
+    };
+    std::string items;
+    for (size_t i = 0; i < cases.size(); ++i)
+        items += Item("N" + std::to_string(i), cases[i].attributes);
+    Tree tree = BuildTree("R", "1.0", items);
+    ASSERT_EQ(tree.report->Children().size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& node = Child(*tree.report, i);
+        SCOPED_TRACE(cases[i].attributes);
+        EXPECT_EQ(node.RemoveLeadingPlusSign(), cases[i].plus);
+        EXPECT_EQ(node.ZeroSuppress(), cases[i].zero);
+        EXPECT_EQ(node.RejectEmpty(), cases[i].reject);
+        EXPECT_EQ(node.PageFlag(), cases[i].pageFlag);
+        EXPECT_EQ(node.RefCol(), cases[i].refcol);
+        EXPECT_EQ(Narrow(node.Page()), cases[i].page);
+        EXPECT_EQ(Narrow(node.RefVal()), cases[i].refval);
+        EXPECT_EQ(Narrow(node.Value()), cases[i].value);
+        EXPECT_EQ(Narrow(node.Parent()), "R");
+        EXPECT_EQ(node.Validator(), nullptr);
+    }
+}
+
+TEST(QoCDedDataDefineNodeTest, ValidationFileIgnoresTemplateAttributes) {
+    Tree tree = BuildTree("R", "1.0",
+                          Item("A",
+                               "column=\"2\" value=\"v\" rejectEmpty=\"1\" page=\"1\" "
+                               "refcol=\"3\" refval=\"x\" zeroSuppress=\"1\" "
+                               "removeLeadingPlusSign=\"1\""),
+                          1);
+    ASSERT_EQ(tree.report->Children().size(), 1u);
+    const auto& node = Child(*tree.report, 0);
+    EXPECT_EQ(node.Column(), 1);
+    EXPECT_EQ(Narrow(node.Value()), "v");
+    EXPECT_FALSE(node.RejectEmpty());
+    EXPECT_FALSE(node.PageFlag());
+    EXPECT_TRUE(node.Page().empty());
+    EXPECT_EQ(node.RefCol(), 0);
+    EXPECT_TRUE(node.RefVal().empty());
+    EXPECT_FALSE(node.ZeroSuppress());
+    EXPECT_FALSE(node.RemoveLeadingPlusSign());
+    // No child nodes: no validator, and the node always passes.
+    EXPECT_EQ(node.Validator(), nullptr);
+    auto records = ParseRecords("001", "001,\r\n", 2);
+    EXPECT_EQ(tree.report->ValidateCsv(records.get(), 0), 0);
+}
+
+TEST(QoCDedDataDefineNodeTest, ValidationItemWithChecksGetsItsValidator) {
+    ResetCollector();
+    auto records = ParseRecords("001", "001,\r\n001,x\r\n", 2);
+    Tree tree = BuildTree("R", "1.0",
+                          "<item type=\"Normal\" id=\"A\" column=\"2\">"
+                          "<valid id=\"exist\" messageId=\"HCD6034E\"/></item>",
+                          1, records.get());
+    ASSERT_EQ(tree.report->Children().size(), 1u);
+    ASSERT_NE(Child(*tree.report, 0).Validator(), nullptr);
+    EXPECT_EQ(Child(*tree.report, 0).Validator()->ItemCount(), 1u);
+    EXPECT_EQ(tree.report->ValidateCsv(records.get(), 0), 26);
+    EXPECT_EQ(tree.report->ValidateCsv(records.get(), 1), 0);
+    EXPECT_EQ(TakeDetail(), "00001-002-HCD6034E");
+}
+
+TEST(QoCDedDataDefineNodeTest, RefusesOtherTypesAndMissingCursor) {
+    for (const std::string type : {"normal", "", "Normal "}) {
+        ResetCollector();
+        Tree tree = BuildTree("R", "1.0", "<item type=\"" + type + "\" id=\"A\" parent=\"R\"/>");
+        EXPECT_EQ(tree.failed, 1) << type;
+        EXPECT_TRUE(tree.report->Children().empty());
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    }
+    ResetCollector();
+    EXPECT_EQ(QoCDedDataDefineNode::CreateNode(nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    QoCDedDataDefineNode node;
+    EXPECT_FALSE(node.Initialize(nullptr, nullptr, 0));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+TEST(QoCDedDataDefineNodeTest, PlacesTemplateNodesUnderTheirParent) {
+    Tree tree = BuildTree("R", "1.0",
+                          "<item type=\"Normal\" id=\"A\" parent=\"R\"/>"
+                          "<item type=\"Normal\" id=\"B\" parent=\"A\"/>"
+                          "<item type=\"Normal\" id=\"C\" parent=\"A\"/>"
+                          "<item type=\"Normal\" id=\"D\" parent=\"C\"/>");
+    EXPECT_EQ(tree.unplaced, 0);
+    ASSERT_EQ(tree.report->Children().size(), 1u);
+    const auto& a = Child(*tree.report, 0);
+    ASSERT_EQ(a.Children().size(), 2u);
+    EXPECT_EQ(Narrow(Child(a, 0).Id()), "B");
+    EXPECT_EQ(Narrow(Child(a, 1).Id()), "C");
+    ASSERT_EQ(Child(a, 1).Children().size(), 1u);
+    EXPECT_EQ(Narrow(Child(Child(a, 1), 0).Id()), "D");
+    EXPECT_TRUE(Child(a, 0).Children().empty());
+}
+
+TEST(QoCDedDataDefineNodeTest, SharedIdPlacesUnderTheNewestCandidate) {
+    Tree tree = BuildTree("R", "1.0",
+                          "<item type=\"Normal\" id=\"A\" parent=\"R\"/>"
+                          "<item type=\"Normal\" id=\"X\" parent=\"A\"/>"
+                          "<item type=\"Normal\" id=\"B\" parent=\"R\"/>"
+                          "<item type=\"Normal\" id=\"X\" parent=\"B\"/>"
+                          "<item type=\"Normal\" id=\"Y\" parent=\"X\"/>");
+    EXPECT_EQ(tree.unplaced, 0);
+    const auto& a = Child(*tree.report, 0);
+    const auto& b = Child(*tree.report, 1);
+    EXPECT_TRUE(Child(a, 0).Children().empty());
+    ASSERT_EQ(Child(b, 0).Children().size(), 1u);
+    EXPECT_EQ(Narrow(Child(Child(b, 0), 0).Id()), "Y");
+}
+
+TEST(QoCDedDataDefineNodeTest, NodeWithoutPlacedParentIsNotPlaced) {
+    Tree tree = BuildTree("R", "1.0",
+                          "<item type=\"Normal\" id=\"S\" parent=\"S\"/>"
+                          "<item type=\"Normal\" id=\"E\" parent=\"F\"/>"
+                          "<item type=\"Normal\" id=\"F\" parent=\"R\"/>");
+    EXPECT_EQ(tree.unplaced, 2);
+    ASSERT_EQ(tree.report->Children().size(), 1u);
+    EXPECT_EQ(Narrow(Child(*tree.report, 0).Id()), "F");
+}
+
+TEST(QoCDedDataDefineNodeTest, PlacingNoNodeIsUnexpected) {
+    ResetCollector();
+    QoCDedDataDefineNode root;
+    EXPECT_FALSE(root.LocateNodeForValidate(nullptr));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    std::unique_ptr<QoCDedDataDefineNode> none;
+    EXPECT_EQ(root.LocateNodeForMake(none, 0), 0);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+// A column node whose checks give a fixed result.
+class FixedResultNode : public QoCDedDataDefineNode {
+public:
+    FixedResultNode(int32_t result, int& calls) : result_(result), calls_(calls) {}
+    int32_t ValidateCsv(const QoCDedCsvFile*, int32_t) override {
+        ++calls_;
+        return result_;
+    }
+
+private:
+    int32_t result_;
+    int& calls_;
+};
+
+TEST(QoCDedDataDefineNodeTest, ValidateCsvGivesLastFailureAndStopsAtUnexpected) {
+    struct Case {
+        std::vector<int32_t> results;
+        int32_t expected;
+        int calls;
+    };
+    const std::vector<Case> cases = {
+        {{0, 43, 0, 29}, 29, 4}, {{0, 1, 43, 0}, 1, 2}, {{0, 0}, 0, 2}, {{}, 0, 0}};
+    for (const Case& c : cases) {
+        int calls = 0;
+        QoCDedDataDefineNode root;
+        for (int32_t r : c.results) {
+            ASSERT_TRUE(root.LocateNodeForValidate(std::make_unique<FixedResultNode>(r, calls)));
+        }
+        EXPECT_EQ(root.ValidateCsv(nullptr, 0), c.expected);
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
