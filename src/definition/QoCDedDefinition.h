@@ -48,6 +48,14 @@ public:
     const std::u16string& ReportVersion() const { return reportVersion_; }
 
 private:
+    // The item elements below the report element the cursor stands on.
+    bool ReadItems(QoCDedDataDefReport& report, int definitionKind,
+                   const QoCDedCsvDedReport* csvReport, int withValidators);
+    // Empties the per-pass state and takes the file kind code.
+    void StartPass(const QoCDedCsvDedReport& csvReport);
+    // The record's own checks, then the checks across records; 1 to stop.
+    int32_t CheckRecord(QoCDedCsvDedReport& csvReport, int32_t recordIndex, int32_t& result);
+
     std::vector<std::unique_ptr<QoCDedDataDefReport>> reports_;
     std::u16string reportId_;
     std::u16string reportVersion_;

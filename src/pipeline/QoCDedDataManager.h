@@ -59,6 +59,14 @@ public:
 private:
     int CommonSetUp(const char16_t* deductionType, const char16_t* version,
                     const char16_t* propertyFolderPath, int16_t mode);
+    // The validation definition file names the requested form and version.
+    bool CheckDefinitionHeader();
+    // Stores and checks the software name and the producer name.
+    bool CheckNames(const char16_t* softName, const char16_t* sakuseiName);
+    bool CreateRunObjects();
+    bool LoadDefinition(const std::u16string& path, int definitionKind, int& columnCount);
+    int CheckWellFormed(DocumentStore& store, const ConvJob* job);
+    int WriteFiles(DocumentStore& store, const ConvJob* job);
 
     std::unique_ptr<QoCDedCsvDedReport> csvReport_;
     std::unique_ptr<QoCDedDefinition> definition_;

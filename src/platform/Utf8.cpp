@@ -13,24 +13,6 @@ bool IsLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 void AppendUtf16(char32_t cp, std::u16string& out) {
     if (cp < 0x10000) {
         out.push_back(static_cast<char16_t>(cp));
@@ -90,23 +72,52 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
 
 }  // namespace
 
-std::string Utf8::FromUtf16(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
+size_t Utf8::LengthFromUtf16(std::u16string_view text) {
+    size_t length = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            length += 1;
+        } else if (c < 0x800) {
+            length += 2;
         } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            const char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            AppendUtf8(cp, out);
+            length += 4;
             ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            AppendUtf8(kReplacement, out);
         } else {
-            AppendUtf8(c, out);
+            length += 3;  // the rest of the plane, and U+FFFD for a lone surrogate
         }
+    }
+    return length;
+}
+
+// Sized exactly first, then written through a pointer: documents of many
+// megabytes go through here once per written file.
+std::string Utf8::FromUtf16(std::u16string_view text) {
+    std::string out(LengthFromUtf16(text), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(out.data());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            *p++ = static_cast<unsigned char>(cp);
+            continue;
+        }
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            cp = kReplacement;
+        }
+        if (cp < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *p++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *p++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *p++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/QoCValidResult.h"
 #include "platform/CodePage932.h"
@@ -14,10 +15,13 @@ TempDir::TempDir() {
     std::random_device rd;
     const char* tmp = std::getenv("TMPDIR");
     std::filesystem::path base = (tmp && *tmp) ? tmp : "/tmp";
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         path_ = base / ("tovrel-test-" + std::to_string(rd()));
         std::error_code ec;
         if (std::filesystem::create_directory(path_, ec)) break;
+        // Only a name that is taken is worth another try.
+        if (ec || attempt > 100)
+            throw std::runtime_error("cannot create a test folder in " + base.string());
     }
 }
 

@@ -1,0 +1,28 @@
+// Certificate kind code -> form code -> grouping flag. The kind code is what
+// the caller passes and what column 1 of every record holds; the form code
+// names the definition files; the grouping flag says that column 2 of a
+// record holds a grouping code.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tovrel {
+
+struct FormTableRow {
+    std::u16string_view kind;
+    std::u16string_view form;
+    int groupingFlag;
+};
+
+class FormTable {
+public:
+    static std::span<const FormTableRow> Rows();
+    // Exact comparison; null when no row matches.
+    static const FormTableRow* FindByKind(std::u16string_view kind);
+    static const FormTableRow* FindByForm(std::u16string_view form);
+    // The flag of the row whose form code equals formCode; 0 for none.
+    static int GroupingFlagOf(std::u16string_view formCode);
+};
+
+}  // namespace tovrel

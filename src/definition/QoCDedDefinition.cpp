@@ -1,0 +1,382 @@
+#include "definition/QoCDedDefinition.h"
+
+#include <climits>
+#include <new>
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDatCommon.h"
+#include "common/QoCDebugDump.h"
+#include "common/QoCDedCommon.h"
+#include "common/Unexpected.h"
+#include "component/ConvJob.h"
+#include "csv/QoCDedCsvDedReport.h"
+#include "definition/FormTable.h"
+#include "definition/GroupValueTable.h"
+#include "output/QoCDedDataDefineNode.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr char16_t kSystemId[] = u"Tovrel";
+constexpr char16_t kEncoding[] = u"UTF-8";
+constexpr int32_t kGroupLimit = 100;
+constexpr int32_t kDonorGroupLimit = 1010;  // kind "004"
+constexpr int kValidation = 1;
+constexpr int kTemplate = 2;
+
+// Leading decimal digits; 0 for an empty or non-numeric text. Saturates
+// instead of overflowing, so an absurd count simply matches no record.
+int ReadColumnNum(const std::u16string& text) {
+    long long value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + (c - u'0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+std::string_view CellView(const QoCDedCsvDedReport& report, int32_t record, int column) {
+    const std::string* cell = report.GetCell(record, column);
+    return cell != nullptr ? std::string_view(*cell) : std::string_view();
+}
+
+bool Cancelled(const ConvJob* job) {
+    return job != nullptr && job->IsCancelled();
+}
+
+void Progress(const ConvJob* job, int32_t done, int32_t total) {
+    if (job != nullptr)
+        job->ReportProgress(static_cast<ULONG>(done), static_cast<ULONG>(total));
+}
+
+}  // namespace
+
+QoCDedDefinition::QoCDedDefinition() = default;
+
+// The trees keep copies of what they read, so the parser and the reports
+// can be released in any order.
+QoCDedDefinition::~QoCDedDefinition() = default;
+
+bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definitionKind,
+                                        const QoCDedCsvDedReport* csvReport, int& columnCount,
+                                        int withValidators) {
+    constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
+    try {
+        const std::string bytes = QoCDatCommon::LoadResourceString(path);
+        if (bytes.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
+            return false;
+
+        if (parser_.MoveToFirstChild() != 0)
+            return true;  // no report element
+        do {
+            if (parser_.GetNodeName() == u"report") {
+                reportId_ = parser_.GetAttribute(u"reportId");
+                if (reportId_.empty()) {
+                    TOVREL_UNEXPECTED(kMethod);
+                    return false;
+                }
+                reportVersion_ = parser_.GetAttribute(u"reportVR");
+                if (reportVersion_.empty()) {
+                    TOVREL_UNEXPECTED(kMethod);
+                    return false;
+                }
+                columnCount = ReadColumnNum(parser_.GetAttribute(u"columnNum"));
+                groupingFlag_ = FormTable::GroupingFlagOf(reportId_);
+            }
+
+            std::unique_ptr<QoCDedDataDefReport> created;
+            try {
+                created = std::make_unique<QoCDedDataDefReport>();
+            } catch (const std::bad_alloc&) {
+                TOVREL_UNEXPECTED_MSG(kMethod, logmsg::kNewFailed);
+                return false;
+            }
+            QoCDedDataDefReport& report = *created;
+            reports_.push_back(std::move(created));
+            report.SetReportInfo(reportId_, reportVersion_);
+
+            if (!ReadItems(report, definitionKind, csvReport, withValidators))
+                return false;
+        } while (parser_.MoveToNextSibling() == 0);
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+}
+
+bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, int definitionKind,
+                                 const QoCDedCsvDedReport* csvReport, int withValidators) {
+    constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
+    if (parser_.MoveToFirstChild() != 0)
+        return true;  // a report without items
+    do {
+        if (parser_.GetNodeName() != u"item")
+            continue;
+        std::unique_ptr<QoCDedDataDefineNode> node =
+            QoCDedDataDefineNode::CreateNode(&parser_, csvReport, withValidators);
+        if (!node)
+            return false;  // the node reader has reported why
+        if (definitionKind == kValidation) {
+            if (!report.LocateNodeForValidate(std::move(node)))
+                return false;
+        } else if (definitionKind == kTemplate) {
+            if (report.LocateNodeForMake(node, 0) != 1) {
+                // Nothing is recorded for this case; the log names the item so
+                // that the definition file can be put right.
+                QoCDebugDump::Write(__FILE__, __LINE__, kMethod,
+                                    u"テンプレート定義の項目を配置できません。id=\"" + node->Id() +
+                                        u"\" parent=\"" + node->Parent() + u"\"");
+                return false;
+            }
+        } else {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+    } while (parser_.MoveToNextSibling() == 0);
+    if (parser_.MoveToParent() != 0) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+    return true;
+}
+
+bool QoCDedDefinition::GetReportVR(const std::u16string& path, std::u16string& reportVR,
+                                   std::u16string& reportId) {
+    constexpr const char* kMethod = "QoCDedDefinition::GetReportVR";
+    try {
+        const std::string bytes = QoCDatCommon::LoadResourceString(path);
+        if (bytes.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
+            return false;
+        if (parser_.MoveToFirstChild() != 0 || parser_.GetNodeName() != u"report") {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        std::u16string id = parser_.GetAttribute(u"reportId");
+        if (id.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        std::u16string vr = parser_.GetAttribute(u"reportVR");
+        if (vr.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        reportId = std::move(id);
+        reportVR = std::move(vr);
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+}
+
+void QoCDedDefinition::SetCertificate(const std::u16string& kind, const std::u16string& version) {
+    kind_ = QoCDedCommon::TrimText(std::u16string_view(kind));
+    version_ = QoCDedCommon::TrimText(std::u16string_view(version));
+    if (reports_.size() > 1)
+        reports_[1]->SetRunInfo(groupingFlag_, kind_, version_);
+}
+
+void QoCDedDefinition::StartPass(const QoCDedCsvDedReport& csvReport) {
+    interRecordErrors_.Clear();
+    recordCounts_.clear();
+    firstValues_.clear();
+    fileKindCode_ = QoCDedCommon::ConvToWide(CellView(csvReport, 0, 0));
+}
+
+int32_t QoCDedDefinition::CheckRecord(QoCDedCsvDedReport& csvReport, int32_t recordIndex,
+                                      int32_t& result) {
+    int32_t r = reports_[0]->ValidateCsv(&csvReport, recordIndex);
+    if (r == HCD6000E)
+        return HCD6000E;
+    if (r != 0)
+        result = r;
+
+    // A record that failed any check of its own takes no part in the checks
+    // across records, so the first error-free record of a code is its
+    // reference.
+    if (groupingFlag_ == 1 && !CellView(csvReport, recordIndex, 1).empty() &&
+        !QoCValidResult::GetInstance().HasErrorInRow(recordIndex + 1)) {
+        r = ValidateInterRecord(&csvReport, recordIndex);
+        if (r == HCD6000E)
+            return HCD6000E;
+        if (r != 0)
+            result = r;
+    }
+    return 0;
+}
+
+int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDefinition::ValidateCsv";
+    try {
+        if (csvReport == nullptr || reports_.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return HCD6000E;
+        }
+        StartPass(*csvReport);
+        QoCValidResult& collector = QoCValidResult::GetInstance();
+        const int32_t count = csvReport->RecordCount();
+        int32_t result = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (CheckRecord(*csvReport, i, result) == HCD6000E)
+                return HCD6000E;
+            Progress(job, i + 1, count);
+            if (Cancelled(job)) {
+                collector.Clear();
+                interRecordErrors_.Clear();
+                break;
+            }
+        }
+        if (interRecordErrors_.HasErrors())
+            QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
+        return result;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return HCD6000E;
+    }
+}
+
+int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDedReport* csvReport,
+                                              const std::u16string& softwareName,
+                                              const std::u16string& producerName,
+                                              const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDefinition::ValidateCsvMakeData";
+    try {
+        if (csvReport == nullptr || reports_.size() < 2) {
+            TOVREL_UNEXPECTED(kMethod);
+            return HCD6000E;
+        }
+        StartPass(*csvReport);
+        if (!csvReport->CopyRecords()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return HCD6000E;
+        }
+        const QoCDedGeneric* generic = csvReport->GetGenericReport();
+        if (generic == nullptr) {
+            TOVREL_UNEXPECTED(kMethod);
+            return HCD6000E;
+        }
+        QoCDedDataDefReport& templateReport = *reports_[1];
+        if (!kind_.empty())
+            templateReport.SetRunInfo(groupingFlag_, kind_, version_);
+
+        QoCValidResult& collector = QoCValidResult::GetInstance();
+        const int32_t count = csvReport->RecordCount();
+        int32_t result = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (CheckRecord(*csvReport, i, result) == HCD6000E)
+                return HCD6000E;
+
+            // From the first error on nothing more is converted and what was
+            // converted is dropped; checking goes on to the last record.
+            if (!collector.HasErrors() && !interRecordErrors_.HasErrors()) {
+                if (!templateReport.WriteNode(output, generic, i, softwareName, producerName, job))
+                    return HCD6000E;
+            } else if (!output.keys.empty() || !output.documents.empty() ||
+                       !output.grouping.empty()) {
+                output.ClearDocuments();
+            }
+
+            Progress(job, i + 1, count);
+            if (Cancelled(job)) {
+                collector.Clear();
+                interRecordErrors_.Clear();
+                output.ClearDocuments();
+                break;
+            }
+        }
+        if (interRecordErrors_.HasErrors())
+            QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
+        if (!output.documents.empty()) {
+            QoCDedDataDefReport::AddRootTag(output);
+            if (!templateReport.AddClosingTag(output))
+                return HCD6000E;
+        }
+        return result;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return HCD6000E;
+    }
+}
+
+int32_t QoCDedDefinition::ValidateInterRecord(const QoCDedCsvDedReport* csvReport,
+                                              int32_t recordIndex) {
+    constexpr const char* kMethod = "QoCDedDefinition::ValidateInterRecord";
+    try {
+        if (csvReport == nullptr) {
+            TOVREL_UNEXPECTED(kMethod);
+            return HCD6000E;
+        }
+        const int32_t row = recordIndex + 1;
+        const std::string* code = csvReport->GetCell(recordIndex, 1);
+        if (code == nullptr)
+            return 0;
+
+        // Count. Records beyond the limit are each reported and not counted.
+        auto counted = recordCounts_.find(*code);
+        if (counted == recordCounts_.end()) {
+            recordCounts_.emplace(*code, 1);
+        } else {
+            const bool donor = fileKindCode_ == u"004";
+            if (counted->second >= (donor ? kDonorGroupLimit : kGroupLimit)) {
+                const int32_t messageNo = donor ? HCD6160E : HCD6027E;
+                interRecordErrors_.AddError(messageNo, row, 0);
+                return messageNo;
+            }
+            ++counted->second;
+        }
+
+        // Agreement with the first record of the code.
+        const GroupValueRow* columns = GroupValueTable::Find(CellView(*csvReport, recordIndex, 0));
+        if (columns == nullptr)
+            return 0;
+        auto first = firstValues_.find(*code);
+        if (first == firstValues_.end()) {
+            std::vector<std::string> values;
+            values.reserve(static_cast<size_t>(columns->valueCount));
+            for (const GroupValueEntry& entry : columns->entries)
+                for (int column : entry.columns)
+                    values.emplace_back(CellView(*csvReport, recordIndex, column));
+            firstValues_.emplace(*code, std::move(values));
+            return 0;
+        }
+        const std::vector<std::string>& stored = first->second;
+        int32_t result = 0;
+        size_t position = 0;
+        for (const GroupValueEntry& entry : columns->entries) {
+            bool differs = false;
+            for (int column : entry.columns) {
+                const std::string_view reference = position < stored.size()
+                                                       ? std::string_view(stored[position])
+                                                       : std::string_view();
+                if (CellView(*csvReport, recordIndex, column) != reference)
+                    differs = true;
+                ++position;
+            }
+            if (differs) {
+                interRecordErrors_.AddError(HCD6064E, row, entry.columns.front() + 1);
+                result = HCD6064E;
+            }
+        }
+        return result;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return HCD6000E;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,513 @@
+#include "pipeline/QoCDedDataManager.h"
+
+#include <new>
+#include <set>
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDedCommon.h"
+#include "common/QoCValidResult.h"
+#include "common/Unexpected.h"
+#include "component/ConvJob.h"
+#include "csv/QoCDedCsvDedReport.h"
+#include "definition/FormTable.h"
+#include "definition/QoCDedDefinition.h"
+#include "definition/QoCXSax.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf8.h"
+#include "validation/QoCDedValidator.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kArgumentRow = 99999;
+constexpr int32_t kCsvPathArg = 1;
+constexpr int32_t kKindArg = 2;
+constexpr int32_t kVersionArg = 3;
+constexpr int32_t kFolderArg = 4;
+constexpr int32_t kSoftNameArg = 5;
+constexpr int32_t kProducerArg = 6;
+constexpr int32_t kOutputFolderArg = 7;
+
+// Built-in check sets of the argument checks.
+constexpr int kSetCsvPath = 1;
+constexpr int kSetKind = 2;
+constexpr int kSetVersion = 3;
+constexpr int kSetVldPath = 4;
+constexpr int kSetTplPath = 6;
+constexpr int kSetFolder = 8;
+constexpr int kSetSoftName = 9;
+constexpr int kSetProducer = 10;
+constexpr int kSetOutputFolder = 11;
+
+constexpr int16_t kModeConvert = 2;
+
+constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr char16_t kResultListPrefix[] = u"保存結果_";
+
+QoCValidResult& Collector() {
+    return QoCValidResult::GetInstance();
+}
+
+bool Cancelled(const ConvJob* job) {
+    return job != nullptr && job->IsCancelled();
+}
+
+// Runs one check set on an argument; the failing item has recorded its
+// error at row 99999 and the argument's column.
+bool RunCheckSet(QoCDedValidator& validator, int setNumber, const std::u16string& value,
+                 int32_t argument) {
+    validator.Clear();
+    const bool passed =
+        validator.Initialize(setNumber) && validator.Validate(value, 0, argument) == 0;
+    validator.Clear();
+    return passed;
+}
+
+// The byte length of the text in UTF-8, as Utf8::FromUtf16 writes it (a
+// lone surrogate becomes U+FFFD, three bytes), without converting.
+size_t Utf8Length(std::u16string_view text) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+// The file name must stay a plain name inside the output folder.
+bool IsPlainFileName(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    return name.find_first_of(std::u16string_view(u"/\\\0", 3)) == std::u16string_view::npos;
+}
+
+// Two documents of one run can yield the same file name: grouping codes
+// "A/B" and "A_B" both give "..._A_B_...", and a grouping code "00002" can
+// meet the single-record document 00002 with the same field texts. A later
+// document must not replace the file of an earlier one, so a name already
+// written in this run gets "(2)", "(3)", ... before its extension (the
+// first free one; the result line then names that file). Files left from
+// earlier runs are replaced as before.
+std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16string>& used) {
+    if (used.insert(name).second)
+        return name;
+    const size_t dot = name.rfind(u'.');
+    const size_t cut = dot == std::u16string::npos || dot == 0 ? name.size() : dot;
+    for (unsigned n = 2;; ++n) {
+        std::u16string candidate =
+            name.substr(0, cut) + u"(" + Utf8::ToUtf16(std::to_string(n)) + u")" + name.substr(cut);
+        if (used.insert(candidate).second)
+            return candidate;
+    }
+}
+
+// Terminates the definition's parser on every path out of a load.
+class ParserSession {
+public:
+    explicit ParserSession(QoCXDom& parser) : parser_(parser), started_(parser.Initialize()) {}
+    ~ParserSession() { parser_.Terminate(); }
+    ParserSession(const ParserSession&) = delete;
+    ParserSession& operator=(const ParserSession&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    QoCXDom& parser_;
+    bool started_;
+};
+
+}  // namespace
+
+QoCDedDataManager::QoCDedDataManager() = default;
+QoCDedDataManager::~QoCDedDataManager() = default;
+
+int QoCDedDataManager::InitForCheck(const char16_t* csvFilePath, const char16_t* deductionType,
+                                    const char16_t* version, const char16_t* propertyFolderPath,
+                                    int16_t mode) {
+    try {
+        csvFilePath_ = QoCDedCommon::TrimText(csvFilePath);
+        QoCDedValidator validator;
+        if (!RunCheckSet(validator, kSetCsvPath, csvFilePath_, kCsvPathArg))
+            return 0;
+        return CommonSetUp(deductionType, version, propertyFolderPath, mode);
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::InitForCheck");
+        return 0;
+    }
+}
+
+int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t* version,
+                                   const char16_t* propertyFolderPath, int16_t mode) {
+    try {
+        deductionType_ = QoCDedCommon::TrimText(deductionType);
+        version_ = QoCDedCommon::TrimText(version);
+        if (propertyFolderPath == nullptr) {
+            Collector().AddError(HCD6011E, kArgumentRow, kFolderArg);
+            return 0;
+        }
+        propertyFolderPath_ = QoCDedCommon::TrimText(propertyFolderPath);
+
+        QoCDedValidator validator;
+        if (!RunCheckSet(validator, kSetKind, deductionType_, kKindArg))
+            return 0;
+        const FormTableRow* form = FormTable::FindByKind(deductionType_);
+        if (form == nullptr || form->form.empty()) {
+            Collector().AddError(HCD6026E, kArgumentRow, kKindArg);
+            return 0;
+        }
+        formCode_ = std::u16string(form->form);
+        if (!RunCheckSet(validator, kSetVersion, version_, kVersionArg))
+            return 0;
+
+        const std::u16string stem = formCode_ + u"_" + version_;
+        vldDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_vld.xml");
+        tplDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_tpl.xml");
+
+        if (FileSystem::PathExists(propertyFolderPath_)) {
+            if (!RunCheckSet(validator, kSetVldPath, vldDefinitionPath_, kVersionArg))
+                return 0;
+            if (!CheckDefinitionHeader())
+                return 0;
+            if (mode == kModeConvert) {
+                if (!RunCheckSet(validator, kSetTplPath, tplDefinitionPath_, kVersionArg))
+                    return 0;
+                if (!CheckDefinitionHeader())
+                    return 0;
+            }
+        }
+        // For a missing folder the file checks above were skipped; this set
+        // tells an empty folder text from a folder that is not there.
+        if (!RunCheckSet(validator, kSetFolder, propertyFolderPath_, kFolderArg))
+            return 0;
+        return 1;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::CommonSetUp");
+        return 0;
+    }
+}
+
+bool QoCDedDataManager::CheckDefinitionHeader() {
+    constexpr const char* kMethod = "QoCDedDataManager::CommonSetUp";
+    std::u16string reportVR;
+    std::u16string reportId;
+    {
+        QoCDedDefinition header;
+        ParserSession session(header.Parser());
+        if (!session.Started()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        if (!header.GetReportVR(vldDefinitionPath_, reportVR, reportId))
+            return false;
+    }
+    if (reportId != formCode_) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+    if (reportVR != version_) {
+        Collector().AddError(HCD6022E, kArgumentRow, kVersionArg);
+        return false;
+    }
+    fileFormVersion_ = reportVR;
+    return true;
+}
+
+int QoCDedDataManager::InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
+                                   const char16_t* version, const char16_t* propertyFolderPath,
+                                   const char16_t* softName, const char16_t* sakuseiName,
+                                   const char16_t* outputFolderPath) {
+    try {
+        if (InitForCheck(csvFilePath, deductionType, version, propertyFolderPath, kModeConvert) !=
+            1)
+            return 0;
+        outputFolderPath_ = QoCDedCommon::TrimText(outputFolderPath);
+        if (!CheckNames(softName, sakuseiName))
+            return 0;
+        if (!outputFolderPath_.empty()) {
+            QoCDedValidator validator;
+            if (!RunCheckSet(validator, kSetOutputFolder, outputFolderPath_, kOutputFolderArg))
+                return 0;
+        }
+        return 1;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::InitForMake");
+        return 0;
+    }
+}
+
+int QoCDedDataManager::InitForMake(const char16_t* deductionType, const char16_t* version,
+                                   const char16_t* propertyFolderPath, const char16_t* softName,
+                                   const char16_t* sakuseiName) {
+    try {
+        if (CommonSetUp(deductionType, version, propertyFolderPath, kModeConvert) != 1)
+            return 0;
+        return CheckNames(softName, sakuseiName) ? 1 : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::InitForMake");
+        return 0;
+    }
+}
+
+bool QoCDedDataManager::CheckNames(const char16_t* softName, const char16_t* sakuseiName) {
+    softName_ = QoCDedCommon::TrimText(softName);
+    sakuseiName_ = QoCDedCommon::TrimText(sakuseiName);
+    QoCDedValidator validator;
+    if (!RunCheckSet(validator, kSetSoftName, softName_, kSoftNameArg))
+        return false;
+    if (!sakuseiName_.empty() && !RunCheckSet(validator, kSetProducer, sakuseiName_, kProducerArg))
+        return false;
+    return true;
+}
+
+bool QoCDedDataManager::CreateRunObjects() {
+    try {
+        csvReport_ = std::make_unique<QoCDedCsvDedReport>();
+        definition_ = std::make_unique<QoCDedDefinition>();
+        return true;
+    } catch (const std::bad_alloc&) {
+        TOVREL_UNEXPECTED_MSG("QoCDedDataManager::LoadCsvWithVldDefinition", logmsg::kNewFailed);
+        return false;
+    }
+}
+
+bool QoCDedDataManager::LoadDefinition(const std::u16string& path, int definitionKind,
+                                       int& columnCount) {
+    ParserSession session(definition_->Parser());
+    if (!session.Started()) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::LoadDefinition");
+        return false;
+    }
+    const int withValidators = definitionKind == 1 ? 1 : 0;
+    return definition_->CreateDefinition(path, definitionKind, csvReport_.get(), columnCount,
+                                         withValidators);
+}
+
+int QoCDedDataManager::LoadCsvWithVldDefinition(const ConvJob* job) {
+    try {
+        int columnCount = 0;
+        if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
+            return 0;
+        return csvReport_->ReadFile(csvFilePath_, deductionType_, columnCount, job) ? 1 : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::LoadCsvWithVldDefinition");
+        return 0;
+    }
+}
+
+int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const ConvJob* job) {
+    try {
+        int columnCount = 0;
+        if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
+            return 0;
+        return csvReport_->ReadData(csvData, deductionType_, columnCount, job) ? 1 : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::LoadCsvWithVldDefinition");
+        return 0;
+    }
+}
+
+int QoCDedDataManager::LoadTplDefinition() {
+    constexpr const char* kMethod = "QoCDedDataManager::LoadTplDefinition";
+    try {
+        if (formCode_.empty() || !definition_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        int ignored = 0;
+        return LoadDefinition(tplDefinitionPath_, 2, ignored) ? 1 : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+}
+
+int QoCDedDataManager::ValidateCsv(const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDataManager::ValidateCsv";
+    try {
+        if (!definition_ || !csvReport_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        return definition_->ValidateCsv(csvReport_.get(), job) == 0 ? 1 : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+}
+
+int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDataManager::ValidateCsvMakeData";
+    try {
+        if (!definition_ || !csvReport_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        definition_->SetCertificate(deductionType_, version_);
+        return definition_->ValidateCsvMakeData(store, csvReport_.get(), softName_, sakuseiName_,
+                                                job) == 0
+                   ? 1
+                   : 0;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+}
+
+int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
+    try {
+        if (store.keys.empty() || store.documents.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        // Size and well-formedness are proved for every document before the
+        // first file is written, so a bad document leaves no output.
+        for (const auto& [key, document] : store.documents) {
+            if (Cancelled(job)) {
+                store.ClearDocuments();
+                return 1;
+            }
+            if (Utf8Length(document.xml) > kMaxXmlBytes) {
+                Collector().AddError(HCD6062E, 0, 0);
+                return 0;
+            }
+        }
+        int wellFormed = CheckWellFormed(store, job);
+        if (wellFormed != 1 || store.documents.empty())
+            return wellFormed;
+
+        if (outputFolderPath_.empty())
+            return 1;  // the documents stay in memory only
+        return WriteFiles(store, job);
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+}
+
+int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
+    QoCXSax sax;
+    struct Session {
+        QoCXSax& sax;
+        ~Session() { sax.Terminate(); }
+    } session{sax};
+    if (!sax.Initialize()) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+    for (const auto& [key, document] : store.documents) {
+        if (Cancelled(job)) {
+            store.ClearDocuments();
+            return 1;
+        }
+        if (!sax.Parse(document.xml.c_str(), u"Tovrel", u"UTF-16")) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int QoCDedDataManager::WriteFiles(DocumentStore& store, const ConvJob* job) {
+    constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
+    std::u16string resultText;
+    std::set<std::u16string> usedNames;
+    std::u16string fileText;
+    for (const DocumentKey& key : store.keys) {
+        auto found = store.documents.find(key);
+        if (found != store.documents.end()) {
+            std::u16string& line = found->second.resultLine;
+            const size_t open = line.rfind(u",\"");
+            const size_t close = line.rfind(u'"');
+            if (open == std::u16string::npos || close == std::u16string::npos || close < open + 2) {
+                TOVREL_UNEXPECTED(kMethod);
+                return 0;
+            }
+            const size_t start = open + 2;
+            const std::u16string name = line.substr(start, close - start);
+            // The name comes from CSV cells: it may only name a file in the
+            // output folder itself.
+            if (!IsPlainFileName(name)) {
+                Collector().AddError(HCD6028E, 0, 0);
+                return 0;
+            }
+            const std::u16string written = DistinctFileName(name, usedNames);
+            if (written != name)
+                line.replace(start, close - start, written);
+
+            const std::u16string path = FileSystem::Join(outputFolderPath_, written);
+            fileText.assign(kXmlDeclaration);
+            fileText += found->second.xml;
+            if (OutputFileConvData(path, fileText) != 1)
+                return 0;
+            resultText += line;
+            resultText += u'\n';
+            store.writtenFiles.push_back(path);
+        }
+        if (Cancelled(job)) {
+            store.ClearDocuments();
+            return 1;
+        }
+    }
+
+    const std::u16string listPath = FileSystem::Join(
+        outputFolderPath_,
+        kResultListPrefix +
+            QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", false)) +
+            u".csv");
+    const std::string listBytes = QoCDedCommon::ConvToAnsi(resultText);
+    if (QoCDedCommon::WriteFileBytes(listPath, listBytes.data(), listBytes.size()) != 1) {
+        // Reported like an XML file that cannot be written, so that the
+        // failed run names its cause.
+        Collector().AddError(HCD6028E, 0, 0);
+        return 0;
+    }
+    store.writtenFiles.push_back(listPath);
+    return 1;
+}
+
+int QoCDedDataManager::OutputFileConvData(const std::u16string& path, const std::u16string& text) {
+    constexpr const char* kMethod = "QoCDedDataManager::OutputFileConvData";
+    try {
+        if (text.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        const std::string bytes = Utf8::FromUtf16(text);
+        if (QoCDedCommon::WriteFileBytes(path, bytes.data(), bytes.size()) != 1) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kMethod);
+        return 0;
+    }
+}
+
+int QoCDedDataManager::DeleteFiles(DocumentStore& store) {
+    try {
+        if (outputFolderPath_.empty())
+            return 1;
+        for (const std::u16string& path : store.writtenFiles)
+            FileSystem::DeleteFile(path);
+        return 1;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedDataManager::DeleteFiles");
+        return 0;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,106 @@
+// Shared by the definition and pipeline tests: the definition fixtures,
+// CSV lines built from a few cells, and a progress sink that counts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/BindStatusCallback.h"
+
+namespace tovrel::test {
+
+inline std::string DefsDir() {
+    return std::string(TOVREL_TEST_DATA) + "/defs";
+}
+inline std::u16string DefPath(const std::string& name) {
+    return Widen(DefsDir() + "/" + name);
+}
+inline std::string ReadDef(const std::string& name) {
+    return ReadFileBytes(DefsDir() + "/" + name);
+}
+
+// One CSV line (without line end) of `columns` columns; cells maps 1-based
+// columns to UTF-8 values written unquoted.
+inline std::string CsvLine(int columns, const std::map<int, std::string>& cells) {
+    std::string line;
+    for (int c = 1; c <= columns; ++c) {
+        if (c > 1)
+            line += ',';
+        auto found = cells.find(c);
+        if (found != cells.end())
+            line += found->second;
+    }
+    return line;
+}
+
+// Lines joined with CR LF, each line ended.
+inline std::string CsvText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// A record of kind 005 (TEG840_1.0, 224 columns) that passes every check.
+inline std::map<int, std::string> Kind005(std::map<int, std::string> overrides = {}) {
+    std::map<int, std::string> cells{{1, "005"},        {3, "5"},          {4, "6"},
+                                     {5, "1234567890"}, {6, "山田　太郎"}, {7, "東京都千代田区"},
+                                     {8, "16980"},      {224, "作成者"}};
+    for (auto& [column, value] : overrides)
+        cells[column] = value;
+    return cells;
+}
+inline std::string Kind005Line(std::map<int, std::string> overrides = {}) {
+    return CsvLine(224, Kind005(std::move(overrides)));
+}
+
+// A record of kind 001 (TEG800_1.1, 65 columns) with grouping code `code`.
+inline std::string Kind001Line(const std::string& code, std::map<int, std::string> overrides = {}) {
+    std::map<int, std::string> cells{{1, "001"},  {2, code},  {4, "保険会社"}, {7, "契約者"},
+                                     {8, "1200"}, {9, "P-1"}, {49, "作成者"},  {50, "住所"},
+                                     {63, "5"},   {64, "6"},  {65, "1"}};
+    for (auto& [column, value] : overrides)
+        cells[column] = value;
+    return CsvLine(65, cells);
+}
+
+// A record of kind 004 (TEG830_1.0, 21 columns) with grouping code `code`.
+inline std::string Kind004Line(const std::string& code, std::map<int, std::string> overrides = {}) {
+    std::map<int, std::string> cells{{1, "004"},       {2, code},     {3, "寄附者"}, {4, "住所"},
+                                     {17, "20240105"}, {18, "10000"}, {21, "受領者"}};
+    for (auto& [column, value] : overrides)
+        cells[column] = value;
+    return CsvLine(21, cells);
+}
+
+// Counts OnProgress and remembers the last values; onProgress runs inside
+// each call (for example to set a cancel flag).
+class CountingCallback : public IBindStatusCallback {
+public:
+    HRESULT QueryInterface(REFIID, void** out) override {
+        *out = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
+    HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG, LPCWSTR) override {
+        ++calls;
+        last = progress;
+        max = progressMax;
+        if (onProgress)
+            onProgress(progress);
+        return S_OK;
+    }
+    HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
+
+    ULONG refs = 1;
+    int calls = 0;
+    ULONG last = 0;
+    ULONG max = 0;
+    std::function<void(ULONG)> onProgress;
+};
+
+}  // namespace tovrel::test
