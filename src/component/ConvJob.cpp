@@ -6,18 +6,27 @@ ConvJob::ConvJob(IUnknown* object, IBindStatusCallback* callback,
                  const std::atomic<bool>* cancelFlag)
     : object_(object), callback_(callback), cancelFlag_(cancelFlag) {
     VariantInit(&csvData);
-    if (object_) object_->AddRef();
-    if (callback_) callback_->AddRef();
+    if (object_)
+        object_->AddRef();
+    if (callback_)
+        callback_->AddRef();
 }
 
 ConvJob::~ConvJob() {
+    // A job destroyed before its worker let go of the thread must not end
+    // the process.
+    if (thread.joinable())
+        thread.detach();
     VariantClear(&csvData);
-    if (callback_) callback_->Release();
-    if (object_) object_->Release();
+    if (callback_)
+        callback_->Release();
+    if (object_)
+        object_->Release();
 }
 
 void ConvJob::ReportProgress(ULONG progress, ULONG progressMax) const {
-    if (callback_) callback_->OnProgress(progress, progressMax, 0, u"");
+    if (callback_)
+        callback_->OnProgress(progress, progressMax, 0, u"");
 }
 
 }  // namespace tovrel

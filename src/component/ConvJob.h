@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/BindStatusCallback.h"
 #include "platform/Variant.h"
@@ -25,6 +26,7 @@ public:
     // OnProgress(progress, max, 0, "") on the callback, if there is one.
     void ReportProgress(ULONG progress, ULONG progressMax) const;
     IBindStatusCallback* Callback() const { return callback_; }
+    IUnknown* Object() const { return object_; }
 
     // Argument copies (a null BSTR is the empty text).
     std::u16string csvFilePath;
@@ -35,6 +37,11 @@ public:
     std::u16string sakuseiName;
     std::u16string outputFolderPath;
     VARIANT csvData;  // the job's own copy; cleared by the destructor
+
+    // The worker thread, stored before the worker body may run; the worker
+    // lets go of it (detaches) when it ends.
+    std::thread thread;
+    std::thread::id threadId;
 
 private:
     IUnknown* object_;

@@ -65,27 +65,6 @@ bool RunCheckSet(QoCDedValidator& validator, int setNumber, const std::u16string
     return passed;
 }
 
-// The byte length of the text in UTF-8, as Utf8::FromUtf16 writes it (a
-// lone surrogate becomes U+FFFD, three bytes), without converting.
-size_t Utf8Length(std::u16string_view text) {
-    size_t bytes = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80) {
-            bytes += 1;
-        } else if (c < 0x800) {
-            bytes += 2;
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += 3;
-        }
-    }
-    return bytes;
-}
-
 // The file name must stay a plain name inside the output folder.
 bool IsPlainFileName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..")
@@ -378,7 +357,7 @@ int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job
                 store.ClearDocuments();
                 return 1;
             }
-            if (Utf8Length(document.xml) > kMaxXmlBytes) {
+            if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
                 Collector().AddError(HCD6062E, 0, 0);
                 return 0;
             }

@@ -1,0 +1,86 @@
+#include "CsvDataInput.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Bstr.h"
+#include "platform/SafeArray.h"
+
+namespace tovrel::cli {
+
+namespace {
+
+std::optional<std::string> ReadAll(std::FILE* file) {
+    std::string bytes;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    if (std::ferror(file))
+        return std::nullopt;
+    return bytes;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::optional<std::string> CsvDataInput::ReadBytes(const std::string& path) {
+    if (path == "-")
+        return ReadAll(stdin);
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return std::nullopt;
+    return ReadAll(file.get());
+}
+
+std::vector<std::u16string> CsvDataInput::SplitLines(const std::u16string& text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.emplace_back(text, start, i - start);
+        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size())
+        lines.emplace_back(text, start, text.size() - start);
+    return lines;
+}
+
+bool CsvDataInput::MakeVariant(const std::u16string& text, bool asLines, VARIANT& out) {
+    VariantInit(&out);
+    if (!asLines) {
+        out.bstrVal = BstrFromText(text);
+        if (out.bstrVal == nullptr)
+            return false;
+        out.vt = VT_BSTR;
+        return true;
+    }
+    const std::vector<std::u16string> lines = SplitLines(text);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+    if (array == nullptr)
+        return false;
+    out.vt = VT_ARRAY | VT_BSTR;
+    out.parray = array;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data)))
+        return false;
+    auto* elements = static_cast<BSTR*>(data);
+    bool complete = true;
+    for (size_t i = 0; i < lines.size() && complete; ++i) {
+        elements[i] = BstrFromText(lines[i]);
+        complete = elements[i] != nullptr;
+    }
+    SafeArrayUnaccessData(array);
+    return complete;
+}
+
+}  // namespace tovrel::cli

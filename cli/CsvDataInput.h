@@ -1,0 +1,27 @@
+// CSV text for a data conversion: read as Shift_JIS bytes from a file or
+// standard input and handed over as one text or as one text per line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Variant.h"
+
+namespace tovrel::cli {
+
+class CsvDataInput {
+  public:
+    // The bytes of the file ("-" for standard input); nothing when it
+    // cannot be read.
+    static std::optional<std::string> ReadBytes(const std::string& path);
+    // The lines of the text, split at CR LF, LF or CR, without line ends; a
+    // line end at the very end starts no further line.
+    static std::vector<std::u16string> SplitLines(const std::u16string& text);
+    // A VARIANT owning one BSTR with the whole text, or a SAFEARRAY of one
+    // BSTR per line. False when memory runs out; out owns whatever was
+    // built in either case and is to be cleared by the caller.
+    static bool MakeVariant(const std::u16string& text, bool asLines, VARIANT& out);
+};
+
+}  // namespace tovrel::cli

@@ -1,0 +1,50 @@
+#include "ErrorEntries.h"
+
+#include <cstdlib>
+
+#include "common/ErrorTable.h"
+#include "platform/Utf8.h"
+
+namespace tovrel::cli {
+
+namespace {
+
+long NumberOf(const std::string& digits) {
+    return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+ErrorEntry EntryOf(const std::u16string& entryText) {
+    ErrorEntry entry;
+    entry.text = Utf8::FromUtf16(entryText);
+    const size_t first = entryText.find(u'-');
+    const size_t second = first == std::u16string::npos ? first : entryText.find(u'-', first + 1);
+    if (second == std::u16string::npos) {
+        entry.code = entry.text;  // not in the usual form: keep it whole
+    } else {
+        entry.row = NumberOf(Utf8::FromUtf16(entryText.substr(0, first)));
+        entry.column = NumberOf(Utf8::FromUtf16(entryText.substr(first + 1, second - first - 1)));
+        entry.code = Utf8::FromUtf16(entryText.substr(second + 1));
+    }
+    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(entry.code));
+    if (number != kNoError)
+        entry.message = Utf8::FromUtf16(ErrorTable::MessageOf(number));
+    return entry;
+}
+
+}  // namespace
+
+std::vector<ErrorEntry> ErrorEntries::Parse(const std::u16string& detail) {
+    std::vector<ErrorEntry> entries;
+    size_t start = 0;
+    while (start < detail.size()) {
+        size_t end = detail.find(u',', start);
+        if (end == std::u16string::npos)
+            end = detail.size();
+        if (end > start)
+            entries.push_back(EntryOf(detail.substr(start, end - start)));
+        start = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace tovrel::cli

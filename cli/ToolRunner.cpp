@@ -1,0 +1,216 @@
+#include "ToolRunner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "CancelSignals.h"
+#include "CsvDataInput.h"
+#include "ToolCallback.h"
+#include "common/QoCDedCommon.h"
+#include "component/CCDCCsvConvXML.h"
+#include "component/WorkerCount.h"
+#include "platform/CodePage932.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf8.h"
+
+namespace tovrel::cli {
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitNotStarted = 2;
+
+std::u16string Wide(const std::string& utf8) {
+    return Utf8::ToUtf16(utf8);
+}
+
+// The file name at the end of a result line: between its last `,"` and its
+// last double quote.
+std::u16string FileNameOf(const std::u16string& resultLine) {
+    const size_t open = resultLine.rfind(u",\"");
+    const size_t close = resultLine.rfind(u'"');
+    if (open == std::u16string::npos || close == std::u16string::npos || close < open + 2)
+        return {};
+    return resultLine.substr(open + 2, close - open - 2);
+}
+
+struct Releaser {
+    void operator()(IUnknown* p) const { p->Release(); }
+};
+
+long long NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The result list is named by the second it was written in.
+bool IsResultList(const std::string& name) {
+    static const std::string kPrefix = "保存結果_";
+    static const std::string kSuffix = ".csv";
+    if (name.size() != kPrefix.size() + 14 + kSuffix.size())
+        return false;
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return false;
+    for (size_t i = kPrefix.size(); i < kPrefix.size() + 14; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int ToolRunner::Run() {
+    std::u16string csvText;
+    if (options_.command == Command::kConvertData) {
+        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile);
+        if (!bytes) {
+            std::fprintf(stderr, "tovrel: cannot read %s\n", options_.csvFile.c_str());
+            return kExitNotStarted;
+        }
+        csvText = CodePage932::ToWide(*bytes);
+    }
+
+    ToolCallback callback(isatty(STDERR_FILENO) == 1);
+    CDICsvConvXML* object = nullptr;
+    if (FAILED(CCDCCsvConvXML::CreateInstance(&object))) {
+        std::fprintf(stderr, "tovrel: the component cannot be created\n");
+        return kExitNotStarted;
+    }
+    // Released only after the signal thread has ended.
+    const std::unique_ptr<CDICsvConvXML, Releaser> objectRef(object);
+    // Before the first worker thread: the signals go to this thread only.
+    // A signal after the run has ended just ends the tool.
+    CancelSignals signals([&callback, object](int signal) {
+        if (!callback.RequestCancel(object))
+            std::_Exit(128 + signal);
+    });
+
+    const long long startedAt = NowSeconds();
+    RunReport report;
+    report.hresult = Start(*object, callback, csvText);
+    report.started = SUCCEEDED(report.hresult);
+    if (report.started) {
+        report.hresult = callback.WaitForStop();
+        report.cancelled = callback.CancelRequested() && SUCCEEDED(report.hresult);
+    }
+    BstrHolder error;
+    object->GetError(error.out());
+    report.error = error.text();
+    report.errors = ErrorEntries::Parse(report.error);
+    if (report.started && options_.command != Command::kCheck) {
+        CollectDocuments(*object, report);
+        CollectWrittenFiles(report, startedAt);
+    }
+    report.records = callback.RecordCount();
+    // The worker still holds the callback until it ends.
+    WorkerCount::WaitUntilNone();
+
+    ToolReport::Print(options_, report, stdout);
+    if (!report.started)
+        return kExitNotStarted;
+    if (report.cancelled)
+        return 128 + signals.Received();
+    return SUCCEEDED(report.hresult) ? kExitSuccess : kExitFailed;
+}
+
+HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
+                          const std::u16string& csvText) {
+    const BstrHolder kind(Wide(options_.kind));
+    const BstrHolder version(Wide(options_.formVersion));
+    const BstrHolder folder(Wide(options_.definitions));
+    switch (options_.command) {
+        case Command::kCheck: {
+            const BstrHolder path(Wide(options_.csvFile));
+            return object.CsvCheckToDeduction(path.get(), kind.get(), version.get(), folder.get(),
+                                              &callback);
+        }
+        case Command::kConvert: {
+            const BstrHolder path(Wide(options_.csvFile));
+            const BstrHolder software(Wide(options_.software));
+            const BstrHolder producer(Wide(options_.producer));
+            const BstrHolder output(Wide(options_.output));
+            return object.CsvConvToDeduction(path.get(), kind.get(), version.get(), folder.get(),
+                                             software.get(), producer.get(), output.get(),
+                                             &callback);
+        }
+        case Command::kConvertData: {
+            const BstrHolder software(Wide(options_.software));
+            const BstrHolder producer(Wide(options_.producer));
+            VARIANT data;
+            if (!CsvDataInput::MakeVariant(csvText, options_.lines, data)) {
+                VariantClear(&data);
+                return E_OUTOFMEMORY;
+            }
+            const HRESULT hr =
+                object.CsvConvToDeductionData(data, kind.get(), version.get(), folder.get(),
+                                              software.get(), producer.get(), &callback);
+            VariantClear(&data);  // the job holds its own copy
+            return hr;
+        }
+    }
+    return E_FAIL;
+}
+
+void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report) const {
+    BstrHolder csv;
+    BstrHolder xml;
+    HRESULT hr = object.GetFirst(csv.out(), xml.out());
+    // The documents end where both texts come back empty.
+    while (SUCCEEDED(hr) && (SysStringLen(csv.get()) > 0 || SysStringLen(xml.get()) > 0)) {
+        ToolDocument document;
+        document.csv = Utf8::FromUtf16(csv.text());
+        if (options_.json)
+            document.xml = Utf8::FromUtf16(xml.text());
+        report.documents.push_back(std::move(document));
+        hr = object.GetNext(csv.out(), xml.out());
+    }
+}
+
+void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) const {
+    if (options_.command != Command::kConvert || FAILED(report.hresult) || report.cancelled)
+        return;
+    // The component takes the folder trimmed; so does the listing.
+    const std::u16string folder =
+        QoCDedCommon::TrimText(std::u16string_view(Wide(options_.output)));
+    if (folder.empty() || report.documents.empty())
+        return;
+    report.outputFolder = Utf8::FromUtf16(folder);
+    for (const ToolDocument& d : report.documents) {
+        const std::u16string name = FileNameOf(Wide(d.csv));
+        if (!name.empty())
+            report.writtenFiles.push_back(Utf8::FromUtf16(FileSystem::Join(folder, name)));
+    }
+    std::error_code ec;
+    std::filesystem::path newest;
+    std::filesystem::file_time_type newestTime{};
+    for (const auto& entry : std::filesystem::directory_iterator(report.outputFolder, ec)) {
+        if (!entry.is_regular_file(ec) || !IsResultList(entry.path().filename().string()))
+            continue;
+        const auto time = entry.last_write_time(ec);
+        if (ec)
+            continue;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::file_clock::to_sys(time).time_since_epoch())
+                                 .count();
+        if (seconds + 1 < startedAt)
+            continue;  // from an earlier run
+        if (newest.empty() || time > newestTime) {
+            newest = entry.path();
+            newestTime = time;
+        }
+    }
+    if (!newest.empty())
+        report.writtenFiles.push_back(newest.string());
+}
+
+}  // namespace tovrel::cli

@@ -1,0 +1,33 @@
+// One run of the tool as a client of the component: starts the operation,
+// waits for OnStopBinding, then fetches the detail error text and, for
+// conversions, the documents.
+#pragma once
+
+#include <string>
+
+#include "ToolOptions.h"
+#include "ToolReport.h"
+
+struct CDICsvConvXML;
+
+namespace tovrel::cli {
+
+class ToolCallback;
+
+class ToolRunner {
+  public:
+    explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
+
+    // The exit status: 0 success, 1 the run failed, 2 the operation could
+    // not be started (or its input not read), 128 + signal when cancelled.
+    int Run();
+
+  private:
+    HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
+    void CollectDocuments(CDICsvConvXML& object, RunReport& report) const;
+    void CollectWrittenFiles(RunReport& report, long long startedAt) const;
+
+    ToolOptions options_;
+};
+
+}  // namespace tovrel::cli

@@ -1,0 +1,24 @@
+// tovrel: checks and converts CSV files of electronic tax-deduction
+// certificates through the component, as a host application would.
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "ToolOptions.h"
+#include "ToolRunner.h"
+
+int main(int argc, char** argv) {
+    try {
+        int exitCode = 0;
+        std::optional<tovrel::cli::ToolOptions> options =
+            tovrel::cli::ToolOptions::Parse(argc, argv, exitCode);
+        if (!options)
+            return exitCode;
+        return tovrel::cli::ToolRunner(std::move(*options)).Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tovrel: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "tovrel: unexpected error\n");
+    }
+    return 2;
+}

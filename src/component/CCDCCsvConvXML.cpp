@@ -1,0 +1,580 @@
+#include "component/CCDCCsvConvXML.h"
+
+#include <functional>
+#include <latch>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/QoCDebugDump.h"
+#include "common/QoCValidResult.h"
+#include "component/ConvJob.h"
+#include "component/WorkerCount.h"
+#include "pipeline/QoCDedDataManager.h"
+#include "platform/ComRuntime.h"
+
+namespace tovrel {
+
+namespace {
+
+// The error collector is process-wide and has no lock of its own: every run
+// body of every component object, and every immediate failure on a caller's
+// thread, holds this lock while it uses the collector. Taken after the
+// object lock.
+std::mutex& CollectorMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Set while this thread holds the collector lock, so that a callback that
+// calls back into the component from inside a run neither deadlocks nor
+// wipes the errors of that run.
+thread_local bool tHoldsCollector = false;
+
+class CollectorLock {
+public:
+    CollectorLock() : lock_(CollectorMutex()) { tHoldsCollector = true; }
+    ~CollectorLock() { tHoldsCollector = false; }
+    CollectorLock(const CollectorLock&) = delete;
+    CollectorLock& operator=(const CollectorLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
+
+// The detail error text of a lone unexpected error, for the rare path on
+// which even the collector cannot be used.
+std::u16string UnexpectedDetailText() {
+    return u"00000-000-" + ErrorTable::CodeOf(HCD6000E);
+}
+
+// Records the unexpected error with its debug-log line and takes the text.
+std::u16string TakeUnexpected(QoCValidResult& collector, const char* method, const char* message) {
+    collector.SetUnexpectedError();
+    TOVREL_LOG(method, message);
+    return collector.TakeDetailErrorInfo();
+}
+
+constexpr int kMaxReferenceDepth = 16;
+
+// The job's own copy of the caller's CSV data. A string or VARIANT passed by
+// reference is copied by value: the worker runs after the call has returned,
+// when the caller's referenced memory may be gone. Any other reference is
+// refused by the CSV reader just like an empty VARIANT, so the job keeps
+// none; values are copied as they are.
+HRESULT CopyCsvData(VARIANT& target, const VARIANT& source, int depth = 0) {
+    if (source.vt == (VT_VARIANT | VT_BYREF) && depth < kMaxReferenceDepth) {
+        if (source.pvarVal == nullptr)
+            return S_OK;  // stays empty
+        return CopyCsvData(target, *source.pvarVal, depth + 1);
+    }
+    if (source.vt == (VT_BSTR | VT_BYREF)) {
+        VariantClear(&target);
+        if (source.pbstrVal != nullptr && *source.pbstrVal != nullptr) {
+            target.bstrVal = SysAllocStringLen(*source.pbstrVal, SysStringLen(*source.pbstrVal));
+            if (target.bstrVal == nullptr)
+                return E_OUTOFMEMORY;
+        } else {
+            target.bstrVal = nullptr;
+        }
+        target.vt = VT_BSTR;
+        return S_OK;
+    }
+    if ((source.vt & VT_BYREF) != 0)
+        return S_OK;
+    return VariantCopy(&target, &source);
+}
+
+struct Step {
+    const char* name;
+    std::function<int()> run;
+};
+
+enum class StepsEnd { kDone, kCancelled, kFailed };
+
+struct StepsResult {
+    StepsEnd end = StepsEnd::kDone;
+    const char* failedStep = nullptr;
+};
+
+// Runs the steps in order; after each one the cancel flag wins over the
+// step's result.
+StepsResult RunSteps(const std::vector<Step>& steps, const ConvJob& job) {
+    for (const Step& step : steps) {
+        const int result = step.run();
+        if (job.IsCancelled())
+            return {StepsEnd::kCancelled, nullptr};
+        if (result != 1)
+            return {StepsEnd::kFailed, step.name};
+    }
+    return {};
+}
+
+struct RunOutcome {
+    HRESULT hr = S_OK;
+    std::u16string detail;  // empty for a successful or cancelled run
+};
+
+// A failed run: the errors its steps recorded. A step that failed without
+// recording anything must not look like a success to the caller, so the
+// run then reports the unexpected error and the log names the step.
+RunOutcome FailedOutcome(const char* failedStep) {
+    QoCValidResult& collector = QoCValidResult::GetInstance();
+    std::u16string detail = collector.TakeDetailErrorInfo();
+    if (detail.empty())
+        detail = TakeUnexpected(collector, failedStep, logmsg::kUnexpected);
+    return {E_FAIL, std::move(detail)};
+}
+
+// A run body left through an exception: its own outcome is the unexpected
+// error, whatever was recorded before.
+RunOutcome UnexpectedOutcome(const char* method) {
+    try {
+        return {E_FAIL, TakeUnexpected(QoCValidResult::GetInstance(), method, logmsg::kUnexpected)};
+    } catch (...) {
+        return {E_FAIL, UnexpectedDetailText()};
+    }
+}
+
+}  // namespace
+
+// ---- CSVConvResult ----
+
+HRESULT CCDCCsvConvXML::CSVConvResult::get_DetailErrorInfo(BSTR* pVal) const {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (!detailErrorInfo_)
+        return S_OK;
+    *pVal = BstrFromText(*detailErrorInfo_);
+    return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CCDCCsvConvXML::CSVConvResult::put_DetailErrorInfo(const std::u16string& newVal) {
+    detailErrorInfo_ = newVal;
+    return S_OK;
+}
+
+// ---- object life ----
+
+CCDCCsvConvXML::CCDCCsvConvXML() = default;
+CCDCCsvConvXML::~CCDCCsvConvXML() = default;
+
+HRESULT CCDCCsvConvXML::CreateInstance(CDICsvConvXML** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    QoCDebugDump::Init();  // what loading the module does on Windows
+    *out = new (std::nothrow) CCDCCsvConvXML();
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CCDCCsvConvXML::QueryInterface(REFIID riid, void** ppvObject) {
+    if (ppvObject == nullptr)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_CDICsvConvXML) {
+        *ppvObject = static_cast<CDICsvConvXML*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppvObject = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CCDCCsvConvXML::AddRef() {
+    return refCount_.AddRefImpl();
+}
+
+ULONG CCDCCsvConvXML::Release() {
+    const ULONG count = refCount_.ReleaseImpl();
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+std::unique_ptr<QoCDedDataManager> CCDCCsvConvXML::CreateManager() {
+    return std::make_unique<QoCDedDataManager>();
+}
+
+// ---- immediate failures ----
+
+void CCDCCsvConvXML::RecordImmediateFailure(const char* method, const char* message) {
+    std::u16string detail;
+    try {
+        if (tHoldsCollector) {
+            // Called back from inside a run on its worker: the run's
+            // collector stays untouched.
+            QoCValidResult own;
+            detail = TakeUnexpected(own, method, message);
+        } else {
+            CollectorLock lock;
+            detail = TakeUnexpected(QoCValidResult::GetInstance(), method, message);
+        }
+    } catch (...) {
+        detail = UnexpectedDetailText();
+    }
+    std::lock_guard lock(resultMutex_);
+    result_.put_DetailErrorInfo(detail);
+}
+
+// ---- long operations ----
+
+HRESULT CCDCCsvConvXML::CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
+                                            BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                            IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kCheck, "CCDCCsvConvXML::CsvCheckToDeduction", pCallback,
+                    bstrCsvFilePath, nullptr, bstrDeductionType, bstrVersion,
+                    bstrPropertyFolderPath, nullptr, nullptr, nullptr);
+}
+
+HRESULT CCDCCsvConvXML::CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
+                                           BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                           BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                           BSTR bstrOutputFolderPath,
+                                           IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kConvFile, "CCDCCsvConvXML::CsvConvToDeduction", pCallback,
+                    bstrCsvFilePath, nullptr, bstrDeductionType, bstrVersion,
+                    bstrPropertyFolderPath, bstrSoftNM, bstrSakuseiNM, bstrOutputFolderPath);
+}
+
+HRESULT CCDCCsvConvXML::CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType,
+                                               BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                               BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                               IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kConvData, "CCDCCsvConvXML::CsvConvToDeductionData", pCallback,
+                    nullptr, &vCSVData, bstrDeductionType, bstrVersion, bstrPropertyFolderPath,
+                    bstrSoftNM, bstrSakuseiNM, nullptr);
+}
+
+HRESULT CCDCCsvConvXML::StartJob(Operation operation, const char* method,
+                                 IBindStatusCallback* callback, BSTR csvFilePath,
+                                 const VARIANT* csvData, BSTR deductionType, BSTR version,
+                                 BSTR propertyFolderPath, BSTR softName, BSTR sakuseiName,
+                                 BSTR outputFolderPath) {
+    try {
+        if (callback == nullptr) {
+            RecordImmediateFailure(method, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        std::unique_ptr<ConvJob> job;
+        try {
+            job = std::make_unique<ConvJob>(static_cast<CDICsvConvXML*>(this), callback, &cancel_);
+            job->csvFilePath = BstrText(csvFilePath);
+            job->deductionType = BstrText(deductionType);
+            job->version = BstrText(version);
+            job->propertyFolderPath = BstrText(propertyFolderPath);
+            job->softName = BstrText(softName);
+            job->sakuseiName = BstrText(sakuseiName);
+            job->outputFolderPath = BstrText(outputFolderPath);
+            if (csvData != nullptr && CopyCsvData(job->csvData, *csvData) == E_OUTOFMEMORY)
+                throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+            job.reset();
+            RecordImmediateFailure(method, logmsg::kNewFailed);
+            return E_FAIL;
+        }
+        cancel_.store(false);
+        return LaunchWorker(operation, std::move(job), method);
+    } catch (...) {
+        RecordImmediateFailure(method, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+HRESULT CCDCCsvConvXML::LaunchWorker(Operation operation, std::unique_ptr<ConvJob> job,
+                                     const char* method) {
+    ConvJob* const raw = job.get();
+    std::shared_ptr<std::latch> gate;
+    WorkerCount::Enter();
+    try {
+        gate = std::make_shared<std::latch>(1);
+        // The worker waits at the gate ("created suspended") until the job
+        // holds its thread; a thread that cannot be created takes the job
+        // with it.
+        std::thread thread([operation, gate, self = this, owned = std::move(job)]() mutable {
+            gate->wait();
+            switch (operation) {
+                case Operation::kCheck:
+                    WorkerCheck(std::move(owned), self);
+                    break;
+                case Operation::kConvFile:
+                    WorkerConvFile(std::move(owned), self);
+                    break;
+                case Operation::kConvData:
+                    WorkerConvData(std::move(owned), self);
+                    break;
+            }
+        });
+        raw->threadId = thread.get_id();
+        raw->thread = std::move(thread);
+    } catch (...) {
+        job.reset();
+        WorkerCount::Leave();
+        RecordImmediateFailure(method, logmsg::kThreadFailed);
+        return E_FAIL;
+    }
+    gate->count_down();  // resume
+    return S_OK;
+}
+
+void CCDCCsvConvXML::WorkerCheck(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self) {
+    RunWorker(Operation::kCheck, std::move(job), self);
+}
+
+void CCDCCsvConvXML::WorkerConvFile(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self) {
+    RunWorker(Operation::kConvFile, std::move(job), self);
+}
+
+void CCDCCsvConvXML::WorkerConvData(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self) {
+    RunWorker(Operation::kConvData, std::move(job), self);
+}
+
+void CCDCCsvConvXML::RunWorker(Operation operation, std::unique_ptr<ConvJob> job,
+                               CCDCCsvConvXML* self) {
+    QoCDebugDump::Init();
+    const HRESULT coInit = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    try {
+        IBindStatusCallback* const callback = job->Callback();
+        callback->OnStartBinding(0, nullptr);
+        HRESULT hr = S_OK;
+        if (!self->cancel_.load()) {
+            // The run bodies catch everything themselves; this is the last
+            // guard that OnStopBinding is still sent.
+            try {
+                hr = self->RunBody(operation, *job);
+            } catch (...) {
+                hr = E_FAIL;
+            }
+        }
+        callback->OnStopBinding(self->cancel_.load() ? S_OK : hr, u"");
+    } catch (...) {
+        // A throwing callback ends the worker; the clean-up below still runs.
+    }
+    // The job's references may be the last ones: self is not used after this.
+    try {
+        if (job->thread.joinable())
+            job->thread.detach();
+        job.reset();
+    } catch (...) {
+    }
+    if (SUCCEEDED(coInit))
+        CoUninitialize();
+    QoCDebugDump::Init();
+    WorkerCount::Leave();
+}
+
+// ---- run bodies ----
+
+HRESULT CCDCCsvConvXML::RunBody(Operation operation, const ConvJob& job) {
+    switch (operation) {
+        case Operation::kCheck:
+            return CsvCheckToDeductionInner(job);
+        case Operation::kConvFile:
+            return CsvConvToDeductionInner(job);
+        case Operation::kConvData:
+            return CsvConvToDeductionDataInner(job);
+    }
+    return E_FAIL;
+}
+
+HRESULT CCDCCsvConvXML::CsvCheckToDeductionInner(const ConvJob& job) {
+    static constexpr const char* kMethod = "CCDCCsvConvXML::CsvCheckToDeductionInner";
+    std::lock_guard objectLock(objectLock_);
+    CollectorLock collectorLock;
+    RunOutcome outcome;
+    try {
+        QoCValidResult::ReleaseInstance();  // nothing of another run leaks in
+        std::unique_ptr<QoCDedDataManager> manager = CreateManager();
+        QoCDedDataManager& m = *manager;
+        const std::vector<Step> steps = {
+            {"QoCDedDataManager::InitForCheck",
+             [&] {
+                 return m.InitForCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                       job.version.c_str(), job.propertyFolderPath.c_str(), 1);
+             }},
+            {"QoCDedDataManager::LoadCsvWithVldDefinition",
+             [&] { return m.LoadCsvWithVldDefinition(&job); }},
+            {"QoCDedDataManager::ValidateCsv", [&] { return m.ValidateCsv(&job); }},
+        };
+        const StepsResult result = RunSteps(steps, job);
+        if (result.end == StepsEnd::kFailed)
+            outcome = FailedOutcome(result.failedStep);
+    } catch (...) {
+        outcome = job.IsCancelled() ? RunOutcome{} : UnexpectedOutcome(kMethod);
+    }
+    QoCValidResult::ReleaseInstance();
+    Publish(outcome.detail, nullptr);  // a check leaves the documents as they are
+    return outcome.hr;
+}
+
+HRESULT CCDCCsvConvXML::CsvConvToDeductionInner(const ConvJob& job) {
+    return RunConversion(job, true, "CCDCCsvConvXML::CsvConvToDeductionInner");
+}
+
+HRESULT CCDCCsvConvXML::CsvConvToDeductionDataInner(const ConvJob& job) {
+    return RunConversion(job, false, "CCDCCsvConvXML::CsvConvToDeductionDataInner");
+}
+
+HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const char* method) {
+    std::lock_guard objectLock(objectLock_);
+    CollectorLock collectorLock;
+    RunOutcome outcome;
+    // The run builds into a store of its own, so nothing of an earlier run
+    // remains and the published documents stay readable meanwhile.
+    DocumentStore store;
+    std::unique_ptr<QoCDedDataManager> manager;
+    try {
+        QoCValidResult::ReleaseInstance();
+        manager = CreateManager();
+        QoCDedDataManager& m = *manager;
+        std::vector<Step> steps;
+        if (fromFile) {
+            steps.push_back({"QoCDedDataManager::InitForMake", [&] {
+                                 return m.InitForMake(
+                                     job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                     job.version.c_str(), job.propertyFolderPath.c_str(),
+                                     job.softName.c_str(), job.sakuseiName.c_str(),
+                                     job.outputFolderPath.c_str());
+                             }});
+            steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
+                             [&] { return m.LoadCsvWithVldDefinition(&job); }});
+        } else {
+            steps.push_back({"QoCDedDataManager::InitForMake", [&] {
+                                 return m.InitForMake(
+                                     job.deductionType.c_str(), job.version.c_str(),
+                                     job.propertyFolderPath.c_str(), job.softName.c_str(),
+                                     job.sakuseiName.c_str());
+                             }});
+            steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
+                             [&] { return m.LoadCsvWithVldDefinition(job.csvData, &job); }});
+        }
+        steps.push_back(
+            {"QoCDedDataManager::LoadTplDefinition", [&] { return m.LoadTplDefinition(); }});
+        steps.push_back({"QoCDedDataManager::ValidateCsvMakeData",
+                         [&] { return m.ValidateCsvMakeData(store, &job); }});
+        steps.push_back({"QoCDedDataManager::MakeDataFinalize",
+                         [&] { return m.MakeDataFinalize(store, &job); }});
+
+        const StepsResult result = RunSteps(steps, job);
+        if (result.end == StepsEnd::kCancelled) {
+            store.ClearDocuments();
+            m.DeleteFiles(store);  // every file this run wrote
+        } else if (result.end == StepsEnd::kFailed) {
+            outcome = FailedOutcome(result.failedStep);
+            store.ClearDocuments();  // files already written stay
+        }
+    } catch (...) {
+        if (job.IsCancelled()) {
+            try {
+                if (manager)
+                    manager->DeleteFiles(store);
+            } catch (...) {
+            }
+        } else {
+            outcome = UnexpectedOutcome(method);
+        }
+        store.ClearDocuments();
+    }
+    store.readPosition = 0;
+    manager.reset();
+    QoCValidResult::ReleaseInstance();
+    Publish(outcome.detail, &store);
+    return outcome.hr;
+}
+
+void CCDCCsvConvXML::Publish(const std::u16string& detail, DocumentStore* documents) {
+    DocumentStore previous;
+    {
+        std::lock_guard lock(resultMutex_);
+        result_.put_DetailErrorInfo(detail);
+        if (documents != nullptr) {
+            previous = std::move(result_.documents);
+            result_.documents = std::move(*documents);
+        }
+    }
+    // previous (possibly large) is freed here, outside the lock.
+}
+
+// ---- short operations ----
+
+HRESULT CCDCCsvConvXML::GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    return HandOutDocument(true, pbstrCsvData, pbstrXmlData);
+}
+
+HRESULT CCDCCsvConvXML::GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    return HandOutDocument(false, pbstrCsvData, pbstrXmlData);
+}
+
+HRESULT CCDCCsvConvXML::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    const char* const method = first ? "CCDCCsvConvXML::GetFirst" : "CCDCCsvConvXML::GetNext";
+    try {
+        if (pbstrCsvData == nullptr || pbstrXmlData == nullptr) {
+            if (pbstrCsvData != nullptr)
+                *pbstrCsvData = nullptr;
+            if (pbstrXmlData != nullptr)
+                *pbstrXmlData = nullptr;
+            RecordImmediateFailure(method, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        *pbstrCsvData = nullptr;
+        *pbstrXmlData = nullptr;
+        std::lock_guard lock(resultMutex_);
+        DocumentStore& store = result_.documents;
+        if (first)
+            store.readPosition = 0;
+        // GetNext before any GetFirst (position at the first key) or past the
+        // last key hands out nothing and leaves the position.
+        const bool readable =
+            first ? !store.keys.empty()
+                  : store.readPosition != 0 && store.readPosition < store.keys.size();
+        const StoredDocument* document = nullptr;
+        if (readable) {
+            const auto found = store.documents.find(store.keys[store.readPosition]);
+            if (found != store.documents.end())
+                document = &found->second;
+        }
+        result_.put_DetailErrorInfo(u"");
+        static const std::u16string kEmpty;
+        BSTR csv = BstrFromText(document ? document->resultLine : kEmpty);
+        BSTR xml = BstrFromText(document ? document->xml : kEmpty);
+        if (csv == nullptr || xml == nullptr) {
+            SysFreeString(csv);
+            SysFreeString(xml);
+            throw std::bad_alloc();
+        }
+        if (readable)
+            ++store.readPosition;
+        *pbstrCsvData = csv;
+        *pbstrXmlData = xml;
+        return S_OK;
+    } catch (...) {
+        RecordImmediateFailure(method, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+HRESULT CCDCCsvConvXML::SetCancel() {
+    cancel_.store(true);
+    return S_OK;
+}
+
+HRESULT CCDCCsvConvXML::GetError(BSTR* pbstrErrorCode) {
+    static constexpr const char* kMethod = "CCDCCsvConvXML::GetError";
+    try {
+        if (pbstrErrorCode == nullptr) {
+            RecordImmediateFailure(kMethod, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        std::lock_guard lock(resultMutex_);
+        if (FAILED(result_.get_DetailErrorInfo(pbstrErrorCode)))
+            throw std::bad_alloc();
+        return S_OK;
+    } catch (...) {
+        RecordImmediateFailure(kMethod, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+}  // namespace tovrel

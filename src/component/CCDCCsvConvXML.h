@@ -1,0 +1,105 @@
+// The component object behind CDICsvConvXML. A long operation copies its
+// arguments into a job and starts a worker thread; the worker drives one
+// QoCDedDataManager per run under the object lock and publishes the run's
+// outcome (detail error text, documents) for GetError, GetFirst, GetNext.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "component/CDICsvConvXML.h"
+#include "output/DocumentStore.h"
+#include "platform/UnknownImpl.h"
+
+namespace tovrel {
+
+class ConvJob;
+class QoCDedDataManager;
+
+class CCDCCsvConvXML : public CDICsvConvXML {
+public:
+    // Outcome and products of the last finished run.
+    class CSVConvResult {
+    public:
+        // A copy of the detail error text; a null BSTR when it was never set.
+        HRESULT get_DetailErrorInfo(BSTR* pVal) const;
+        HRESULT put_DetailErrorInfo(const std::u16string& newVal);
+
+        DocumentStore documents;
+
+    private:
+        std::optional<std::u16string> detailErrorInfo_;
+    };
+
+    // A new object with reference count 1.
+    static HRESULT CreateInstance(CDICsvConvXML** out);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType, BSTR bstrVersion,
+                                BSTR bstrPropertyFolderPath,
+                                IBindStatusCallback* pCallback) override;
+    HRESULT CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType, BSTR bstrVersion,
+                               BSTR bstrPropertyFolderPath, BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                               BSTR bstrOutputFolderPath, IBindStatusCallback* pCallback) override;
+    HRESULT GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
+    HRESULT GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
+    HRESULT SetCancel() override;
+    HRESULT GetError(BSTR* pbstrErrorCode) override;
+    HRESULT CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion,
+                                   BSTR bstrPropertyFolderPath, BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                   IBindStatusCallback* pCallback) override;
+
+protected:
+    CCDCCsvConvXML();
+    ~CCDCCsvConvXML() override;
+    CCDCCsvConvXML(const CCDCCsvConvXML&) = delete;
+    CCDCCsvConvXML& operator=(const CCDCCsvConvXML&) = delete;
+
+    // The pipeline object of one run.
+    virtual std::unique_ptr<QoCDedDataManager> CreateManager();
+
+private:
+    enum class Operation { kCheck, kConvFile, kConvData };
+
+    // Fills a job and starts its worker; the immediate result of a long
+    // operation.
+    HRESULT StartJob(Operation operation, const char* method, IBindStatusCallback* callback,
+                     BSTR csvFilePath, const VARIANT* csvData, BSTR deductionType, BSTR version,
+                     BSTR propertyFolderPath, BSTR softName, BSTR sakuseiName,
+                     BSTR outputFolderPath);
+    HRESULT LaunchWorker(Operation operation, std::unique_ptr<ConvJob> job, const char* method);
+
+    static void WorkerCheck(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self);
+    static void WorkerConvFile(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self);
+    static void WorkerConvData(std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self);
+    static void RunWorker(Operation operation, std::unique_ptr<ConvJob> job, CCDCCsvConvXML* self);
+
+    HRESULT RunBody(Operation operation, const ConvJob& job);
+    HRESULT CsvCheckToDeductionInner(const ConvJob& job);
+    HRESULT CsvConvToDeductionInner(const ConvJob& job);
+    HRESULT CsvConvToDeductionDataInner(const ConvJob& job);
+    HRESULT RunConversion(const ConvJob& job, bool fromFile, const char* method);
+    void Publish(const std::u16string& detail, DocumentStore* documents);
+
+    // The immediate failure of an operation on the caller's thread:
+    // HCD6000E becomes the detail error text, with a debug-log line.
+    void RecordImmediateFailure(const char* method, const char* message);
+    HRESULT HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXmlData);
+
+    UnknownImpl refCount_;
+    std::atomic<bool> cancel_{false};
+    // Serialises the run bodies of this object.
+    std::mutex objectLock_;
+    // Guards result_: read by the short operations while a run may be in
+    // progress; a run publishes its outcome here only when its body ends.
+    mutable std::mutex resultMutex_;
+    CSVConvResult result_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,43 @@
+// Runs the built tool as a child process and captures what it prints.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrel::test {
+
+struct ToolOutput {
+    int exitCode = -1;  // 128 + signal when the tool was killed by one
+    std::string out;
+    std::string err;
+};
+
+class ToolProcess {
+  public:
+    // Starts the tool with the arguments; input, when given, is its stdin.
+    explicit ToolProcess(const std::vector<std::string>& args,
+                         std::optional<std::string> input = std::nullopt);
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    void Signal(int signal) const;
+    // Reads everything until the tool ends.
+    ToolOutput Wait();
+
+    static ToolOutput Run(const std::vector<std::string>& args,
+                          std::optional<std::string> input = std::nullopt);
+
+  private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    int inFd_ = -1;
+    std::string input_;
+    bool waited_ = false;
+};
+
+}  // namespace tovrel::test
