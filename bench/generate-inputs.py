@@ -204,11 +204,28 @@ NAMES = ["山田　太郎", "佐藤　花子", "鈴木　次郎", "高橋　三�
 TOWNS = ["東京都千代田区", "大阪府大阪市北区", "北海道札幌市中央区", "福岡県福岡市博多区"]
 
 
+PER_RECORD = (MAX_FILE - 4096) // RECORDS - 2  # bytes of a record without its line end
+
+
 def pad_to(cols, width):
     """Fills the free text columns so that a record is `width` bytes long."""
     line = ",".join(cols)
     missing = width - len(line.encode("cp932"))
     return line, missing
+
+
+def widen(cols, free_columns, most_chars, width=PER_RECORD):
+    """Appends double-byte text to the free columns (each at most
+    `most_chars` characters) until the record is close to `width` bytes."""
+    missing = width - len(",".join(cols).encode("cp932"))
+    for c in free_columns:
+        if missing < 2:
+            break
+        room = most_chars - len(cols[c])
+        add = max(0, min(room, missing // 2))
+        cols[c] += "あ" * add
+        missing -= 2 * add
+    return ",".join(cols)
 
 
 def write_csv(path, records):
@@ -219,7 +236,7 @@ def write_csv(path, records):
 
 
 def kind005_records(errors):
-    per_record = (MAX_FILE - 4096) // RECORDS - 2
+    per_record = PER_RECORD
     out = []
     for i in range(RECORDS):
         cols = [""] * 224
@@ -276,7 +293,7 @@ def kind004_records():
         cols[20] = f"寄附{i:05d}"
         for c in range(21, 40):
             cols[c] = "明細"
-        out.append(",".join(cols))
+        out.append(widen(cols, range(21, 40), 50))
     return out
 
 
@@ -297,7 +314,7 @@ def kind001_records():
         cols[62:66] = ["5", "6", "12", "31"]
         for c in range(66, 80):
             cols[c] = "備考"
-        out.append(",".join(cols))
+        out.append(widen(cols, list(range(66, 80)) + list(range(2, 6)), 50))
     return out
 
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/QoCValidResult.h"
@@ -31,6 +32,11 @@ public:
     bool ColumnTerm(std::string& value, std::vector<std::string>& record, bool endOfRecord);
 
 private:
+    // ColumnTerm on a value that may still lie in the text being parsed.
+    bool TermValue(std::string_view value, std::vector<std::string>& record, bool endOfRecord);
+    // Stores a checked record of more than one column.
+    bool StoreRecord(std::vector<std::string>& record);
+
     std::vector<std::unique_ptr<QoCDedRecordData>> recordData_;
     QoCDedGeneric generic_;
     QoCValidResult fileErrors_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,29 @@ public:
         : columns(std::move(columns)), recordNumber(recordNumber) {}
     virtual ~QoCDedRecordData() = default;
 
+    // A record that reads the values another owner keeps, unchanged and
+    // alive for as long as this object lives (the CSV report stores every
+    // value once and lets its record data see them through this).
+    static std::unique_ptr<QoCDedRecordData> Sharing(std::span<const std::string> values,
+                                                     int recordNumber) {
+        auto record = std::make_unique<QoCDedRecordData>(std::vector<std::string>(), recordNumber);
+        record->shared_ = values;
+        record->isShared_ = true;
+        return record;
+    }
+
+    // The values, owned or shared.
+    std::span<const std::string> Values() const {
+        return isShared_ ? shared_ : std::span<const std::string>(columns);
+    }
+
+    // The owned values; empty for a record made by Sharing.
     std::vector<std::string> columns;
     int recordNumber;
+
+private:
+    std::span<const std::string> shared_;
+    bool isShared_ = false;
 };
 
 }  // namespace tovrel

@@ -1,0 +1,255 @@
+#include "csv/QoCDedCsvDedReport.h"
+
+#include <array>
+#include <new>
+
+#include "common/QoCDedCommon.h"
+#include "common/Unexpected.h"
+#include "component/ConvJob.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kTooManyRecords = 11;  // HCD6019E
+constexpr int32_t kKindEmpty = 16;       // HCD6024E
+constexpr int32_t kKindDiffers = 17;     // HCD6025E
+constexpr int32_t kColumnCount = 21;     // HCD6029E
+
+// Bytes that end a run of ordinary bytes outside a quoted part. A double
+// quote is ordinary there: it only opens a quoted part as the first byte of
+// a field, which the parser tests before it scans.
+constexpr std::array<bool, 256> kPlainStops = [] {
+    std::array<bool, 256> stops{};
+    stops[static_cast<unsigned char>(',')] = true;
+    stops[static_cast<unsigned char>('\r')] = true;
+    stops[static_cast<unsigned char>('\n')] = true;
+    stops[0] = true;
+    return stops;
+}();
+
+// Bytes that end a run inside a quoted part.
+constexpr std::array<bool, 256> kQuotedStops = [] {
+    std::array<bool, 256> stops{};
+    stops[static_cast<unsigned char>('"')] = true;
+    stops[0] = true;
+    return stops;
+}();
+
+inline const char* SkipTo(const char* p, const std::array<bool, 256>& stops) {
+    while (!stops[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+// Reads a quoted part that starts after its opening quote into value; two
+// double quotes stand for one. Returns the position after the closing
+// quote, or of the NUL that ends an unclosed part.
+const char* ReadQuoted(const char* p, std::string& value) {
+    for (;;) {
+        const char* run = p;
+        p = SkipTo(p, kQuotedStops);
+        value.append(run, static_cast<size_t>(p - run));
+        if (*p == '\0')
+            return p;
+        if (p[1] != '"')
+            return p + 1;
+        value.push_back('"');
+        p += 2;
+    }
+}
+
+bool IsBlankByte(unsigned char b) {
+    return b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == '\f' || b == '\v';
+}
+
+// The trimmed value. Most values need no trimming, and that can be told
+// from their end bytes alone: a trim character starts with a blank byte or
+// 0x81 (the ideographic space 0x81 0x40) and ends with a blank byte or
+// 0x40, and a blank byte is never the second byte of a character. Only the
+// other values take the walk over whole characters.
+std::string_view Trimmed(std::string_view value) {
+    if (value.empty())
+        return value;
+    const auto first = static_cast<unsigned char>(value.front());
+    const auto last = static_cast<unsigned char>(value.back());
+    if (!IsBlankByte(first) && first != 0x81 && !IsBlankByte(last) && last != 0x40)
+        return value;
+    return QoCDedCommon::TrimAnsiView(value);
+}
+
+bool IsCancelled(const ConvJob* job) {
+    return job != nullptr && job->IsCancelled();
+}
+
+}  // namespace
+
+QoCDedCsvDedReport::QoCDedCsvDedReport() = default;
+
+QoCDedCsvDedReport::~QoCDedCsvDedReport() = default;
+
+// One pass over the bytes. A field that is one run of ordinary bytes is
+// trimmed and stored straight from the text; only fields with a quoted
+// part are put together in the reused value buffer first.
+bool QoCDedCsvDedReport::Parse(const char* text, const ConvJob* job) {
+    try {
+        if (text == nullptr) {
+            TOVREL_UNEXPECTED("QoCDedCsvDedReport::Parse");
+            return false;
+        }
+        std::string value;
+        std::vector<std::string> record;
+        const char* p = text;
+        for (;;) {
+            bool assembled = false;
+            if (*p == '"') {
+                p = ReadQuoted(p + 1, value);
+                assembled = true;
+            }
+            const char* run = p;
+            p = SkipTo(p, kPlainStops);
+            std::string_view field(run, static_cast<size_t>(p - run));
+            if (assembled) {
+                value.append(field);
+                field = value;
+            }
+            const char stop = *p;
+            const bool endOfRecord = stop != ',';
+            const bool ok = TermValue(field, record, endOfRecord);
+            value.clear();
+            if (stop == ',') {
+                ++p;
+                continue;
+            }
+            if (!ok || stop == '\0')
+                return ok;
+            p += (stop == '\r' && p[1] == '\n') ? 2 : 1;
+            if (IsCancelled(job))
+                return true;
+        }
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedCsvDedReport::Parse");
+        return false;
+    }
+}
+
+bool QoCDedCsvDedReport::ColumnTerm(std::string& value, std::vector<std::string>& record,
+                                    bool endOfRecord) {
+    try {
+        const bool ok = TermValue(value, record, endOfRecord);
+        value.clear();
+        return ok;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ColumnTerm");
+        return false;
+    }
+}
+
+bool QoCDedCsvDedReport::TermValue(std::string_view value, std::vector<std::string>& record,
+                                   bool endOfRecord) {
+    record.emplace_back(Trimmed(value));
+    if (!endOfRecord)
+        return true;
+    if (!ValidateRecord(record)) {
+        record.clear();
+        return false;
+    }
+    if (record.size() == 1) {  // blank or single-column line: never stored
+        record.clear();
+        return true;
+    }
+    return StoreRecord(record);
+}
+
+bool QoCDedCsvDedReport::StoreRecord(std::vector<std::string>& record) {
+    const size_t columns = record.size();
+    ++recordCounter_;
+    records_.push_back(std::move(record));
+    record = std::vector<std::string>();
+    try {
+        recordData_.push_back(QoCDedRecordData::Sharing(records_.back(), recordCounter_));
+    } catch (const std::bad_alloc&) {
+        records_.pop_back();
+        TOVREL_UNEXPECTED_MSG("QoCDedCsvDedReport::ColumnTerm", logmsg::kNewFailed);
+        return false;
+    }
+    // The next record most likely has as many columns as this one.
+    record.reserve(columns);
+    return true;
+}
+
+bool QoCDedCsvDedReport::ValidateRecord(const std::vector<std::string>& record) {
+    try {
+        if (record.empty() || (record.size() == 1 && record[0].empty()))
+            return true;
+        const int stored = RecordCount();
+        if (stored >= kMaxRecords) {
+            QoCValidResult::GetInstance().AddError(kTooManyRecords, 0, 0);
+            TOVREL_LOG("QoCDedCsvDedReport::ValidateRecord", logmsg::kTooManyRecords);
+            return false;
+        }
+        if (fileErrors_.HasErrors())
+            return true;
+        const int row = stored + 1;
+        if (record[0].empty())
+            fileErrors_.AddError(kKindEmpty, row, 1);
+        else if (record[0] != kindCode_)
+            fileErrors_.AddError(kKindDiffers, row, 1);
+        else if (static_cast<int64_t>(record.size()) != columnCount_)
+            fileErrors_.AddError(kColumnCount, row, 0);
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateRecord");
+        return false;
+    }
+}
+
+bool QoCDedCsvDedReport::ValidateCsv() {
+    try {
+        if (!fileErrors_.HasErrors())
+            return true;
+        const ValidResultEntry held = fileErrors_.GetErrorList().front();
+        const char* logText = nullptr;
+        switch (held.messageNo) {
+            case kKindEmpty:
+                logText = logmsg::kKindEmpty;
+                break;
+            case kKindDiffers:
+                logText = logmsg::kKindDiffers;
+                break;
+            case kColumnCount:
+                logText = logmsg::kColumnCount;
+                break;
+            default:
+                TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateCsv");
+                return false;
+        }
+        QoCValidResult::GetInstance().AddError(held.messageNo, held.row, held.column);
+        TOVREL_LOG("QoCDedCsvDedReport::ValidateCsv", logText);
+        return false;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateCsv");
+        return false;
+    }
+}
+
+bool QoCDedCsvDedReport::CopyRecords() {
+    try {
+        for (const std::unique_ptr<QoCDedRecordData>& record : recordData_)
+            generic_.Add(record.get());
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED("QoCDedCsvDedReport::CopyRecords");
+        return false;
+    }
+}
+
+QoCDedGeneric* QoCDedCsvDedReport::GetGenericReport() {
+    return &generic_;
+}
+
+const std::string* QoCDedCsvDedReport::GetColumnValue(int recordIndex, int columnIndex) const {
+    return GetCell(recordIndex, columnIndex);
+}
+
+}  // namespace tovrel

@@ -1,0 +1,127 @@
+#include "definition/QoCXSax.h"
+
+#include <new>
+#include <string>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "common/Unexpected.h"
+#include "definition/XercesParseLog.h"
+#include "definition/XercesSecurity.h"
+
+namespace tovrel {
+
+namespace {
+
+using XERCES_CPP_NAMESPACE::DefaultHandler;
+using XERCES_CPP_NAMESPACE::MemBufInputSource;
+using XERCES_CPP_NAMESPACE::OutOfMemoryException;
+using XERCES_CPP_NAMESPACE::SAX2XMLReader;
+using XERCES_CPP_NAMESPACE::SAXParseException;
+using XERCES_CPP_NAMESPACE::XMLReaderFactory;
+using XERCES_CPP_NAMESPACE::XMLUni;
+
+constexpr const char* kInitialize = "QoCXSax::Initialize";
+constexpr const char* kParse = "QoCXSax::Parse";
+
+// The reader keeps no pointer to the handler of a finished parse.
+class HandlerScope {
+public:
+    HandlerScope(SAX2XMLReader& reader, DefaultHandler& handler) : reader_(reader) {
+        reader_.setErrorHandler(&handler);
+    }
+    ~HandlerScope() { reader_.setErrorHandler(nullptr); }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+    SAX2XMLReader& reader_;
+};
+
+}  // namespace
+
+QoCXSax::QoCXSax() = default;
+
+QoCXSax::~QoCXSax() {
+    Terminate();
+}
+
+bool QoCXSax::Initialize() {
+    try {
+        XercesSecurity::InitializeLibrary();
+        ++initializeCount_;
+        if (reader_)
+            return true;
+        std::unique_ptr<SAX2XMLReader> reader;
+        try {
+            reader.reset(XMLReaderFactory::createXMLReader());
+        } catch (const std::bad_alloc&) {
+            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            return false;
+        } catch (const OutOfMemoryException&) {
+            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            return false;
+        }
+        if (!reader) {
+            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            return false;
+        }
+        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+        XercesSecurity::Secure(*reader);
+        reader_ = std::move(reader);
+        return true;
+    } catch (...) {
+        TOVREL_UNEXPECTED(kInitialize);
+        return false;
+    }
+}
+
+void QoCXSax::Terminate() {
+    try {
+        reader_.reset();
+    } catch (...) {
+        // Nothing more can be released.
+    }
+    for (; initializeCount_ > 0; --initializeCount_) {
+        try {
+            XercesSecurity::TerminateLibrary();
+        } catch (...) {
+            // Keep the count paired even when the library complains.
+        }
+    }
+}
+
+bool QoCXSax::Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding) {
+    try {
+        if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr) {
+            TOVREL_UNEXPECTED(kParse);
+            return false;
+        }
+        const size_t units = std::char_traits<char16_t>::length(text);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), units * sizeof(char16_t),
+                                 systemId, false);
+        source.setEncoding(encoding);
+        DefaultHandler handler;
+        try {
+            HandlerScope scope(*reader_, handler);
+            reader_->parse(source);
+            return true;
+        } catch (const SAXParseException& e) {
+            QoCValidResult::GetInstance().SetUnexpectedError();
+            TOVREL_LOG(kParse, XercesParseLog::Text(e));
+            return false;
+        }
+    } catch (...) {
+        TOVREL_UNEXPECTED(kParse);
+        return false;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,141 @@
+#include "definition/XercesSecurity.h"
+
+#include <mutex>
+#include <string>
+
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/DeclHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+
+namespace tovrel {
+
+namespace {
+
+using XERCES_CPP_NAMESPACE::DeclHandler;
+using XERCES_CPP_NAMESPACE::DTDEntityDecl;
+using XERCES_CPP_NAMESPACE::EntityResolver;
+using XERCES_CPP_NAMESPACE::InputSource;
+using XERCES_CPP_NAMESPACE::SAX2XMLReader;
+using XERCES_CPP_NAMESPACE::SAXException;
+using XERCES_CPP_NAMESPACE::SAXParseException;
+using XERCES_CPP_NAMESPACE::SecurityManager;
+using XERCES_CPP_NAMESPACE::XercesDOMParser;
+using XERCES_CPP_NAMESPACE::XMLPlatformUtils;
+using XERCES_CPP_NAMESPACE::XMLUni;
+
+std::mutex& LibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Answers no source for any external entity or DTD. With the default
+// resolution switched off the parser then reports a fatal error instead of
+// opening the system identifier itself.
+class RefusingResolver : public EntityResolver {
+public:
+    InputSource* resolveEntity(const XMLCh* const /*publicId*/,
+                               const XMLCh* const /*systemId*/) override {
+        return nullptr;
+    }
+};
+
+RefusingResolver& Resolver() {
+    static RefusingResolver resolver;
+    return resolver;
+}
+
+// Only read by the parsers, so one instance serves every thread.
+SecurityManager& Limits() {
+    static SecurityManager manager;
+    static const bool limited =
+        (manager.setEntityExpansionLimit(XercesSecurity::kEntityExpansionLimit), true);
+    (void)limited;
+    return manager;
+}
+
+std::u16string EntityTooLongMessage(const XMLCh* name) {
+    std::u16string text = u"the replacement text of entity '";
+    if (name != nullptr)
+        text += name;
+    text += u"' is longer than ";
+    for (const char c : std::to_string(XercesSecurity::kMaxEntityValueLength))
+        text += c;
+    text += u" characters";
+    return text;
+}
+
+size_t Length(const XMLCh* text) {
+    return text != nullptr ? std::char_traits<XMLCh>::length(text) : 0;
+}
+
+// The expansion count alone does not bound memory: 1000 references to one
+// entity of a megabyte are a gigabyte of text. Long replacement texts are
+// refused when they are declared, before anything is expanded.
+class BoundedDomParser : public XercesDOMParser {
+public:
+    void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override {
+        if (!decl.isExternal() && decl.getValueLen() > XercesSecurity::kMaxEntityValueLength)
+            throw SAXParseException(EntityTooLongMessage(decl.getName()).c_str(),
+                                    *getScanner()->getLocator());
+        XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
+    }
+};
+
+// The same refusal for the SAX reader, which reports declarations here.
+class BoundedDeclarations : public DeclHandler {
+public:
+    void elementDecl(const XMLCh* const, const XMLCh* const) override {}
+    void attributeDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                       const XMLCh* const, const XMLCh* const) override {}
+    void internalEntityDecl(const XMLCh* const name, const XMLCh* const value) override {
+        if (Length(value) > XercesSecurity::kMaxEntityValueLength)
+            throw SAXException(EntityTooLongMessage(name).c_str());
+    }
+    void externalEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+};
+
+BoundedDeclarations& Declarations() {
+    static BoundedDeclarations declarations;
+    return declarations;
+}
+
+}  // namespace
+
+void XercesSecurity::InitializeLibrary() {
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    XMLPlatformUtils::Initialize();
+}
+
+void XercesSecurity::TerminateLibrary() {
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    XMLPlatformUtils::Terminate();
+}
+
+std::unique_ptr<XercesDOMParser> XercesSecurity::CreateDomParser() {
+    auto parser = std::make_unique<BoundedDomParser>();
+    parser->setLoadExternalDTD(false);
+    parser->setDisableDefaultEntityResolution(true);
+    parser->setLoadSchema(false);
+    parser->setEntityResolver(&Resolver());
+    parser->setSecurityManager(&Limits());
+    return parser;
+}
+
+void XercesSecurity::Secure(SAX2XMLReader& reader) {
+    reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    reader.setFeature(XMLUni::fgXercesLoadSchema, false);
+    reader.setEntityResolver(&Resolver());
+    reader.setDeclarationHandler(&Declarations());
+    reader.setProperty(XMLUni::fgXercesSecurityManager, &Limits());
+}
+
+}  // namespace tovrel

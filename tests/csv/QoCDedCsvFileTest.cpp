@@ -1,0 +1,283 @@
+#include "csv/QoCDedCsvFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CsvTestSupport.h"
+#include "TestSupport.h"
+#include "csv/QoCDedCsvDedReport.h"
+#include "platform/Bstr.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+
+namespace tovrel {
+namespace {
+
+using test::CancellableJob;
+using test::ResetCollector;
+using test::Stored;
+using test::Table;
+using test::TakeDetail;
+using test::TempDir;
+using test::ToSjis;
+
+class QoCDedCsvFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCollector(); }
+
+    bool Read(const std::string& bytes, int columns = 2, const ConvJob* job = nullptr) {
+        return report_.ReadFile(dir_.U16Path(Write(bytes)), u"001", columns, job);
+    }
+    std::string Write(const std::string& bytes) {
+        const std::string name = "in" + std::to_string(files_++) + ".csv";
+        dir_.Write(name, bytes);
+        return name;
+    }
+
+    TempDir dir_;
+    int files_ = 0;
+    QoCDedCsvDedReport report_;
+};
+
+TEST_F(QoCDedCsvFileTest, ReadsAndSplitsAFile) {
+    EXPECT_TRUE(Read("001,a\r\n001,\"b\r\nc\"\r\n"));
+    EXPECT_EQ(Stored(report_), (Table{{"001", "a"}, {"001", "b\r\nc"}}));
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST_F(QoCDedCsvFileTest, EmptyFileHasNoRecords) {
+    EXPECT_TRUE(Read(""));
+    EXPECT_EQ(report_.RecordCount(), 0);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST_F(QoCDedCsvFileTest, NulByteEndsTheText) {
+    EXPECT_TRUE(
+        Read(std::string("001,a\r\n\0"
+                         "001,b\r\n",
+                         15)));
+    EXPECT_EQ(report_.RecordCount(), 1);
+}
+
+TEST_F(QoCDedCsvFileTest, FileLevelProblemIsReported) {
+    EXPECT_FALSE(
+        Read("\xEF\xBB\xBF"
+             "001,a\r\n"));  // no byte-order mark handling
+    EXPECT_EQ(TakeDetail(), "00001-001-HCD6025E");
+    ResetCollector();
+    QoCDedCsvDedReport other;
+    EXPECT_FALSE(other.ReadFile(dir_.U16Path(Write("001,a,b")), u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00001-000-HCD6029E");
+}
+
+TEST_F(QoCDedCsvFileTest, KindCodeIsTakenInCodePage932) {
+    QoCDedCsvDedReport report;
+    const std::string kind = ToSjis("種類");
+    EXPECT_TRUE(report.ReadFile(dir_.U16Path(Write(kind + ",a")), u"種類", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST_F(QoCDedCsvFileTest, SizeLimitIsExactlyNineteenMebibytes) {
+    const size_t limit = QoCDedCsvFile::kMaxFileSize;
+    // One record whose second value fills the file; its last byte tells
+    // whether the file was read to its end.
+    std::string bytes = "001," + std::string(limit - 5, 'a') + "z";
+    ASSERT_EQ(bytes.size(), limit);
+    EXPECT_TRUE(Read(bytes));
+    ASSERT_EQ(report_.RecordCount(), 1);
+    EXPECT_EQ(report_.GetCell(0, 1)->size(), limit - 4);
+    EXPECT_EQ(report_.GetCell(0, 1)->back(), 'z');
+    EXPECT_EQ(TakeDetail(), "");
+
+    bytes += "z";
+    QoCDedCsvDedReport tooLarge;
+    EXPECT_FALSE(tooLarge.ReadFile(dir_.U16Path(Write(bytes)), u"001", 2, nullptr));
+    EXPECT_EQ(tooLarge.RecordCount(), 0);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6063E");
+}
+
+TEST_F(QoCDedCsvFileTest, FolderOrMissingFileIsUnexpected) {
+    test::CsvLogCapture log;
+    std::filesystem::create_directory(dir_.path() / "folder.csv");
+    for (const char* name : {"folder.csv", "missing.csv"}) {
+        ResetCollector();
+        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        QoCDedCsvDedReport report;
+        EXPECT_FALSE(report.ReadFile(dir_.U16Path(name), u"001", 2, nullptr)) << name;
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << name;
+    }
+    QoCDedCsvDedReport report;
+    EXPECT_FALSE(report.ReadFile(u"", u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_TRUE(log.Has("QoCDedCsvFile::ReadFile", "想定しないエラーが発生しました。"));
+}
+
+TEST_F(QoCDedCsvFileTest, TooManyRecordsStopBeforeTheFileLevelCheck) {
+    std::string text = "002,x\r\n";  // would be held as HCD6025E
+    for (int i = 0; i < 10000; ++i)
+        text += "001,a\r\n";
+    EXPECT_FALSE(Read(text));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6019E");
+}
+
+TEST_F(QoCDedCsvFileTest, CancelledReadSucceedsWithoutFileLevelCheck) {
+    CancellableJob job;
+    job.cancel = true;
+    EXPECT_TRUE(Read("002,a\r\n001,b\r\n", 2, &job.job));
+    EXPECT_EQ(report_.RecordCount(), 1);
+    EXPECT_EQ(TakeDetail(), "");
+
+    VARIANT data;
+    data.vt = VT_BSTR;
+    data.bstrVal = SysAllocString(u"002,a\r\n001,b");
+    QoCDedCsvDedReport inMemory;
+    EXPECT_TRUE(inMemory.ReadData(data, u"001", 2, &job.job));
+    EXPECT_EQ(inMemory.RecordCount(), 1);
+    EXPECT_EQ(TakeDetail(), "");
+    VariantClear(&data);
+}
+
+// VARIANTs as the caller hands them over; the holder frees what it owns.
+class VariantArg {
+public:
+    VariantArg() { VariantInit(&v_); }
+    ~VariantArg() {
+        VariantClear(&v_);
+        SysFreeString(byRefText_);
+    }
+    VariantArg(const VariantArg&) = delete;
+    VariantArg& operator=(const VariantArg&) = delete;
+
+    static void Text(VariantArg& a, const char16_t* text) {
+        a.v_.vt = VT_BSTR;
+        a.v_.bstrVal = text != nullptr ? SysAllocString(text) : nullptr;
+    }
+    static void TextByRef(VariantArg& a, const char16_t* text) {
+        a.byRefText_ = SysAllocString(text);
+        a.v_.vt = VT_BSTR | VT_BYREF;
+        a.v_.pbstrVal = &a.byRefText_;
+    }
+    // Null entries become null elements.
+    static void Lines(VariantArg& a, const std::vector<const char16_t*>& lines, LONG lower = 0) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, lower, static_cast<ULONG>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == nullptr)
+                continue;
+            LONG index = lower + static_cast<LONG>(i);
+            BSTR element = SysAllocString(lines[i]);
+            SafeArrayPutElement(array, &index, element);
+            SysFreeString(element);
+        }
+        a.v_.vt = VT_ARRAY | VT_BSTR;
+        a.v_.parray = array;
+    }
+    const VARIANT& get() const { return v_; }
+    VARIANT& raw() { return v_; }
+
+private:
+    VARIANT v_;
+    BSTR byRefText_ = nullptr;
+};
+
+TEST_F(QoCDedCsvFileTest, ReadDataAcceptsTextsAndArraysOfLines) {
+    VariantArg plain, byRef, array, nullText, nested, emptyArray, noArray, withNul;
+    VariantArg::Text(plain, u"001,a\r\n001,b");
+    VariantArg::TextByRef(byRef, u"001,a\r\n001,b");
+    VariantArg::Lines(array, {u"001,a", nullptr, u"001,b"}, 5);
+    VariantArg::Text(nullText, nullptr);
+    VariantArg::Lines(emptyArray, {});
+    noArray.raw().vt = VT_ARRAY | VT_BSTR;
+    noArray.raw().parray = nullptr;
+    VariantArg::Text(nested, u"001,a\n001,b");
+    VARIANT reference;
+    reference.vt = VT_VARIANT | VT_BYREF;
+    reference.pvarVal = &nested.raw();
+    // An element ends at its first NUL, as the zero-terminated conversion does.
+    const char16_t elementWithNul[] = {u'0', u'0', u'1', u',', u'a', 0, u'x', 0};
+    VariantArg::Lines(withNul, {elementWithNul, u"001,b"});
+
+    const Table two = {{"001", "a"}, {"001", "b"}};
+    const struct {
+        const char* name;
+        const VARIANT* data;
+        Table records;
+    } cases[] = {
+        {"string", &plain.get(), two},
+        {"string by reference", &byRef.get(), two},
+        {"array of lines", &array.get(), two},
+        {"reference to a string variant", &reference, two},
+        {"null string", &nullText.get(), {}},
+        {"empty array", &emptyArray.get(), {}},
+        {"array without data", &noArray.get(), {}},
+        {"element with NUL", &withNul.get(), two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        QoCDedCsvDedReport report;
+        EXPECT_TRUE(report.ReadData(*c.data, u"001", 2, nullptr));
+        EXPECT_EQ(Stored(report), c.records);
+        EXPECT_EQ(TakeDetail(), "");
+    }
+}
+
+TEST_F(QoCDedCsvFileTest, ArrayLinesGiveTheSameRecordsAsTheFile) {
+    const std::u16string name = u"山田　太郎";
+    const std::u16string line1 = u"001,\"" + name + u"\",x";
+    const std::u16string line2 = u"001,  b ,\"q\"\"\"";
+    ASSERT_TRUE(Read(ToSjis("001,\"山田　太郎\",x\r\n\r\n001,  b ,\"q\"\"\"\r\n"), 3));
+    VariantArg array;
+    VariantArg::Lines(array, {line1.c_str(), u"", line2.c_str()});
+    QoCDedCsvDedReport fromArray;
+    ASSERT_TRUE(fromArray.ReadData(array.get(), u"001", 3, nullptr));
+    EXPECT_EQ(Stored(fromArray), Stored(report_));
+    EXPECT_EQ(*fromArray.GetCell(0, 1), ToSjis("山田　太郎"));
+}
+
+TEST_F(QoCDedCsvFileTest, ReadDataRefusesOtherTypes) {
+    VariantArg number, empty, boolean, arrayByRef;
+    number.raw().vt = VT_I4;
+    number.raw().lVal = 1;
+    boolean.raw().vt = VT_BOOL;  // has the string bit, but does not convert
+    boolean.raw().boolVal = -1;
+    SAFEARRAY* lines = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    arrayByRef.raw().vt = VT_ARRAY | VT_BSTR | VT_BYREF;
+    arrayByRef.raw().byref = &lines;
+    test::CsvLogCapture log;
+    for (const VariantArg* v : {&number, &empty, &boolean, &arrayByRef}) {
+        ResetCollector();
+        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        QoCDedCsvDedReport report;
+        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;
+    }
+    SafeArrayDestroy(lines);
+    EXPECT_TRUE(log.Has("QoCDedCsvFile::ReadData", "想定しないエラーが発生しました。"));
+}
+
+TEST_F(QoCDedCsvFileTest, ReadDataReportsTheFileLevelProblem) {
+    VariantArg data;
+    VariantArg::Text(data, u"001,a\r\n,b");
+    QoCDedCsvDedReport report;
+    EXPECT_FALSE(report.ReadData(data.get(), u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00002-001-HCD6024E");
+}
+
+TEST(QoCDedCsvFileBaseTest, BaseClassParsesNothing) {
+    ResetCollector();
+    QoCDedCsvFile base;
+    TempDir dir;
+    dir.Write("a.csv", "001,a");
+    EXPECT_FALSE(base.ReadFile(dir.U16Path("a.csv"), u"001", 2, nullptr));
+    EXPECT_EQ(base.GetGenericReport(), nullptr);
+    EXPECT_EQ(base.GetColumnValue(0, 0), nullptr);
+    EXPECT_EQ(base.GetCell(0, 0), nullptr);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+}  // namespace
+}  // namespace tovrel
