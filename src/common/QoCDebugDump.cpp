@@ -100,6 +100,12 @@ void WriteRecord(const char* file, int line, const char* method, const std::stri
     }
 }
 
+// Checks run before the message is converted: most calls find the log off,
+// some of them once per CSV cell.
+bool IsWanted(const char* file, const char* method) {
+    return file != nullptr && method != nullptr && State().enabled.load();
+}
+
 // Sets the log up when the module is loaded.
 [[maybe_unused]] const bool kInitialisedAtLoad = [] {
     QoCDebugDump::Init();
@@ -124,6 +130,8 @@ void QoCDebugDump::Init() {
 }
 
 void QoCDebugDump::Write(const char* file, int line, const char* method, const char* message) {
+    if (!IsWanted(file, method))
+        return;
     if (message == nullptr) {
         WriteRecord(file, line, method, nullptr);
         return;
@@ -139,6 +147,8 @@ void QoCDebugDump::Write(const char* file, int line, const char* method, const c
 
 void QoCDebugDump::Write(const char* file, int line, const char* method,
                          const std::u16string& message) {
+    if (!IsWanted(file, method))
+        return;
     std::string ansi;
     try {
         ansi = CodePage932::ToAnsi(message);

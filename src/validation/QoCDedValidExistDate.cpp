@@ -1,5 +1,7 @@
 #include "validation/QoCDedValidExistDate.h"
 
+#include <string_view>
+
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "platform/CodePage932.h"
@@ -11,7 +13,24 @@ namespace {
 
 constexpr int32_t kNoSuchDate = 43;  // HCD6051E
 
-void AppendTwoDigits(std::string& text, const std::string& part) {
+constexpr size_t kYearWidth = 4;
+constexpr size_t kMonthDayWidth = 2;
+
+// A part of digits only is a plain decimal number: zeros in front of it
+// beyond the field's width ("001" for January) do not make it another one.
+std::string_view WithoutExtraZeros(std::string_view part, size_t width) {
+    for (const char c : part) {
+        if (c < '0' || c > '9')
+            return part;
+    }
+    size_t start = 0;
+    while (part.size() - start > width && part[start] == '0')
+        ++start;
+    return part.substr(start);
+}
+
+void AppendTwoDigits(std::string& text, std::string_view part) {
+    part = WithoutExtraZeros(part, kMonthDayWidth);
     if (part.size() == 1)
         text.push_back('0');
     text.append(part);
@@ -46,7 +65,7 @@ int32_t QoCDedValidExistDate::_validateDate() {
         const std::string& day = CellText(column_ + 2);
         if (year.empty() && month.empty() && day.empty())
             return 0;
-        text_.assign(year);
+        text_.assign(WithoutExtraZeros(year, kYearWidth));
         text_.push_back('-');
         AppendTwoDigits(text_, month);
         text_.push_back('-');

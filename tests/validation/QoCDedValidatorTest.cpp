@@ -141,7 +141,7 @@ TEST(QoCDedValidatorTest, OutputFolderSetOnAFolderWithoutWritePermission) {
 // Records of ten columns: record 1 leaves columns 3 to 10 empty, record 2
 // fills them all.
 class DefinitionValidatorTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetCollector();
         std::map<int, std::string> full;
@@ -250,6 +250,39 @@ TEST_F(DefinitionValidatorTest, BadDefinitionsEndInTheUnexpectedError) {
         auto built = Build(valids);
         EXPECT_FALSE(built.initialized) << valids;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << valids;
+    }
+}
+
+// Column numbers of a definition that lie far outside the record, or
+// below its first column, read as empty cells or pass; they never leave the
+// record.
+TEST_F(DefinitionValidatorTest, ColumnNumbersOutsideTheRecordEndInDefinedResults) {
+    const struct {
+        const char* valids;
+        int32_t row;
+        const char* detail;
+    } cases[] = {
+        {"<valid id=\"exist\" checkColumns=\"2147483647 -2147483648 0\" conditions=\"or\"/>", 0,
+         "00001-002-HCD6034E"},
+        {"<valid id=\"exist\" checkColumns=\"3\" conditions=\"and\" errpos=\"0 300\"/>", 0,
+         "00001-000-HCD6034E,00001-300-HCD6034E"},
+        {"<valid id=\"dateRange\" value=\"LT\" column=\"10\"/>", 1, "00002-010-HCD6052E"},
+        {"<valid id=\"existDate2\" value=\"GYYMMDD\" checkColumns=\"4 5 999 -7\"/>", 1,
+         "00002-002-HCD6051E"},
+        {"<valid id=\"duplicate\" value=\"GYY\" checkColumns=\"4 5 999 1000 -3 -4\" "
+         "conditions=\"NE\"/>",
+         1, ""},
+        {"<valid id=\"exist\" column=\"99999999999999\"/>", 0, ""},
+        {"<valid id=\"exist\" column=\"3\"><outer id=\"exist\" column=\"-99999999999\" "
+         "checkColumns=\"2147483647\" conditions=\"and\"/></valid>",
+         0, ""},
+    };
+    for (const auto& c : cases) {
+        ResetCollector();
+        auto built = Build(c.valids);
+        ASSERT_TRUE(built.initialized) << c.valids;
+        built.validator->ValidateCsv(records_.get(), c.row);
+        EXPECT_EQ(TakeDetail(), c.detail) << c.valids;
     }
 }
 
