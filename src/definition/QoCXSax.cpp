@@ -60,7 +60,9 @@ bool QoCXSax::Initialize() {
             return true;
         std::unique_ptr<SAX2XMLReader> reader;
         try {
-            reader.reset(XMLReaderFactory::createXMLReader());
+            if (!memory_)
+                memory_ = std::make_unique<XercesPoolMemory>();
+            reader.reset(XMLReaderFactory::createXMLReader(memory_.get()));
         } catch (const std::bad_alloc&) {
             TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
             return false;
@@ -86,6 +88,7 @@ bool QoCXSax::Initialize() {
 void QoCXSax::Terminate() {
     try {
         reader_.reset();
+        memory_.reset();
     } catch (...) {
         // Nothing more can be released.
     }
@@ -98,20 +101,25 @@ void QoCXSax::Terminate() {
     }
 }
 
+void QoCXSax::ParseOrThrow(const char16_t* text, const char16_t* systemId,
+                           const char16_t* encoding) {
+    const size_t units = std::char_traits<char16_t>::length(text);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), units * sizeof(char16_t),
+                             systemId, false);
+    source.setEncoding(encoding);
+    DefaultHandler handler;
+    HandlerScope scope(*reader_, handler);
+    reader_->parse(source);
+}
+
 bool QoCXSax::Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding) {
     try {
         if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr) {
             TOVREL_UNEXPECTED(kParse);
             return false;
         }
-        const size_t units = std::char_traits<char16_t>::length(text);
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), units * sizeof(char16_t),
-                                 systemId, false);
-        source.setEncoding(encoding);
-        DefaultHandler handler;
         try {
-            HandlerScope scope(*reader_, handler);
-            reader_->parse(source);
+            ParseOrThrow(text, systemId, encoding);
             return true;
         } catch (const SAXParseException& e) {
             QoCValidResult::GetInstance().SetUnexpectedError();
@@ -120,6 +128,18 @@ bool QoCXSax::Parse(const char16_t* text, const char16_t* systemId, const char16
         }
     } catch (...) {
         TOVREL_UNEXPECTED(kParse);
+        return false;
+    }
+}
+
+bool QoCXSax::IsWellFormed(const char16_t* text, const char16_t* systemId,
+                           const char16_t* encoding) {
+    try {
+        if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr)
+            return false;
+        ParseOrThrow(text, systemId, encoding);
+        return true;
+    } catch (...) {
         return false;
     }
 }

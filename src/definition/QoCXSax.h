@@ -6,6 +6,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "definition/QoCXParser.h"
+#include "definition/XercesPoolMemory.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class SAX2XMLReader;
@@ -22,8 +23,16 @@ public:
     void Terminate() override;
     using QoCXParser::Parse;
     bool Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding) override;
+    // The same test, but nothing is recorded or logged: readers on several
+    // threads can check documents side by side, and the one document that
+    // fails is parsed again with Parse to report it.
+    bool IsWellFormed(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
 
 private:
+    void ParseOrThrow(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
+
+    // Declared before the reader, which allocates from it, so it goes last.
+    std::unique_ptr<XercesPoolMemory> memory_;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader_;
     int initializeCount_ = 0;
 };

@@ -12,7 +12,7 @@
 #include "csv/QoCDedCsvDedReport.h"
 #include "definition/FormTable.h"
 #include "definition/QoCDedDefinition.h"
-#include "definition/QoCXSax.h"
+#include "pipeline/WellFormedCheck.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 #include "validation/QoCDedValidator.h"
@@ -376,27 +376,20 @@ int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job
 }
 
 int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const ConvJob* job) {
-    constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
-    QoCXSax sax;
-    struct Session {
-        QoCXSax& sax;
-        ~Session() { sax.Terminate(); }
-    } session{sax};
-    if (!sax.Initialize()) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
-    }
-    for (const auto& [key, document] : store.documents) {
-        if (Cancelled(job)) {
+    std::vector<const std::u16string*> texts;
+    texts.reserve(store.documents.size());
+    for (const auto& [key, document] : store.documents)
+        texts.push_back(&document.xml);
+    switch (WellFormedCheck::Run(texts, [job] { return Cancelled(job); })) {
+        case WellFormedCheck::Outcome::kAllWellFormed:
+            return 1;
+        case WellFormedCheck::Outcome::kCancelled:
             store.ClearDocuments();
             return 1;
-        }
-        if (!sax.Parse(document.xml.c_str(), u"Tovrel", u"UTF-16")) {
-            TOVREL_UNEXPECTED(kMethod);
-            return 0;
-        }
+        case WellFormedCheck::Outcome::kFailed:
+            break;
     }
-    return 1;
+    return 0;
 }
 
 int QoCDedDataManager::WriteFiles(DocumentStore& store, const ConvJob* job) {

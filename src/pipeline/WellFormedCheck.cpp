@@ -1,0 +1,94 @@
+#include "pipeline/WellFormedCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <sched.h>
+
+#include "common/Unexpected.h"
+#include "definition/QoCXSax.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
+constexpr const char16_t* kSystemId = u"Tovrel";
+constexpr const char16_t* kEncoding = u"UTF-16";
+
+// Below this many documents one reader is as quick as several.
+constexpr size_t kDocumentsPerThread = 256;
+constexpr size_t kMaxThreads = 8;
+
+// Pairs Initialize with Terminate on every path.
+struct Reader {
+    QoCXSax sax;
+    ~Reader() { sax.Terminate(); }
+};
+
+}  // namespace
+
+size_t WellFormedCheck::ThreadCount(size_t documents) {
+    // The processors this process may run on, not all of the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const size_t cores = sched_getaffinity(0, sizeof(set), &set) == 0
+                             ? std::max(1, CPU_COUNT(&set))
+                             : std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(documents / kDocumentsPerThread, 1, std::min(cores, kMaxThreads));
+}
+
+WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16string*>& texts,
+                                              const std::function<bool()>& cancelled) {
+    // Readers are made on this thread, so that a failure to make one is
+    // recorded here; the helper threads only parse.
+    std::vector<std::unique_ptr<Reader>> readers(ThreadCount(texts.size()));
+    for (auto& reader : readers) {
+        reader = std::make_unique<Reader>();
+        if (!reader->sax.Initialize()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return Outcome::kFailed;
+        }
+    }
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> wasCancelled{false};
+    std::atomic<size_t> firstBad{texts.size()};
+    auto work = [&](QoCXSax& sax) {
+        for (size_t i = next++; i < texts.size() && !stop; i = next++) {
+            if (cancelled()) {
+                wasCancelled = true;
+                stop = true;
+                return;
+            }
+            if (!sax.IsWellFormed(texts[i]->c_str(), kSystemId, kEncoding)) {
+                // Later documents need not be checked; earlier ones still are,
+                // so the failure reported is the first in order.
+                size_t seen = firstBad.load();
+                while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
+                }
+            }
+            if (i > firstBad.load())
+                return;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < readers.size(); ++t)
+            helpers.emplace_back(work, std::ref(readers[t]->sax));
+        work(readers[0]->sax);
+    }
+    if (wasCancelled)
+        return Outcome::kCancelled;
+    if (firstBad.load() == texts.size())
+        return Outcome::kAllWellFormed;
+    // Records HCD6000E and logs where the document breaks.
+    readers[0]->sax.Parse(texts[firstBad.load()]->c_str(), kSystemId, kEncoding);
+    TOVREL_UNEXPECTED(kMethod);
+    return Outcome::kFailed;
+}
+
+}  // namespace tovrel

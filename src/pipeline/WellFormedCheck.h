@@ -1,0 +1,26 @@
+// Proves a run's documents well formed, on several threads when there are
+// many: every reader checks a share of the documents, nothing is recorded
+// while they run, and the first document (in the given order) that fails is
+// parsed once more on the calling thread to record and log the failure.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tovrel {
+
+class WellFormedCheck {
+public:
+    enum class Outcome { kAllWellFormed, kFailed, kCancelled };
+
+    // Texts must outlive the call; cancelled() is polled between documents.
+    static Outcome Run(const std::vector<const std::u16string*>& texts,
+                       const std::function<bool()>& cancelled);
+
+private:
+    static size_t ThreadCount(size_t documents);
+};
+
+}  // namespace tovrel

@@ -1,0 +1,69 @@
+#include "pipeline/WellFormedCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "common/QoCValidResult.h"
+
+namespace tovrel {
+namespace {
+
+using test::ResetCollector;
+using test::TakeDetail;
+
+std::vector<std::u16string> Documents(size_t count) {
+    std::vector<std::u16string> docs;
+    for (size_t i = 0; i < count; ++i)
+        docs.push_back(u"<?xml-stylesheet type=\"text/xsl\" href=\"x\" ?><R a=\"1\"><B>" +
+                       test::Widen(std::to_string(i)) + u"&amp;</B></R>");
+    return docs;
+}
+
+std::vector<const std::u16string*> Pointers(const std::vector<std::u16string>& docs) {
+    std::vector<const std::u16string*> out;
+    for (const auto& d : docs)
+        out.push_back(&d);
+    return out;
+}
+
+// Enough documents for several readers to share the work.
+constexpr size_t kMany = 3000;
+
+TEST(WellFormedCheckTest, ManyGoodDocumentsPassAndRecordNothing) {
+    ResetCollector();
+    const auto docs = Documents(kMany);
+    EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [] { return false; }),
+              WellFormedCheck::Outcome::kAllWellFormed);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST(WellFormedCheckTest, BrokenDocumentsAmongManyRecordTheUnexpectedErrorOnce) {
+    for (size_t bad : {size_t{0}, size_t{1777}, kMany - 1}) {
+        ResetCollector();
+        QoCValidResult::GetInstance().AddError(26, 3, 4);
+        auto docs = Documents(kMany);
+        docs[bad] = u"<R><B></R>";
+        docs[kMany / 2] += u"<second-root/>";
+        EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [] { return false; }),
+                  WellFormedCheck::Outcome::kFailed)
+            << bad;
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << bad;
+    }
+}
+
+TEST(WellFormedCheckTest, CancellationStopsTheCheckWithoutRecording) {
+    ResetCollector();
+    auto docs = Documents(kMany);
+    docs[kMany - 1] = u"<broken";
+    std::atomic<int> polls{0};
+    EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [&] { return ++polls > 10; }),
+              WellFormedCheck::Outcome::kCancelled);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+}  // namespace
+}  // namespace tovrel
