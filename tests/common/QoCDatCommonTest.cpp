@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "DebugLogCapture.h"
+#include "TestSupport.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 
@@ -15,7 +15,7 @@ std::u16string W(const std::string& s) {
 }
 
 TEST(QoCDatCommonTest, ReturnsTheBytesUpToTheFirstZero) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     EXPECT_EQ(QoCDatCommon::LoadResourceString(W(dir.Write("a.xml", "<a>\x93\xfa</a>"))),
               "<a>\x93\xfa</a>");
     EXPECT_EQ(QoCDatCommon::LoadResourceString(W(dir.Write("z.xml", std::string("ab\0cd", 5)))),
@@ -24,7 +24,7 @@ TEST(QoCDatCommonTest, ReturnsTheBytesUpToTheFirstZero) {
 }
 
 TEST(QoCDatCommonTest, ThrowsAndLogsWhenTheFileCannotBeOpened) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     const std::string locked = log.dir().Write("locked.xml", "<a/>");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     for (const std::string& path :

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../platform/TextShape.h"
-#include "DebugLogCapture.h"
+#include "TestSupport.h"
 #include "common/LogMessages.h"
 #include "platform/CodePage932.h"
 #include "platform/LocalTime.h"
@@ -51,14 +51,14 @@ std::vector<std::string> SplitRecords(const std::string& content) {
 }
 
 TEST(QoCDebugDumpTest, LogPathIsTodaysFileInTheTemporaryFolder) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     const std::string expected = log.dir().path().string() + "/_QLV_TOVREL_" +
                                  LocalTime::FormatDate("yyyyMMdd", LocalTime::Now()) + ".log";
     EXPECT_EQ(log.path(), expected);
 }
 
 TEST(QoCDebugDumpTest, RecordsWithAndWithoutMessage) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     QoCDebugDump::Write("src/component/A.cpp", 42, "CCDCCsvConvXML::CsvCheckToDeduction",
                         logmsg::kInvalidPointer);
     QoCDebugDump::Write("src/b.cpp", 7, "QoCDedCsvFile::ReadFile",
@@ -74,14 +74,14 @@ TEST(QoCDebugDumpTest, RecordsWithAndWithoutMessage) {
 }
 
 TEST(QoCDebugDumpTest, NullFileOrMethodWritesNothing) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     QoCDebugDump::Write(nullptr, 1, "A::B", "x");
     QoCDebugDump::Write("a.cpp", 1, nullptr, "x");
     EXPECT_FALSE(std::filesystem::exists(log.path()));
 }
 
 TEST(QoCDebugDumpTest, LogIsPrivateAndNeverFollowsALink) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     QoCDebugDump::Write("a.cpp", 1, "A::B", "x");
     struct stat st {};
     ASSERT_EQ(::stat(log.path().c_str(), &st), 0);
@@ -91,12 +91,12 @@ TEST(QoCDebugDumpTest, LogIsPrivateAndNeverFollowsALink) {
     const std::string victim = log.dir().Write("victim", "untouched");
     ASSERT_EQ(::symlink(victim.c_str(), log.path().c_str()), 0);
     QoCDebugDump::Write("a.cpp", 2, "A::B", "x");
-    EXPECT_EQ(test::ScratchDir::ReadFile(victim), "untouched");
+    EXPECT_EQ(test::ReadFileBytes(victim), "untouched");
     EXPECT_TRUE(std::filesystem::is_symlink(log.path()));
 }
 
 TEST(QoCDebugDumpTest, RecordsOfThreadsNeverInterleave) {
-    test::DebugLogCapture log;
+    test::LogCapture log;
     const std::string longMessage(3000, 'm');
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -122,7 +122,7 @@ TEST(QoCDebugDumpTest, RecordsOfThreadsNeverInterleave) {
 TEST(QoCDebugDumpTest, OffWithoutTheVariable) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ::unsetenv("TOVREL_OUTPUT");
-    test::ScratchDir dir;
+    test::TempDir dir;
     ::setenv("TMPDIR", dir.path().c_str(), 1);
     // A fresh process, whose load-time set-up finds no variable.
     EXPECT_EXIT(

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/ScratchDir.h"
+#include "TestSupport.h"
 #include "../platform/TextShape.h"
 #include "../platform/Utf16Show.h"
 #include "platform/Utf8.h"
@@ -90,7 +90,7 @@ TEST(QoCDedCommonTest, ConversionsUseTheCodePage) {
 }
 
 TEST(QoCDedCommonTest, WriteFileBytes) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::u16string path = Utf8::ToUtf16(dir.Path("a.xml"));
     EXPECT_EQ(QoCDedCommon::WriteFileBytes(path, "<a/>", 4), 1);
     EXPECT_EQ(QoCDedCommon::WriteFileBytes(path, "b", 1), 1);

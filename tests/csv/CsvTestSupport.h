@@ -35,32 +35,4 @@ struct CancellableJob {
     ConvJob job{nullptr, nullptr, &cancel};
 };
 
-class CsvLogCapture {
-public:
-    CsvLogCapture() {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::optional<std::string> saved =
-            tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("TMPDIR", dir_.path().c_str(), 1);
-        ::setenv("TOVREL_OUTPUT", "1", 1);
-        QoCDebugDump::Init();
-        path_ = QoCDebugDump::LogPath();
-        if (saved)
-            ::setenv("TMPDIR", saved->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ~CsvLogCapture() { ::unsetenv("TOVREL_OUTPUT"); }
-
-    // True when a record names the method and carries the message (UTF-8).
-    bool Has(const std::string& method, const std::string& message) const {
-        return ReadFileBytes(path_).find(method + "--\n" + ToSjis(message) + "\n") !=
-               std::string::npos;
-    }
-
-private:
-    TempDir dir_;
-    std::string path_;
-};
-
 }  // namespace tovrel::test

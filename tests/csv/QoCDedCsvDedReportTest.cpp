@@ -16,7 +16,7 @@ namespace tovrel {
 namespace {
 
 using test::CancellableJob;
-using test::CsvLogCapture;
+using test::LogCapture;
 using test::ResetCollector;
 using test::Stored;
 using test::Table;
@@ -138,7 +138,7 @@ TEST_F(QoCDedCsvDedReportTest, FileLevelChecksHoldOnlyTheFirstProblem) {
 }
 
 TEST_F(QoCDedCsvDedReportTest, ValidateCsvLogsTheHeldProblem) {
-    CsvLogCapture log;
+    LogCapture log;
     const struct {
         std::string text;
         const char* message;
@@ -165,7 +165,7 @@ std::string Lines(int count, const std::string& line) {
 }
 
 TEST_F(QoCDedCsvDedReportTest, TenThousandRecordsAreTheLimit) {
-    CsvLogCapture log;
+    LogCapture log;
     const std::string full = Lines(QoCDedCsvDedReport::kMaxRecords, "001,a");
     {
         TestReport report("001", 2);

@@ -101,7 +101,7 @@ TEST_F(QoCDedCsvFileTest, SizeLimitIsExactlyNineteenMebibytes) {
 }
 
 TEST_F(QoCDedCsvFileTest, FolderOrMissingFileIsUnexpected) {
-    test::CsvLogCapture log;
+    test::LogCapture log;
     std::filesystem::create_directory(dir_.path() / "folder.csv");
     for (const char* name : {"folder.csv", "missing.csv"}) {
         ResetCollector();
@@ -247,7 +247,7 @@ TEST_F(QoCDedCsvFileTest, ReadDataRefusesOtherTypes) {
     SAFEARRAY* lines = SafeArrayCreateVector(VT_BSTR, 0, 1);
     arrayByRef.raw().vt = VT_ARRAY | VT_BSTR | VT_BYREF;
     arrayByRef.raw().byref = &lines;
-    test::CsvLogCapture log;
+    test::LogCapture log;
     for (const VariantArg* v : {&number, &empty, &boolean, &arrayByRef}) {
         ResetCollector();
         QoCValidResult::GetInstance().AddError(26, 1, 1);

@@ -18,36 +18,12 @@
 namespace tovrel {
 namespace {
 
+using test::LogCapture;
 using test::Narrow;
 using test::ResetCollector;
 using test::TakeDetail;
 using test::TempDir;
 using test::ToSjis;
-
-// Switches the debug log on into a fresh folder for one test.
-class LogCapture {
-public:
-    LogCapture() {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::optional<std::string> saved =
-            tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        ::setenv("TMPDIR", dir_.path().c_str(), 1);
-        ::setenv("TOVREL_OUTPUT", "1", 1);
-        QoCDebugDump::Init();
-        path_ = QoCDebugDump::LogPath();
-        if (saved)
-            ::setenv("TMPDIR", saved->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ~LogCapture() { ::unsetenv("TOVREL_OUTPUT"); }
-    // The raw log (code page 932).
-    std::string Bytes() const { return test::ReadFileBytes(path_); }
-
-private:
-    TempDir dir_;
-    std::string path_;
-};
 
 long PeakRssKb() {
     rusage usage{};
@@ -168,7 +144,7 @@ TEST_F(QoCXDomTest, MalformedFileLeavesOnlyTheUnexpectedErrorAndLogsThePosition)
     QoCValidResult::GetInstance().AddError(26, 3, 4);
     EXPECT_FALSE(Parse("<definition>\n  <report>\n</definition>"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    const std::string bytes = log.Bytes();
+    const std::string bytes = log.Content();
     EXPECT_NE(bytes.find("QoCXDom::Parse--\n" + ToSjis("想定しないエラーが発生しました。") + "\n"),
               std::string::npos)
         << bytes;

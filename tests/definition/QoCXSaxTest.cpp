@@ -56,23 +56,14 @@ TEST_F(QoCXSaxTest, ManyPredefinedEntitiesAreNotCountedAsExpansions) {
 }
 
 TEST_F(QoCXSaxTest, MalformedDocumentIsUnexpectedAndLogsThePosition) {
-    TempDir dir;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::optional<std::string> saved = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
-    ::setenv("TOVREL_OUTPUT", "1", 1);
-    QoCDebugDump::Init();
-    const std::string logPath = QoCDebugDump::LogPath();
-    if (saved)
-        ::setenv("TMPDIR", saved->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-
-    QoCValidResult::GetInstance().AddError(26, 1, 1);
-    EXPECT_FALSE(Check("<r>\n<a></b>\n</r>"));
-    ::unsetenv("TOVREL_OUTPUT");
+    std::string log;
+    {
+        const test::LogCapture capture;
+        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        EXPECT_FALSE(Check("<r>\n<a></b>\n</r>"));
+        log = capture.Content();
+    }
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    const std::string log = test::ReadFileBytes(logPath);
     EXPECT_NE(log.find("QoCXSax::Parse--\n" + ToSjis("想定しないエラーが発生しました。") + "\n"),
               std::string::npos)
         << log;

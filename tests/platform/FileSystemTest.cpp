@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "ScratchDir.h"
+#include "TestSupport.h"
 #include "platform/Utf8.h"
 
 namespace tovrel {
@@ -32,7 +32,7 @@ std::u16string W(const std::string& utf8) {
 
 class FileSystemTest : public ::testing::Test {
   protected:
-    test::ScratchDir dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(FileSystemTest, ExistenceOfEveryKind) {

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
 #include <fstream>
-#include <random>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include <stdlib.h>
+
+#include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
@@ -12,28 +15,29 @@
 namespace tovrel::test {
 
 TempDir::TempDir() {
-    std::random_device rd;
     const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path base = (tmp && *tmp) ? tmp : "/tmp";
-    for (int attempt = 0;; ++attempt) {
-        path_ = base / ("tovrel-test-" + std::to_string(rd()));
-        std::error_code ec;
-        if (std::filesystem::create_directory(path_, ec)) break;
-        // Only a name that is taken is worth another try.
-        if (ec || attempt > 100)
-            throw std::runtime_error("cannot create a test folder in " + base.string());
-    }
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tovrel-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a test folder from " + pattern);
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    // Restore permissions a test may have taken away so the folder can go.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    // Give back the permissions a test took away, so that everything can go.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
 }
 
-std::u16string TempDir::u16() const { return Widen(path_.string()); }
+std::u16string TempDir::u16() const {
+    return Widen(path_.string());
+}
 
 std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {
     std::filesystem::path p = path_ / name;
@@ -46,9 +50,15 @@ std::u16string TempDir::U16Path(const std::string& name) const {
     return Widen((path_ / name).string());
 }
 
-std::string Narrow(const std::u16string& text) { return Utf8::FromUtf16(text); }
-std::u16string Widen(const std::string& utf8) { return Utf8::ToUtf16(utf8); }
-std::string ToSjis(const std::string& utf8) { return CodePage932::ToAnsi(Utf8::ToUtf16(utf8)); }
+std::string Narrow(const std::u16string& text) {
+    return Utf8::FromUtf16(text);
+}
+std::u16string Widen(const std::string& utf8) {
+    return Utf8::ToUtf16(utf8);
+}
+std::string ToSjis(const std::string& utf8) {
+    return CodePage932::ToAnsi(Utf8::ToUtf16(utf8));
+}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,8 +67,35 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     return s.str();
 }
 
-void ResetCollector() { QoCValidResult::ReleaseInstance(); }
+LogCapture::LogCapture() : wasOn_(std::getenv("TOVREL_OUTPUT") != nullptr) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::optional<std::string> savedTmp =
+        tmp ? std::optional<std::string>(tmp) : std::nullopt;
+    ::setenv("TMPDIR", dir_.path().c_str(), 1);
+    ::setenv("TOVREL_OUTPUT", "1", 1);
+    QoCDebugDump::Init();
+    path_ = QoCDebugDump::LogPath();
+    if (savedTmp)
+        ::setenv("TMPDIR", savedTmp->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
 
-std::string TakeDetail() { return Narrow(QoCValidResult::GetInstance().TakeDetailErrorInfo()); }
+LogCapture::~LogCapture() {
+    if (!wasOn_)
+        ::unsetenv("TOVREL_OUTPUT");
+}
+
+bool LogCapture::Has(const std::string& method, const std::string& message) const {
+    return Content().find(method + "--\n" + ToSjis(message) + "\n") != std::string::npos;
+}
+
+void ResetCollector() {
+    QoCValidResult::ReleaseInstance();
+}
+
+std::string TakeDetail() {
+    return Narrow(QoCValidResult::GetInstance().TakeDetailErrorInfo());
+}
 
 }  // namespace tovrel::test

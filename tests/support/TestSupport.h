@@ -19,6 +19,7 @@ public:
     // Writes bytes to name inside the folder; returns the full path.
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
     std::u16string U16Path(const std::string& name) const;
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
@@ -28,6 +29,27 @@ std::string Narrow(const std::u16string& text);  // UTF-16 -> UTF-8
 std::u16string Widen(const std::string& utf8);   // UTF-8 -> UTF-16
 std::string ToSjis(const std::string& utf8);     // UTF-8 -> code page 932
 std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Switches the debug log on into a fresh folder for the life of the object,
+// so that a test can look at the records a step writes.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const TempDir& dir() const { return dir_; }
+    const std::string& path() const { return path_; }
+    std::string Content() const { return ReadFileBytes(path_); }  // code page 932
+    // True when a record names the method and carries the message (UTF-8).
+    bool Has(const std::string& method, const std::string& message) const;
+
+private:
+    TempDir dir_;
+    std::string path_;
+    bool wasOn_;
+};
 
 // Empties the process-wide collector so that every test starts clean.
 void ResetCollector();

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "LogCapture.h"
 #include "TestSupport.h"
 #include "ValidationFixture.h"
 #include "common/QoCValidResult.h"
