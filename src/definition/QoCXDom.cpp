@@ -103,13 +103,7 @@ void QoCXDom::Terminate() {
     } catch (...) {
         // Nothing more can be released.
     }
-    for (; initializeCount_ > 0; --initializeCount_) {
-        try {
-            XercesSecurity::TerminateLibrary();
-        } catch (...) {
-            // Keep the count paired even when the library complains.
-        }
-    }
+    XercesSecurity::EndUses(initializeCount_);
 }
 
 bool QoCXDom::Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding) {

@@ -92,13 +92,7 @@ void QoCXSax::Terminate() {
     } catch (...) {
         // Nothing more can be released.
     }
-    for (; initializeCount_ > 0; --initializeCount_) {
-        try {
-            XercesSecurity::TerminateLibrary();
-        } catch (...) {
-            // Keep the count paired even when the library complains.
-        }
-    }
+    XercesSecurity::EndUses(initializeCount_);
 }
 
 void QoCXSax::ParseOrThrow(const char16_t* text, const char16_t* systemId,

@@ -31,6 +31,8 @@ public:
     // throws.
     static void InitializeLibrary();
     static void TerminateLibrary();
+    // Ends every use counted in uses (each Initialize of a wrapper counts one).
+    static void EndUses(int& uses);
 
     // A DOM parser without external DTDs, external entities or schemas,
     // with the entity limits above. The library must be initialised.
