@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tovrel {
 
 namespace {
@@ -72,9 +75,27 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos) {
 
 }  // namespace
 
+namespace {
+
+// True when the four units from p on are all below U+0080. Documents are
+// mostly tags: this lets the loops below take them four at a time.
+bool FourAscii(const char16_t* p) {
+    uint64_t units;
+    std::memcpy(&units, p, sizeof(units));
+    return (units & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+}  // namespace
+
 size_t Utf8::LengthFromUtf16(std::u16string_view text) {
     size_t length = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        while (i + 4 <= text.size() && FourAscii(text.data() + i)) {
+            length += 4;
+            i += 4;
+        }
+        if (i == text.size())
+            break;
         const char16_t c = text[i];
         if (c < 0x80) {
             length += 1;
@@ -96,6 +117,13 @@ std::string Utf8::FromUtf16(std::u16string_view text) {
     std::string out(LengthFromUtf16(text), '\0');
     auto* p = reinterpret_cast<unsigned char*>(out.data());
     for (size_t i = 0; i < text.size(); ++i) {
+        while (i + 4 <= text.size() && FourAscii(text.data() + i)) {
+            for (int k = 0; k < 4; ++k)
+                *p++ = static_cast<unsigned char>(text[i + k]);
+            i += 4;
+        }
+        if (i == text.size())
+            break;
         char32_t cp = text[i];
         if (cp < 0x80) {
             *p++ = static_cast<unsigned char>(cp);

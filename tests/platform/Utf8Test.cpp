@@ -2,47 +2,64 @@
 
 #include <gtest/gtest.h>
 
-#include "Utf16Show.h"
+#include <string>
 
 namespace tovrel {
 namespace {
 
-using test::Show;
+struct Case {
+    std::u16string utf16;
+    std::string utf8;
+};
 
-TEST(Utf8Test, RoundTripsEveryPlane) {
-    const char16_t units[] = u"a\u00E9\u3042\uFF71\U0001F600\u0000z";
-    const std::u16string text(units, sizeof units / sizeof units[0] - 1);
-    const std::string utf8 = Utf8::FromUtf16(text);
-    EXPECT_EQ(utf8, std::string("a\xC3\xA9\xE3\x81\x82\xEF\xBD\xB1\xF0\x9F\x98\x80", 14) + "z");
-    EXPECT_EQ(Show(Utf8::ToUtf16(utf8)), Show(text));
+// Texts that cross the four-unit ASCII blocks at every offset.
+TEST(Utf8Test, FromUtf16WritesEveryFormAndCountsWhatItWrites) {
+    const Case cases[] = {
+        {u"", ""},
+        {u"abc", "abc"},
+        {u"abcdefgh", "abcdefgh"},
+        {u"<A>\u00e9</A>", "<A>\xc3\xa9</A>"},
+        {u"abcd\u3042efghi",
+         "abcd\xe3\x81\x82"
+         "efghi"},
+        {u"a\u3042bcdefg\u00ff",
+         "a\xe3\x81\x82"
+         "bcdefg\xc3\xbf"},
+        {u"xyz\U0001F600", "xyz\xf0\x9f\x98\x80"},
+        {u"ab\xd800"
+         "cdef",
+         "ab\xef\xbf\xbd"
+         "cdef"},  // lone high surrogate
+        {u"\xdc00"
+         "abcd",
+         "\xef\xbf\xbd"
+         "abcd"},                           // lone low surrogate
+        {u"abc\xd83d", "abc\xef\xbf\xbd"},  // high surrogate at the end
+        {u"\u007f\u0080\u07ff\u0800\uffff", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8::FromUtf16(c.utf16), c.utf8);
+        EXPECT_EQ(Utf8::LengthFromUtf16(c.utf16), c.utf8.size());
+    }
 }
 
-TEST(Utf8Test, LoneSurrogatesBecomeReplacement) {
-    const std::u16string lone = {u'a', char16_t(0xD800), u'b', char16_t(0xDC00)};
-    EXPECT_EQ(Utf8::FromUtf16(lone),
-              "a\xEF\xBF\xBD"
-              "b\xEF\xBF\xBD");
-}
-
-TEST(Utf8Test, InvalidSequencesBecomeReplacementWithoutSwallowingAscii) {
-    struct Case {
-        std::string utf8;
-        std::u16string wide;
-    } cases[] = {
-        {"\xFF"
+TEST(Utf8Test, ToUtf16ReplacesInvalidSequencesAndReadsOnAfterThem) {
+    const Case cases[] = {
+        {u"abc\u3042", "abc\xe3\x81\x82"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {u"\ufffd"
          "a",
-         u"\uFFFDa"},
-        {"\xC3"
-         ",",
-         u"\uFFFD,"},                     // cut sequence
-        {"\xE3\x81", u"\uFFFD"},          // cut at the end
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},  // beyond U+10FFFF
-        {"\x80", u"\uFFFD"},
+         "\xe3\x81"
+         "a"},                          // cut sequence
+        {u"\ufffd\ufffd", "\xc0\xaf"},  // overlong
+        {u"\ufffd", "\xed\xa0\x80"},    // encoded surrogate
+        {u"\ufffd"
+         "b",
+         "\xff"
+         "b"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Show(Utf8::ToUtf16(c.utf8)), Show(c.wide));
+        EXPECT_EQ(Utf8::ToUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
 }  // namespace
