@@ -155,6 +155,7 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
         // A new document of the plain forms takes every element whole.
         const bool direct = !teg830_ && joined == nullptr;
         std::u16string& text = recordText_;
+        bool merged = false;
         for (const auto& node : children_) {
             text.clear();
             node->AppendNode(records, row, ok, direct ? xml : text);
@@ -166,7 +167,8 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
             if (direct)
                 continue;
             if (teg830_) {
-                if (NodeToEdit(xml, text, key))
+                merged = NodeToEdit(xml, text, key);
+                if (merged)
                     break;
             } else {
                 // Only the forms of the table repeat a block per record.
@@ -176,6 +178,10 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
                     xml += text;
             }
         }
+        // A donor record that no page node took would be missing from its
+        // document while the run reports success.
+        if (teg830_ && !merged)
+            throw std::logic_error("no page node took the record");
 
         if (joined != nullptr) {
             if (kind_ == kKindDeferredRoot) {

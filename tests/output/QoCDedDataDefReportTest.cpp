@@ -429,6 +429,40 @@ TEST_F(Teg830Test, FirstRecordWithoutPage1IsUnexpected) {
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
+TEST_F(Teg830Test, ARecordThatNoPageTakesFailsInsteadOfVanishing) {
+    // Templates that lack one of the two pages: the record whose page is
+    // missing must not be dropped from the donor's document in silence.
+    struct Case {
+        const char* name;
+        std::string items;
+        int records;
+        int failingRecord;  // 0-based
+    };
+    const Case cases[] = {
+        {"no page 2 for record 11",
+         Items({{"TEG830-1", "TEG830 page=\"1\""},
+                {"WML00000", "TEG830-1"},
+                {"WML00010", "WML00000 column=\"21\""}}),
+         11, 10},
+        {"no page 1 for record 1",
+         Items({{"TEG830-2", "TEG830 page=\"2\""},
+                {"WMN00000", "TEG830-2"},
+                {"WMN00010", "WMN00000 column=\"21\""}}),
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        tree = BuildTree("TEG830", "1.0", c.items);
+        tree.report->SetRunInfo(1, u"004", u"1.0");
+        auto records = Records(c.records);
+        DocumentStore store;
+        EXPECT_EQ(WriteAll(*tree.report, store, *records), c.failingRecord);
+        EXPECT_TRUE(store.documents.empty());
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    }
+}
+
 TEST(QoCDedDataDefReportTest, MakeUpRepetitionReplacesTheTail) {
     std::u16string document = u"<a><e>1</e></l>tail";
     QoCDedDataDefReport::MakeUpRepetition(document, u"<a><e>2</e></l>new", 11, 3);
