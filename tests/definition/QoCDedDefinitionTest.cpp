@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-#include "../common/DebugLogCapture.h"
 #include "DefinitionFixture.h"
 #include "TestSupport.h"
 #include "common/ErrorTable.h"
@@ -142,7 +141,7 @@ TEST_F(QoCDedDefinitionTest, RefusesBrokenDefinitions) {
 }
 
 TEST_F(QoCDedDefinitionTest, LogsTheTemplateItemThatCannotBePlaced) {
-    DebugLogCapture log;
+    test::LogCapture log;
     DefinitionRun run;
     EXPECT_FALSE(run.LoadText(
         Definition("reportId=\"TEG840\" reportVR=\"1.0\"",
