@@ -62,17 +62,23 @@ QoCDedDefinition::QoCDedDefinition() = default;
 // can be released in any order.
 QoCDedDefinition::~QoCDedDefinition() = default;
 
+// Reads the file and parses it with the cursor; an empty file is the
+// unexpected error, a parse failure has been recorded by the parser.
+bool QoCDedDefinition::LoadAndParse(const std::u16string& path, const char* method) {
+    const std::string bytes = QoCDatCommon::LoadResourceString(path);
+    if (bytes.empty()) {
+        TOVREL_UNEXPECTED(method);
+        return false;
+    }
+    return parser_.Parse(bytes.c_str(), kSystemId, kEncoding);
+}
+
 bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definitionKind,
                                         const QoCDedCsvDedReport* csvReport, int& columnCount,
                                         int withValidators) {
     constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
     try {
-        const std::string bytes = QoCDatCommon::LoadResourceString(path);
-        if (bytes.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
-            return false;
-        }
-        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
+        if (!LoadAndParse(path, kMethod))
             return false;
 
         if (parser_.MoveToFirstChild() != 0)
@@ -154,12 +160,7 @@ bool QoCDedDefinition::GetReportVR(const std::u16string& path, std::u16string& r
                                    std::u16string& reportId) {
     constexpr const char* kMethod = "QoCDedDefinition::GetReportVR";
     try {
-        const std::string bytes = QoCDatCommon::LoadResourceString(path);
-        if (bytes.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
-            return false;
-        }
-        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
+        if (!LoadAndParse(path, kMethod))
             return false;
         if (parser_.MoveToFirstChild() != 0 || parser_.GetNodeName() != u"report") {
             TOVREL_UNEXPECTED(kMethod);

@@ -48,6 +48,7 @@ public:
     const std::u16string& ReportVersion() const { return reportVersion_; }
 
 private:
+    bool LoadAndParse(const std::u16string& path, const char* method);
     // The item elements below the report element the cursor stands on.
     bool ReadItems(QoCDedDataDefReport& report, int definitionKind,
                    const QoCDedCsvDedReport* csvReport, int withValidators);
