@@ -1,5 +1,6 @@
 #include "csv/QoCDedCsvFile.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,42 +25,116 @@ bool IsCancelled(const ConvJob* job) {
     return job != nullptr && job->IsCancelled();
 }
 
-// A UTF-16 text up to its first NUL, as the zero-terminated conversions see it.
-std::u16string_view UpToNul(const char16_t* text, size_t length) {
-    const std::u16string_view whole(text, length);
-    return whole.substr(0, whole.find(u'\0'));
+constexpr int32_t kUnusableCharacter = 15;  // HCD6023E
+constexpr size_t kLineEndSize = 2;          // the CR LF after every array element
+
+// What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
+// size (counted, not converted), and whether a NUL is in it. Counting stops
+// once the size is over the limit.
+struct TextMeasure {
+    uint64_t size = 0;
+    bool hasNul = false;
+
+    bool TooLarge() const { return size > QoCDedCsvFile::kMaxFileSize; }
+    void Add(std::u16string_view text) {
+        if (TooLarge())
+            return;
+        size += CodePage932::AnsiSize(text);
+        hasNul = hasNul || text.find(u'\0') != std::u16string_view::npos;
+    }
+};
+
+std::u16string_view TextOf(BSTR text) {
+    return text != nullptr ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
 }
 
-// Every element of a one-dimensional string array as one line ending in
-// CR LF; a null element is an empty line. An array whose bounds or data
-// cannot be reached gives no text.
-void AppendArrayLines(SAFEARRAY* array, std::string& text) {
-    LONG lower = 0;
-    LONG upper = 0;
-    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-        FAILED(SafeArrayGetUBound(array, 1, &upper)))
-        return;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data)))
-        return;
-    struct Unaccess {
-        SAFEARRAY* array;
-        ~Unaccess() { SafeArrayUnaccessData(array); }
-    } unaccess{array};
-    if (data == nullptr)
-        return;
-
-    const BSTR* elements = static_cast<const BSTR*>(data);
-    std::string line;
-    const int64_t count = static_cast<int64_t>(upper) - lower + 1;
-    for (int64_t i = 0; i < count; ++i) {
-        const BSTR element = elements[i];
-        if (element != nullptr) {
-            CodePage932::ToAnsi(UpToNul(element, SysStringLen(element)), line);
-            text += line;
-        }
-        text += "\r\n";
+// Records the error of a text that must not be parsed: too large, or with
+// a NUL, which would end the text early and drop every later record.
+bool RefuseText(const TextMeasure& measure) {
+    if (measure.TooLarge()) {
+        QoCValidResult::GetInstance().AddError(kFileTooLarge, 0, 0);
+        return true;
     }
+    if (measure.hasNul) {
+        QoCValidResult::GetInstance().AddError(kUnusableCharacter, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// The string as CSV text; false, with the error recorded, when it is refused.
+bool StringToText(BSTR value, std::string& text) {
+    TextMeasure measure;
+    measure.Add(TextOf(value));
+    if (RefuseText(measure))
+        return false;
+    CodePage932::ToAnsi(TextOf(value), text);
+    return true;
+}
+
+// The elements of a one-dimensional string array, or none when its bounds
+// or data cannot be reached (the text then stays empty).
+class ArrayLines {
+public:
+    explicit ArrayLines(SAFEARRAY* array) : array_(array) {
+        LONG lower = 0;
+        LONG upper = 0;
+        if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+            FAILED(SafeArrayGetUBound(array, 1, &upper)))
+            return;
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(array, &data)))
+            return;
+        accessed_ = true;
+        if (data == nullptr)
+            return;
+        elements_ = static_cast<const BSTR*>(data);
+        count_ = static_cast<int64_t>(upper) - lower + 1;
+    }
+    ~ArrayLines() {
+        if (accessed_)
+            SafeArrayUnaccessData(array_);
+    }
+    ArrayLines(const ArrayLines&) = delete;
+    ArrayLines& operator=(const ArrayLines&) = delete;
+
+    TextMeasure Measure() const {
+        TextMeasure measure;
+        for (int64_t i = 0; i < count_ && !measure.TooLarge(); ++i) {
+            measure.Add(TextOf(elements_[i]));
+            measure.size += kLineEndSize;
+        }
+        return measure;
+    }
+
+    // Every element as one line ending in CR LF; a null element is an
+    // empty line.
+    void AppendTo(std::string& text) const {
+        std::string line;
+        for (int64_t i = 0; i < count_; ++i) {
+            if (elements_[i] != nullptr) {
+                CodePage932::ToAnsi(TextOf(elements_[i]), line);
+                text += line;
+            }
+            text += "\r\n";
+        }
+    }
+
+private:
+    SAFEARRAY* array_;
+    bool accessed_ = false;
+    const BSTR* elements_ = nullptr;
+    int64_t count_ = 0;
+};
+
+// The caller's string itself, for a string held directly or by reference,
+// so that it is measured before anything is copied; null for other types.
+const BSTR* DirectString(const VARIANT& data) {
+    if (data.vt == VT_BSTR)
+        return &data.bstrVal;
+    if (data.vt == (VT_BSTR | VT_BYREF))
+        return data.pbstrVal;
+    return nullptr;
 }
 
 // Frees what the converted VARIANT owns on every path.
@@ -111,6 +186,12 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
                 return false;
             }
             buffer[*read] = '\0';  // a file that shrank meanwhile ends early
+            if (std::memchr(buffer.get(), '\0', *read) != nullptr) {
+                // A NUL would end the text there and drop every later
+                // record; a file saved as UTF-16 is full of them.
+                QoCValidResult::GetInstance().AddError(kUnusableCharacter, 0, 0);
+                return false;
+            }
         }
 
         if (!Parse(buffer.get(), job))
@@ -133,16 +214,23 @@ bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindC
 
         std::string text;
         if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
-            AppendArrayLines(csvData.parray, text);
+            const ArrayLines lines(csvData.parray);
+            const TextMeasure measure = lines.Measure();
+            if (RefuseText(measure))
+                return false;
+            text.reserve(static_cast<size_t>(measure.size));
+            lines.AppendTo(text);
+        } else if (const BSTR* direct = DirectString(csvData)) {
+            if (!StringToText(*direct, text))
+                return false;
         } else if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
             if (FAILED(VariantChangeType(converted.get(), &csvData, 0, VT_BSTR))) {
                 TOVREL_UNEXPECTED(kReadData);
                 return false;
             }
-            const BSTR value = converted.get()->bstrVal;
-            if (value != nullptr)
-                CodePage932::ToAnsi(UpToNul(value, SysStringLen(value)), text);
+            if (!StringToText(converted.get()->bstrVal, text))
+                return false;
         } else {
             TOVREL_UNEXPECTED(kReadData);
             return false;

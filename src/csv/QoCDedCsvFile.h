@@ -19,6 +19,13 @@ public:
     QoCDedCsvFile() = default;
     virtual ~QoCDedCsvFile() = default;
 
+    // Both read the whole CSV text and parse it. True when it was parsed
+    // without a file-level error, or the job was cancelled while parsing;
+    // false with the reason in the error collector. A text over
+    // kMaxFileSize bytes (in-memory text measured as its code page 932 size,
+    // each array element with its CR LF) fails with HCD6063E before it is
+    // read or copied; a text holding a NUL fails with HCD6023E before any
+    // record is checked.
     bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
                   const ConvJob* job);
     bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,

@@ -230,4 +230,23 @@ void CodePage932::ToAnsi(std::u16string_view wide, std::string& out) {
     out.resize(static_cast<size_t>(dst - out.data()));
 }
 
+size_t CodePage932::AnsiSize(std::u16string_view wide) {
+    const Tables& t = GetTables();
+    size_t size = 0;
+    const size_t n = wide.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = wide[i];
+        if (c < 0x80) {
+            ++size;
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(wide[i + 1]))
+                ++i;
+            ++size;  // one '?'
+        } else {
+            size += t.encode[c] >= 0x100 ? 2 : 1;  // unmapped: one '?'
+        }
+    }
+    return size;
+}
+
 }  // namespace tovrel

@@ -4,6 +4,7 @@
 // library's iconv and every conversion goes through them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
     // A character the code page cannot represent becomes '?'.
     static std::string ToAnsi(std::u16string_view wide);
     static void ToAnsi(std::u16string_view wide, std::string& out);  // replaces out
+    // The number of bytes ToAnsi gives for wide, counted without converting.
+    static size_t AnsiSize(std::u16string_view wide);
 
     // True for a byte that starts a two-byte character.
     static bool IsLeadByte(unsigned char b);

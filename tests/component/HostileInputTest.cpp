@@ -11,6 +11,7 @@
 
 #include "ComponentFixture.h"
 #include "platform/Bstr.h"
+#include "platform/CodePage932.h"
 #include "platform/SafeArray.h"
 
 namespace tovrel::test {
@@ -19,6 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUnexpected = "00000-000-HCD6000E";
+constexpr const char* kNul = "00000-000-HCD6023E";
+
+// The bytes as a UTF-16 file (little-endian, with its byte-order mark) of
+// code page 932 text: what a host's editor saves by mistake.
+std::string Utf16Le(const std::string& sjis) {
+    const std::u16string wide = CodePage932::ToWide(sjis);
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : wide) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
 
 // Digits of at least the given count at text[at...], then the separator.
 bool Digits(const std::string& text, size_t& at, size_t least, char end) {
@@ -150,10 +164,13 @@ TEST_F(HostileInputTest, HostileCsvBytesEndWithADefinedResult) {
         {"only blank lines", "\r\n\r\n\n\r\n  \r\n", "", kUnexpected},  // no document
         {"only separators", std::string(1000, ',') + "\r\n", "00001-001-HCD6024E",
          "00001-001-HCD6024E"},
-        {"NUL byte in the kind", nul + "\r\n", "00001-001-HCD6025E", "00001-001-HCD6025E"},
-        {"NUL byte in a name", nulInName + "\r\n", "00001-000-HCD6029E", "00001-000-HCD6029E"},
-        {"NUL byte before a record", valid + "\r\n" + std::string(1, '\0') + valid + "\r\n",
-         nullptr, nullptr},
+        // A NUL byte anywhere fails the whole file: nothing after it is dropped.
+        {"NUL byte in the kind", nul + "\r\n", kNul, kNul},
+        {"NUL byte in a name", nulInName + "\r\n", kNul, kNul},
+        {"NUL byte before a record", valid + "\r\n" + std::string(1, '\0') + valid + "\r\n", kNul,
+         kNul},
+        {"NUL byte in the last record", valid + "\r\n" + nulInName, kNul, kNul},
+        {"file saved as UTF-16", Utf16Le(valid + "\r\n" + valid + "\r\n"), kNul, kNul},
         {"lead byte without trail byte", halfChar + "\r\n", nullptr, nullptr},
         {"lead byte at the end of the file", valid + "\x81", "00001-224-HCD6023E",
          "00001-224-HCD6023E"},

@@ -24,6 +24,7 @@ using test::Table;
 using test::TakeDetail;
 using test::TempDir;
 using test::ToSjis;
+using namespace std::string_literals;
 
 class QoCDedCsvFileTest : public ::testing::Test {
 protected:
@@ -55,12 +56,38 @@ TEST_F(QoCDedCsvFileTest, EmptyFileHasNoRecords) {
     EXPECT_EQ(TakeDetail(), "");
 }
 
-TEST_F(QoCDedCsvFileTest, NulByteEndsTheText) {
-    EXPECT_TRUE(
-        Read(std::string("001,a\r\n\0"
-                         "001,b\r\n",
-                         15)));
-    EXPECT_EQ(report_.RecordCount(), 1);
+// A UTF-16 file: every ASCII character is followed by a NUL byte.
+std::string Utf16Le(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+TEST_F(QoCDedCsvFileTest, NulByteAnywhereFailsBeforeAnyRecordIsChecked) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"file saved as UTF-16", Utf16Le("001,a\r\n001,b\r\n")},
+        {"NUL at the start of a line",
+         "001,a\r\n\0"
+         "001,b\r\n"s},
+        {"NUL in the last record", "001,a\r\n001,b\0"s},
+        {"NUL inside quotes", "001,\"a\0b\"\r\n"s},
+        {"NUL as the last byte", "001,a\r\n\0"s},
+        {"NUL after a file-level problem", "002,a\r\n\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        QoCDedCsvDedReport report;
+        EXPECT_FALSE(report.ReadFile(dir_.U16Path(Write(c.bytes)), u"001", 2, nullptr));
+        EXPECT_EQ(report.RecordCount(), 0);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E");
+    }
 }
 
 TEST_F(QoCDedCsvFileTest, FileLevelProblemIsReported) {
@@ -175,6 +202,30 @@ public:
         a.v_.vt = VT_ARRAY | VT_BSTR;
         a.v_.parray = array;
     }
+    // Texts taken whole, embedded NULs included.
+    static void Whole(VariantArg& a, std::u16string_view text, bool byRef) {
+        BSTR value = SysAllocStringLen(text.data(), static_cast<unsigned>(text.size()));
+        if (byRef) {
+            a.byRefText_ = value;
+            a.v_.vt = VT_BSTR | VT_BYREF;
+            a.v_.pbstrVal = &a.byRefText_;
+        } else {
+            a.v_.vt = VT_BSTR;
+            a.v_.bstrVal = value;
+        }
+    }
+    static void WholeLines(VariantArg& a, const std::vector<std::u16string>& lines) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            LONG index = static_cast<LONG>(i);
+            BSTR element =
+                SysAllocStringLen(lines[i].data(), static_cast<unsigned>(lines[i].size()));
+            SafeArrayPutElement(array, &index, element);
+            SysFreeString(element);
+        }
+        a.v_.vt = VT_ARRAY | VT_BSTR;
+        a.v_.parray = array;
+    }
     const VARIANT& get() const { return v_; }
     VARIANT& raw() { return v_; }
 
@@ -184,7 +235,7 @@ private:
 };
 
 TEST_F(QoCDedCsvFileTest, ReadDataAcceptsTextsAndArraysOfLines) {
-    VariantArg plain, byRef, array, nullText, nested, emptyArray, noArray, withNul;
+    VariantArg plain, byRef, array, nullText, nested, emptyArray, noArray;
     VariantArg::Text(plain, u"001,a\r\n001,b");
     VariantArg::TextByRef(byRef, u"001,a\r\n001,b");
     VariantArg::Lines(array, {u"001,a", nullptr, u"001,b"}, 5);
@@ -196,9 +247,6 @@ TEST_F(QoCDedCsvFileTest, ReadDataAcceptsTextsAndArraysOfLines) {
     VARIANT reference;
     reference.vt = VT_VARIANT | VT_BYREF;
     reference.pvarVal = &nested.raw();
-    // An element ends at its first NUL, as the zero-terminated conversion does.
-    const char16_t elementWithNul[] = {u'0', u'0', u'1', u',', u'a', 0, u'x', 0};
-    VariantArg::Lines(withNul, {elementWithNul, u"001,b"});
 
     const Table two = {{"001", "a"}, {"001", "b"}};
     const struct {
@@ -213,7 +261,6 @@ TEST_F(QoCDedCsvFileTest, ReadDataAcceptsTextsAndArraysOfLines) {
         {"null string", &nullText.get(), {}},
         {"empty array", &emptyArray.get(), {}},
         {"array without data", &noArray.get(), {}},
-        {"element with NUL", &withNul.get(), two},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +304,53 @@ TEST_F(QoCDedCsvFileTest, ReadDataRefusesOtherTypes) {
     }
     SafeArrayDestroy(lines);
     EXPECT_TRUE(log.Has("QoCDedCsvFile::ReadData", "想定しないエラーが発生しました。"));
+}
+
+TEST_F(QoCDedCsvFileTest, ReadDataRefusesTextWithANul) {
+    VariantArg text, byRef, lines;
+    const std::u16string withNul(u"001,a\r\n001,b\0c", 15);
+    VariantArg::Whole(text, withNul, false);
+    VariantArg::Whole(byRef, withNul, true);
+    VariantArg::WholeLines(lines, {u"001,a", std::u16string(u"001,b\0", 6)});
+    for (const VariantArg* v : {&text, &byRef, &lines}) {
+        ResetCollector();
+        QoCDedCsvDedReport report;
+        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_EQ(report.RecordCount(), 0);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E") << v->get().vt;
+    }
+}
+
+// In-memory text has the file's limit, counted as code page 932 bytes: a
+// kanji is two bytes, and every array element adds its CR LF.
+TEST_F(QoCDedCsvFileTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
+    const size_t limit = QoCDedCsvFile::kMaxFileSize;
+    const std::u16string text = u"001," + std::u16string((limit - 4) / 2, u'山');
+    const std::u16string line = u"001," + std::u16string((limit - 6) / 2, u'山');
+    const struct {
+        const char* name;
+        std::u16string value;
+        bool asLine;
+        bool accepted;
+    } cases[] = {
+        {"text of the limit", text, false, true},
+        {"text one byte over", text + u"z", false, false},
+        {"line of the limit with its CR LF", line, true, true},
+        {"line one byte over", line + u"z", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        VariantArg data;
+        if (c.asLine)
+            VariantArg::Lines(data, {c.value.c_str()});
+        else
+            VariantArg::Text(data, c.value.c_str());
+        QoCDedCsvDedReport report;
+        EXPECT_EQ(report.ReadData(data.get(), u"001", 2, nullptr), c.accepted);
+        EXPECT_EQ(report.RecordCount(), c.accepted ? 1 : 0);
+        EXPECT_EQ(TakeDetail(), c.accepted ? "" : "00000-000-HCD6063E");
+    }
 }
 
 TEST_F(QoCDedCsvFileTest, ReadDataReportsTheFileLevelProblem) {

@@ -145,6 +145,18 @@ TEST(CodePage932Test, WholeTableRoundTrips) {
         EXPECT_EQ(CodePage932::ToAnsi(CodePage932::ToWide(Bytes({b}))), Bytes({b}));
 }
 
+TEST(CodePage932Test, AnsiSizeIsTheSizeOfTheConversion) {
+    std::u16string every;
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        every.push_back(static_cast<char16_t>(c));
+    EXPECT_EQ(CodePage932::AnsiSize(every), CodePage932::ToAnsi(every).size());
+    for (const std::u16string& wide :
+         {std::u16string(), std::u16string(u"a\U0002000Bb"), std::u16string(u"\xD800\xD800"),
+          std::u16string(u"\xDC00\xD800"), std::u16string(u"x\xD800"),
+          std::u16string(u"山田　ｶﾅ\u301C")})
+        EXPECT_EQ(CodePage932::AnsiSize(wide), CodePage932::ToAnsi(wide).size()) << Show(wide);
+}
+
 TEST(CodePage932Test, LeadBytes) {
     for (int b = 0; b < 256; ++b) {
         const bool expected = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
