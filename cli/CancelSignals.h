@@ -13,7 +13,7 @@
 namespace tovrel::cli {
 
 class CancelSignals {
-  public:
+public:
     // onSignal runs on the signal thread, once per SIGINT or SIGTERM.
     explicit CancelSignals(std::function<void(int)> onSignal);
     ~CancelSignals();
@@ -23,7 +23,7 @@ class CancelSignals {
     // The last signal received (0 for none).
     int Received() const { return received_.load(); }
 
-  private:
+private:
     void Run();
 
     std::function<void(int)> onSignal_;

@@ -11,7 +11,7 @@
 namespace tovrel::cli {
 
 class CsvDataInput {
-  public:
+public:
     // The bytes of the file ("-" for standard input); nothing when it
     // cannot be read.
     static std::optional<std::string> ReadBytes(const std::string& path);

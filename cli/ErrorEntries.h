@@ -16,7 +16,7 @@ struct ErrorEntry {
 };
 
 class ErrorEntries {
-  public:
+public:
     static std::vector<ErrorEntry> Parse(const std::u16string& detail);
 };
 

@@ -12,7 +12,7 @@
 namespace tovrel::cli {
 
 class ToolCallback final : public IBindStatusCallback {
-  public:
+public:
     // progressBar: draw the progress on standard error.
     explicit ToolCallback(bool progressBar) : progressBar_(progressBar) {}
 
@@ -36,7 +36,7 @@ class ToolCallback final : public IBindStatusCallback {
     // The number of records the run reported progress for (0 when none).
     ULONG RecordCount() const;
 
-  private:
+private:
     void DrawProgress(ULONG progress, ULONG max);
     void ClearProgress();
 

@@ -30,11 +30,11 @@ struct RunReport {
 };
 
 class ToolReport {
-  public:
+public:
     static void Print(const ToolOptions& options, const RunReport& report, std::FILE* out);
     static std::string HresultName(HRESULT hr);
 
-  private:
+private:
     static void PrintJson(const RunReport& report, std::FILE* out);
     static void PrintText(const ToolOptions& options, const RunReport& report, std::FILE* out);
     static std::string Summary(const ToolOptions& options, const RunReport& report);

@@ -15,14 +15,14 @@ namespace tovrel::cli {
 class ToolCallback;
 
 class ToolRunner {
-  public:
+public:
     explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
     // not be started (or its input not read), 128 + signal when cancelled.
     int Run();
 
-  private:
+private:
     HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
     void CollectDocuments(CDICsvConvXML& object, RunReport& report) const;
     void CollectWrittenFiles(RunReport& report, long long startedAt) const;

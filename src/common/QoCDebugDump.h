@@ -25,4 +25,5 @@ public:
 
 }  // namespace tovrel
 
-#define TOVREL_LOG(method, message) ::tovrel::QoCDebugDump::Write(__FILE__, __LINE__, method, message)
+#define TOVREL_LOG(method, message) \
+    ::tovrel::QoCDebugDump::Write(__FILE__, __LINE__, method, message)

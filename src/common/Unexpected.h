@@ -6,14 +6,14 @@
 #include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
 
-#define TOVREL_UNEXPECTED(method)                                    \
-    do {                                                             \
+#define TOVREL_UNEXPECTED(method)                                     \
+    do {                                                              \
         ::tovrel::QoCValidResult::GetInstance().SetUnexpectedError(); \
-        TOVREL_LOG(method, ::tovrel::logmsg::kUnexpected);           \
+        TOVREL_LOG(method, ::tovrel::logmsg::kUnexpected);            \
     } while (0)
 
-#define TOVREL_UNEXPECTED_MSG(method, message)                       \
-    do {                                                             \
+#define TOVREL_UNEXPECTED_MSG(method, message)                        \
+    do {                                                              \
         ::tovrel::QoCValidResult::GetInstance().SetUnexpectedError(); \
-        TOVREL_LOG(method, message);                                 \
+        TOVREL_LOG(method, message);                                  \
     } while (0)

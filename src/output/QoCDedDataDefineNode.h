@@ -48,9 +48,7 @@ public:
     void AppendNodeValue(const QoCDedGeneric* records, int32_t row, int32_t& ok,
                          std::u16string& target);
 
-    const std::vector<std::unique_ptr<QoCDedDataDefineNode>>& Children() const {
-        return children_;
-    }
+    const std::vector<std::unique_ptr<QoCDedDataDefineNode>>& Children() const { return children_; }
     const QoCDedValidator* Validator() const { return validator_.get(); }
     int32_t Column() const { return column_; }
     const std::u16string& Id() const { return id_; }

@@ -7,7 +7,7 @@
 namespace tovrel {
 
 class RepeatTagTable {
-  public:
+public:
     // Null when the kind and version are not in the table.
     static const std::u16string_view* Find(std::u16string_view kind, std::u16string_view version);
 };

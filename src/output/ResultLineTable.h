@@ -16,7 +16,7 @@ struct ResultLineRow {
 };
 
 class ResultLineTable {
-  public:
+public:
     // Null for a kind outside the table.
     static const ResultLineRow* Find(std::string_view kind);
 };

@@ -7,7 +7,7 @@
 namespace tovrel {
 
 class StylesheetTable {
-  public:
+public:
     // The stylesheet path ("/xsl/1.0/CMTEG800-001.xsl" ...); empty for a
     // kind outside the table.
     static std::u16string_view PathOf(std::u16string_view kind);

@@ -11,7 +11,7 @@
 namespace tovrel {
 
 class ReadableFile {
-  public:
+public:
     static std::optional<ReadableFile> Open(const std::u16string& path);
 
     ReadableFile(ReadableFile&& other) noexcept;
@@ -26,7 +26,7 @@ class ReadableFile {
     // nothing on a read error.
     std::optional<size_t> Read(void* buffer, size_t count) const;
 
-  private:
+private:
     explicit ReadableFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class CellNumber {
-  public:
+public:
     // Leading white space, an optional sign, decimal digits up to the first
     // other character; 0 when there are no digits.
     static int Atoi(std::string_view text);

@@ -8,7 +8,7 @@
 namespace tovrel {
 
 class QoCDedValidCharSet : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidCharSet(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidCharSet() override;
 
@@ -24,7 +24,7 @@ class QoCDedValidCharSet : public QoCDedValidItem {
         Integer
     };
 
-  private:
+private:
     static CharClass ClassOf(const std::u16string& name);
 
     std::u16string className_;

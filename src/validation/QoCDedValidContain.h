@@ -10,14 +10,14 @@
 namespace tovrel {
 
 class QoCDedValidContain : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidContain(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidContain() override;
 
     int32_t _validate(const std::string* cell) override;
     int32_t _validate(const std::u16string* value) override;
 
-  private:
+private:
     std::string list_;
     // The entries of list_, cut once: the list never changes.
     std::vector<std::string> tokens_;

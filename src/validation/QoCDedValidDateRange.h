@@ -12,7 +12,7 @@
 namespace tovrel {
 
 class QoCDedValidDateRange : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidDateRange(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidDateRange() override;
 
@@ -23,7 +23,7 @@ class QoCDedValidDateRange : public QoCDedValidItem {
     int32_t _validatesMM();
     int32_t _validatesMMDD();
 
-  private:
+private:
     // The first day of the month named by a year cell and a month cell.
     std::optional<DATE> FirstOfMonth(const std::string& year, const std::string& month);
 

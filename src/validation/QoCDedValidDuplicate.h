@@ -12,7 +12,7 @@
 namespace tovrel {
 
 class QoCDedValidDuplicate : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidDuplicate(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidDuplicate() override;
 
@@ -22,7 +22,7 @@ class QoCDedValidDuplicate : public QoCDedValidItem {
     int32_t _validatesGYY();
     int32_t _validatesGYY2();
 
-  private:
+private:
     std::u16string value_;
     std::vector<std::string> years_;  // western year of each pair, reused per record
 };

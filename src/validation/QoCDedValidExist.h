@@ -6,7 +6,7 @@
 namespace tovrel {
 
 class QoCDedValidExist : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidExist(int32_t column, int32_t messageNo);
     ~QoCDedValidExist() override;
 
@@ -14,7 +14,7 @@ class QoCDedValidExist : public QoCDedValidItem {
     int32_t _validate(const std::u16string* value) override;
     int32_t _validates() override;
 
-  private:
+private:
     int32_t EmptyResult() const;
 };
 

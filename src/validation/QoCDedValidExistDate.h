@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class QoCDedValidExistDate : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidExistDate(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidExistDate() override;
 
@@ -19,7 +19,7 @@ class QoCDedValidExistDate : public QoCDedValidItem {
     // The date in the item's column and the two columns after it.
     int32_t _validateDate();
 
-  private:
+private:
     std::u16string value_;
     // Scratch texts reused from record to record.
     std::string text_;

@@ -10,7 +10,7 @@
 namespace tovrel {
 
 class QoCDedValidExistDate2 : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidExistDate2(int32_t column, int32_t messageNo, const std::u16string& value);
     ~QoCDedValidExistDate2() override;
 
@@ -29,7 +29,7 @@ class QoCDedValidExistDate2 : public QoCDedValidItem {
     static int32_t _validateDate(const std::string& text);
     static int32_t _validateDateADCheck(const std::string& text);
 
-  private:
+private:
     std::u16string value_;
 };
 

@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class QoCDedValidExistpath : public QoCDedValidItem {
-  public:
+public:
     static constexpr int kFallbackNames = 1000;
 
     QoCDedValidExistpath(int32_t column, int32_t messageNo, const std::u16string& value);
@@ -24,7 +24,7 @@ class QoCDedValidExistpath : public QoCDedValidItem {
     // name is in buffer.
     static bool GetTempFileNameWEx(const std::u16string& folder, std::u16string& buffer);
 
-  private:
+private:
     int32_t ValidateFile(const std::u16string& path) const;
     int32_t ValidateDir(const std::u16string& path) const;
     int32_t ValidateWritable(const std::u16string& folder) const;

@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class QoCDedValidExtension : public QoCDedValidItem {
-  public:
+public:
     // Longest extension, dot included, that the path splitting keeps; a
     // longer one reads as no extension.
     static constexpr size_t kMaxExtensionUnits = 255;
@@ -24,7 +24,7 @@ class QoCDedValidExtension : public QoCDedValidItem {
     // has no dot or the part is too long.
     static std::u16string ExtensionOf(const std::u16string& path);
 
-  private:
+private:
     std::u16string list_;
     std::vector<std::u16string> tokens_;
 };

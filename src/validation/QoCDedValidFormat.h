@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class QoCDedValidFormat : public QoCDedValidItem {
-  public:
+public:
     static constexpr size_t kCorporateNumberLength = 13;
 
     QoCDedValidFormat(int32_t column, int32_t messageNo, const std::u16string& value);
@@ -22,7 +22,7 @@ class QoCDedValidFormat : public QoCDedValidItem {
     // bytes after it.
     static int32_t CheckDijit_Hojin(const std::string* cell);
 
-  private:
+private:
     std::u16string formatName_;
 };
 

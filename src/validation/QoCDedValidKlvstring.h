@@ -9,14 +9,14 @@
 namespace tovrel {
 
 class QoCDedValidKlvstring : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidKlvstring(int32_t column, int32_t messageNo);
     ~QoCDedValidKlvstring() override;
 
     int32_t _validate(const std::string* cell) override;
     int32_t _validate(const std::u16string* value) override;
 
-  private:
+private:
     int32_t Refused() const;
 };
 

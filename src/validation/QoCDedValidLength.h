@@ -9,7 +9,7 @@
 namespace tovrel {
 
 class QoCDedValidLength : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidLength(int32_t column, int32_t messageNo, const std::u16string& value,
                       const std::u16string& max);
     ~QoCDedValidLength() override;
@@ -21,7 +21,7 @@ class QoCDedValidLength : public QoCDedValidItem {
     // 0 without digits; saturates at the 32-bit bounds.
     static int32_t ParseNumber(const std::u16string& text);
 
-  private:
+private:
     int32_t Test(size_t units) const;
     int32_t Failure() const;
 

@@ -11,7 +11,7 @@
 namespace tovrel {
 
 class QoCDedValidRange : public QoCDedValidItem {
-  public:
+public:
     QoCDedValidRange(int32_t column, int32_t messageNo, const std::u16string& min,
                      const std::u16string& max);
     ~QoCDedValidRange() override;
@@ -19,7 +19,7 @@ class QoCDedValidRange : public QoCDedValidItem {
     using QoCDedValidItem::_validate;
     int32_t _validate(const std::string* cell) override;
 
-  private:
+private:
     int32_t RangeTest(const std::string& cell);
 
     std::string min_;

@@ -16,7 +16,7 @@ struct ToolOutput {
 };
 
 class ToolProcess {
-  public:
+public:
     // Starts the tool with the arguments; input, when given, is its stdin.
     explicit ToolProcess(const std::vector<std::string>& args,
                          std::optional<std::string> input = std::nullopt);
@@ -31,7 +31,7 @@ class ToolProcess {
     static ToolOutput Run(const std::vector<std::string>& args,
                           std::optional<std::string> input = std::nullopt);
 
-  private:
+private:
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;

@@ -57,7 +57,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 class ToolRunnerTest : public ::testing::Test {
-  protected:
+protected:
     std::string Write(const std::string& name, const std::string& bytes) const {
         return dir_.Write(name, bytes).string();
     }

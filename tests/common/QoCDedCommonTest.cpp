@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include "../platform/TextShape.h"
 #include "../platform/Utf16Show.h"
+#include "TestSupport.h"
 #include "platform/Utf8.h"
 
 namespace tovrel {

@@ -30,7 +30,7 @@ struct Document {
 };
 
 class ComponentFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

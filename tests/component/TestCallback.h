@@ -17,7 +17,7 @@ namespace tovrel::test {
 // Holds one COM-style reference and releases it.
 template <class T>
 class Ref {
-  public:
+public:
     Ref() = default;
     explicit Ref(T* p) : p_(p) {}
     ~Ref() { reset(); }
@@ -36,7 +36,7 @@ class Ref {
         p_ = nullptr;
     }
 
-  private:
+private:
     T* p_ = nullptr;
 };
 
@@ -50,7 +50,7 @@ struct CallbackEvent {
 };
 
 class TestCallback final : public IBindStatusCallback {
-  public:
+public:
     static Ref<TestCallback> Create() { return Ref<TestCallback>(new TestCallback()); }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
@@ -74,7 +74,7 @@ class TestCallback final : public IBindStatusCallback {
     std::vector<CallbackEvent> Events() const;
     ULONG ProgressCalls() const;
 
-  private:
+private:
     TestCallback() = default;
     ~TestCallback() override = default;
 

@@ -31,7 +31,7 @@ std::u16string W(const std::string& utf8) {
 }
 
 class FileSystemTest : public ::testing::Test {
-  protected:
+protected:
     test::TempDir dir_;
 };
 

@@ -39,7 +39,7 @@ std::unique_ptr<QoCDedValidItem> Create(const char16_t* keyword, int32_t column 
 
 // Gives the tests the protected comparison.
 class ComparingItem : public QoCDedValidItem {
-  public:
+public:
     ComparingItem() : QoCDedValidItem(-1, 0) {}
     using QoCDedValidItem::CompareStr;
 };
@@ -164,7 +164,7 @@ TEST(QoCDedValidItemTest, CompareStrAppliesTheConditionsWordToBytes) {
 // Ten columns; record 1 has columns 3 and 4 empty and 8 in column 5,
 // record 2 has them set and 7 in column 5.
 class RecordCheckTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetCollector();
         records_ = Records(

@@ -24,7 +24,7 @@ std::string Line(int columns, const std::map<int, std::string>& cells);
 
 // A parsed definition snippet with the cursor on its first item element.
 class Definition {
-  public:
+public:
     // items: the text inside <report>...</report> (UTF-8).
     explicit Definition(const std::string& items);
     ~Definition();
@@ -34,7 +34,7 @@ class Definition {
     bool parsed() const { return parsed_; }
     QoCXDom& cursor() { return dom_; }
 
-  private:
+private:
     QoCXDom dom_;
     bool parsed_ = false;
 };
