@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and builds the example consumer
+# against that tree alone, once through find_package(Tovrel) and once through
+# pkg-config, then runs both on a bundled sample. Also checks that the
+# README shows the consumer's files as they are.
+#
+#   package-test.sh BUILD_DIR SOURCE_DIR CXX LIBDIR "EXTRA_FLAGS"
+set -euo pipefail
+build=$1 source=$2 cxx=$3 libdir=$4 extra_flags=$5
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tovrel-package.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+fail() {
+  echo "package test: $*" >&2
+  exit 1
+}
+
+# The README quotes each file between "<!-- begin FILE -->" and
+# "<!-- end FILE -->", inside a code fence.
+check_readme_quotes() {
+  local readme=$source/README.md quoted=0 file
+  while read -r file; do
+    quoted=$((quoted + 1))
+    sed -n "\|^<!-- begin $file -->\$|,\|^<!-- end $file -->\$|p" "$readme" |
+      sed '1,2d;$d' | sed '$d' >"$tmp/quoted"
+    diff -u "$source/$file" "$tmp/quoted" >&2 ||
+      fail "README.md shows $file differently from the file; copy the file into the README"
+  done < <(sed -n 's/^<!-- begin \(.*\) -->$/\1/p' "$readme")
+  [ "$quoted" -gt 0 ] || fail "README.md quotes no file of examples/consumer"
+}
+
+# The consumer converts the sample and prints its documents; a kind that
+# does not exist ends in the argument error with exit status 1.
+check_consumer() {
+  local program=$1 out status
+  out=$("$program" 005 1.0 "$source/examples/csv/kind005.csv" 2>/dev/null) ||
+    fail "$program failed on the sample (exit $?)"
+  [ "$(grep -c '^document [0-9]*: ' <<<"$out")" -eq 3 ] || fail "$program: not 3 documents: $out"
+  grep -q '^<?xml-stylesheet .*<TEG840 .*</TEG840>$' <<<"$out" || fail "$program: no XML text: $out"
+  status=0
+  out=$("$program" 999 1.0 "$source/examples/csv/kind005.csv" 2>/dev/null) || status=$?
+  [ "$status" -eq 1 ] && [ "$out" = "error 99999-002-HCD6026E" ] ||
+    fail "$program on kind 999: exit $status, output: $out"
+}
+
+check_readme_quotes
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
+  cat "$tmp/install.log" >&2
+  fail "cmake --install failed"
+}
+for f in bin/tovrel "$libdir/libtovrel.a" include/tovrel/component/CCDCCsvConvXML.h \
+  "$libdir/cmake/Tovrel/TovrelConfig.cmake" "$libdir/cmake/Tovrel/TovrelConfigVersion.cmake" \
+  "$libdir/cmake/Tovrel/TovrelTargets.cmake" "$libdir/pkgconfig/tovrel.pc" \
+  share/tovrel/definitions/TEG840_1.0_vld.xml; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+
+# find_package(Tovrel): no package registry, no system prefix of the build's.
+cmake -S "$source/examples/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror $extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$tmp/configure.log" || {
+  cat "$tmp/configure.log" >&2
+  fail "the consumer does not configure"
+}
+grep -q "^Tovrel_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
+  fail "find_package(Tovrel) found another tree: $(grep '^Tovrel_DIR' "$tmp/consumer/CMakeCache.txt")"
+cmake --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || {
+  cat "$tmp/build.log" >&2
+  fail "the consumer does not build against the installed tree"
+}
+check_consumer "$tmp/consumer/tovrel-consumer"
+
+# pkg-config --cflags --libs tovrel, and nothing else, builds the same file.
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
+pc_flags=$(pkg-config --cflags --libs tovrel) || fail "pkg-config does not know tovrel"
+[ "$(pkg-config --variable=definitionsdir tovrel)" -ef "$prefix/share/tovrel/definitions" ] ||
+  fail "tovrel.pc: definitionsdir is $(pkg-config --variable=definitionsdir tovrel)"
+# shellcheck disable=SC2086  # the flags are words
+"$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror $extra_flags \
+  -DTOVREL_DEFINITIONS_DIR="\"$prefix/share/tovrel/definitions\"" \
+  "$source/examples/consumer/consumer.cpp" -o "$tmp/pc-consumer" $pc_flags ||
+  fail "the consumer does not build with: pkg-config --cflags --libs tovrel = $pc_flags"
+check_consumer "$tmp/pc-consumer"
