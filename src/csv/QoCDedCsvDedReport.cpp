@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
 #include "common/Unexpected.h"
 #include "component/ConvJob.h"
@@ -10,11 +11,6 @@
 namespace tovrel {
 
 namespace {
-
-constexpr int32_t kTooManyRecords = 11;  // HCD6019E
-constexpr int32_t kKindEmpty = 16;       // HCD6024E
-constexpr int32_t kKindDiffers = 17;     // HCD6025E
-constexpr int32_t kColumnCount = 21;     // HCD6029E
 
 // Bytes that end a run of ordinary bytes outside a quoted part. A double
 // quote is ordinary there: it only opens a quoted part as the first byte of
@@ -184,7 +180,7 @@ bool QoCDedCsvDedReport::ValidateRecord(const std::vector<std::string>& record) 
             return true;
         const int stored = RecordCount();
         if (stored >= kMaxRecords) {
-            QoCValidResult::GetInstance().AddError(kTooManyRecords, 0, 0);
+            QoCValidResult::GetInstance().AddError(HCD6019E, 0, 0);
             TOVREL_LOG("QoCDedCsvDedReport::ValidateRecord", logmsg::kTooManyRecords);
             return false;
         }
@@ -192,11 +188,11 @@ bool QoCDedCsvDedReport::ValidateRecord(const std::vector<std::string>& record) 
             return true;
         const int row = stored + 1;
         if (record[0].empty())
-            fileErrors_.AddError(kKindEmpty, row, 1);
+            fileErrors_.AddError(HCD6024E, row, 1);
         else if (record[0] != kindCode_)
-            fileErrors_.AddError(kKindDiffers, row, 1);
+            fileErrors_.AddError(HCD6025E, row, 1);
         else if (static_cast<int64_t>(record.size()) != columnCount_)
-            fileErrors_.AddError(kColumnCount, row, 0);
+            fileErrors_.AddError(HCD6029E, row, 0);
         return true;
     } catch (...) {
         TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateRecord");
@@ -211,13 +207,13 @@ bool QoCDedCsvDedReport::ValidateCsv() {
         const ValidResultEntry held = fileErrors_.GetErrorList().front();
         const char* logText = nullptr;
         switch (held.messageNo) {
-            case kKindEmpty:
+            case HCD6024E:
                 logText = logmsg::kKindEmpty;
                 break;
-            case kKindDiffers:
+            case HCD6025E:
                 logText = logmsg::kKindDiffers;
                 break;
-            case kColumnCount:
+            case HCD6029E:
                 logText = logmsg::kColumnCount;
                 break;
             default:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
 #include "common/Unexpected.h"
 #include "component/ConvJob.h"
@@ -19,14 +20,12 @@ namespace {
 
 constexpr const char* kReadFile = "QoCDedCsvFile::ReadFile";
 constexpr const char* kReadData = "QoCDedCsvFile::ReadData";
-constexpr int32_t kFileTooLarge = 55;  // HCD6063E
 
 bool IsCancelled(const ConvJob* job) {
     return job != nullptr && job->IsCancelled();
 }
 
-constexpr int32_t kUnusableCharacter = 15;  // HCD6023E
-constexpr size_t kLineEndSize = 2;          // the CR LF after every array element
+constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
 
 // What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
 // size (counted, not converted), and whether a NUL is in it. Counting stops
@@ -52,11 +51,11 @@ std::u16string_view TextOf(BSTR text) {
 // a NUL, which would end the text early and drop every later record.
 bool RefuseText(const TextMeasure& measure) {
     if (measure.TooLarge()) {
-        QoCValidResult::GetInstance().AddError(kFileTooLarge, 0, 0);
+        QoCValidResult::GetInstance().AddError(HCD6063E, 0, 0);
         return true;
     }
     if (measure.hasNul) {
-        QoCValidResult::GetInstance().AddError(kUnusableCharacter, 0, 0);
+        QoCValidResult::GetInstance().AddError(HCD6023E, 0, 0);
         return true;
     }
     return false;
@@ -171,7 +170,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
                 return false;
             }
             if (*size > kMaxFileSize) {
-                QoCValidResult::GetInstance().AddError(kFileTooLarge, 0, 0);
+                QoCValidResult::GetInstance().AddError(HCD6063E, 0, 0);
                 return false;
             }
             try {
@@ -189,7 +188,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
             if (std::memchr(buffer.get(), '\0', *read) != nullptr) {
                 // A NUL would end the text there and drop every later
                 // record; a file saved as UTF-16 is full of them.
-                QoCValidResult::GetInstance().AddError(kUnusableCharacter, 0, 0);
+                QoCValidResult::GetInstance().AddError(HCD6023E, 0, 0);
                 return false;
             }
         }

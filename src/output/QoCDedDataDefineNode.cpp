@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
 #include "common/Unexpected.h"
 #include "csv/QoCDedGeneric.h"
@@ -183,15 +184,15 @@ int32_t QoCDedDataDefineNode::ValidateCsv(const QoCDedCsvFile* records, int32_t 
         int32_t result = 0;
         for (const auto& child : children_) {
             const int32_t c = child->ValidateCsv(records, row);
-            if (c == 1)
-                return 1;
+            if (c == HCD6000E)
+                return HCD6000E;
             if (c != 0)
                 result = c;
         }
         return result;
     } catch (...) {
         TOVREL_UNEXPECTED("QoCDedDataDefineNode::ValidateCsv");
-        return 1;
+        return HCD6000E;
     }
 }
 

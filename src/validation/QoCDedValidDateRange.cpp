@@ -1,5 +1,6 @@
 #include "validation/QoCDedValidDateRange.h"
 
+#include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "platform/CodePage932.h"
@@ -8,14 +9,7 @@
 
 namespace tovrel {
 
-namespace {
-
-constexpr int32_t kNoSuchMonth = 44;    // HCD6052E
-constexpr int32_t kPeriodOrder = 45;    // HCD6053E
-constexpr int32_t kMonthOrder = 81;     // HCD6171E
-constexpr int32_t kMonthDayOrder = 74;  // HCD6164E
-
-}  // namespace
+namespace {}  // namespace
 
 QoCDedValidDateRange::QoCDedValidDateRange(int32_t column, int32_t messageNo,
                                            const std::u16string& value)
@@ -43,22 +37,22 @@ int32_t QoCDedValidDateRange::_validate(const std::string* /*cell*/) {
     try {
         if (value_.empty()) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
-            return 1;
+            return HCD6000E;
         }
         const std::optional<DATE> from = FirstOfMonth(CellText(column_), CellText(column_ + 1));
         if (!from)
-            return kNoSuchMonth;
+            return HCD6052E;
         const std::optional<DATE> to = FirstOfMonth(CellText(column_ + 2), CellText(column_ + 3));
         if (!to)
-            return kNoSuchMonth;
+            return HCD6052E;
         if (value_ != u"LT") {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
-            return 1;
+            return HCD6000E;
         }
-        return *from < *to ? 0 : kPeriodOrder;
+        return *from < *to ? 0 : HCD6053E;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -72,10 +66,10 @@ int32_t QoCDedValidDateRange::_validates() {
         if (value_ == u"MM")
             return _validatesMM();
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -84,16 +78,16 @@ int32_t QoCDedValidDateRange::_validatesMM() {
     try {
         if (checkColumns_.size() != 1 || checkColumns2_.size() != 1) {
             TOVREL_LOG(kMethod, logmsg::kTooFewColumns);
-            return 1;
+            return HCD6000E;
         }
         const std::string& from = CellText(checkColumns_[0]);
         const std::string& to = CellText(checkColumns2_[0]);
         if (from.empty() || to.empty())
             return 0;
-        return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? kMonthOrder : 0;
+        return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? HCD6171E : 0;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -102,16 +96,16 @@ int32_t QoCDedValidDateRange::_validatesMMDD() {
     try {
         if (checkColumns_.size() != 2 || checkColumns2_.size() != 2) {
             TOVREL_LOG(kMethod, logmsg::kTooFewColumns);
-            return 1;
+            return HCD6000E;
         }
         const std::string from = GetMMDDStr(checkColumns_[0], checkColumns_[1]);
         const std::string to = GetMMDDStr(checkColumns2_[0], checkColumns2_[1]);
         if (from.empty() || to.empty())
             return 0;
-        return CompareStr(from, to) ? 0 : kMonthDayOrder;
+        return CompareStr(from, to) ? 0 : HCD6164E;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 

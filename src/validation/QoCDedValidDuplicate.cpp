@@ -1,18 +1,12 @@
 #include "validation/QoCDedValidDuplicate.h"
 
+#include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
 #include "validation/CellNumber.h"
 
 namespace tovrel {
-
-namespace {
-
-constexpr int32_t kYearRepeated = 79;  // HCD6169E
-constexpr int32_t kYearDiffers = 84;   // HCD6174E
-
-}  // namespace
 
 QoCDedValidDuplicate::QoCDedValidDuplicate(int32_t column, int32_t messageNo,
                                            const std::u16string& value)
@@ -24,7 +18,7 @@ int32_t QoCDedValidDuplicate::_validates() {
     try {
         if (HasPriorError())
             return 0;
-        int32_t result = 1;
+        int32_t result = HCD6000E;
         if (value_ == u"GYY") {
             result = _validatesGYY();
         } else if (value_ == u"GYY2") {
@@ -34,14 +28,14 @@ int32_t QoCDedValidDuplicate::_validates() {
         }
         // With errset the base records nothing, so an unexpected result is
         // recorded here rather than lost.
-        if (result == 1 && errset_)
-            ReportError(column_, 1);
+        if (result == HCD6000E && errset_)
+            ReportError(column_, HCD6000E);
         return result;
     } catch (...) {
         TOVREL_LOG("QoCDedValidDuplicate::_validates", logmsg::kUnexpected);
         if (errset_)
-            ReportError(column_, 1);
-        return 1;
+            ReportError(column_, HCD6000E);
+        return HCD6000E;
     }
 }
 
@@ -67,9 +61,9 @@ int32_t QoCDedValidDuplicate::_validatesGYY() {
         for (size_t j = i + 1; j < pairs; ++j) {
             if (!usable(j) || CompareStr(years_[i], years_[j]))
                 continue;
-            result = kYearRepeated;
+            result = HCD6169E;
             if (errset_)
-                ReportError(checkColumns_[2 * j], kYearRepeated);
+                ReportError(checkColumns_[2 * j], HCD6169E);
         }
     }
     return result;
@@ -78,12 +72,12 @@ int32_t QoCDedValidDuplicate::_validatesGYY() {
 int32_t QoCDedValidDuplicate::_validatesGYY2() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("QoCDedValidDuplicate::_validatesGYY2", logmsg::kTooFewColumns);
-        return 1;
+        return HCD6000E;
     }
     int numbers[4];
     for (size_t i = 0; i < 4; ++i)
         numbers[i] = CellNumber::Atoi(CellText(checkColumns_[i]));
-    return numbers[0] == numbers[2] && numbers[1] == numbers[3] ? 0 : kYearDiffers;
+    return numbers[0] == numbers[2] && numbers[1] == numbers[3] ? 0 : HCD6174E;
 }
 
 }  // namespace tovrel

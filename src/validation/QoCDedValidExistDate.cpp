@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "platform/CodePage932.h"
@@ -10,8 +11,6 @@
 namespace tovrel {
 
 namespace {
-
-constexpr int32_t kNoSuchDate = 43;  // HCD6051E
 
 constexpr size_t kYearWidth = 4;
 constexpr size_t kMonthDayWidth = 2;
@@ -54,7 +53,7 @@ int32_t QoCDedValidExistDate::_validate(const std::string* /*cell*/) {
         return 0;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -71,10 +70,10 @@ int32_t QoCDedValidExistDate::_validateDate() {
         text_.push_back('-');
         AppendTwoDigits(text_, day);
         CodePage932::ToWide(text_, wide_);
-        return TextToDate(wide_) ? 0 : kNoSuchDate;
+        return TextToDate(wide_) ? 0 : HCD6051E;
     } catch (...) {
         TOVREL_LOG("QoCDedValidExistDate::_validateDate", logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "validation/CellNumber.h"
@@ -12,9 +13,6 @@
 namespace tovrel {
 
 namespace {
-
-constexpr int32_t kNoSuchDate = 43;  // HCD6051E
-constexpr int32_t kNoSuchYear = 73;  // HCD6163E
 
 // The year of era follows the four-byte era name.
 constexpr size_t kYearPartOffset = 4;
@@ -97,7 +95,7 @@ int32_t QoCDedValidExistDate2::_validate(const std::string* /*cell*/) {
         return 0;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -113,17 +111,17 @@ int32_t QoCDedValidExistDate2::_validates() {
         if (value_ == u"GYY")
             return _validatesGYY();
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
 int32_t QoCDedValidExistDate2::_validatesGYY() {
     if (checkColumns_.size() != 2) {
         TOVREL_LOG("QoCDedValidExistDate2::_validatesGYY", logmsg::kWrongColumnCount);
-        return 1;
+        return HCD6000E;
     }
     const std::string gyy = GetGYYStr(checkColumns_[0], checkColumns_[1]);
     return gyy.empty() ? 0 : _validateGYY(gyy);
@@ -132,7 +130,7 @@ int32_t QoCDedValidExistDate2::_validatesGYY() {
 int32_t QoCDedValidExistDate2::_validatesGYYMMDD() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("QoCDedValidExistDate2::_validatesGYYMMDD", logmsg::kWrongColumnCount);
-        return 1;
+        return HCD6000E;
     }
     const std::string date =
         GetGYYMMDDStr(checkColumns_[0], checkColumns_[1], checkColumns_[2], checkColumns_[3]);
@@ -142,7 +140,7 @@ int32_t QoCDedValidExistDate2::_validatesGYYMMDD() {
 int32_t QoCDedValidExistDate2::_validatesGYYMMDDADCheck() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("QoCDedValidExistDate2::_validatesGYYMMDDADCheck", logmsg::kWrongColumnCount);
-        return 1;
+        return HCD6000E;
     }
     const std::string date =
         GetGYYMMDDStr(checkColumns_[0], checkColumns_[1], checkColumns_[2], checkColumns_[3]);
@@ -156,22 +154,22 @@ int32_t QoCDedValidExistDate2::_validateGYY(const std::string& text) {
         return 0;
     const int era = EraTable::FindEra(text);
     if (era == 0 || text.size() <= kYearPartOffset)
-        return kNoSuchYear;
+        return HCD6163E;
     const std::string_view part = std::string_view(text).substr(kYearPartOffset);
     size_t pos = 0;
     int yearOfEra = 0;
     if (!CellNumber::Scan(part, pos, yearOfEra) || yearOfEra == 0)
-        return kNoSuchYear;
+        return HCD6163E;
     char year[16];
     const int length =
         std::snprintf(year, sizeof year, "%04d", EraTable::WesternYear(era, yearOfEra));
     if (length != 4)
-        return kNoSuchYear;
+        return HCD6163E;
     const EraRow& row = EraTable::Row(era);
     if (std::strncmp(year, row.firstDay, 4) < 0)
-        return kNoSuchYear;
+        return HCD6163E;
     if (std::strncmp(year, row.lastDay, 4) > 0)
-        return kNoSuchYear;
+        return HCD6163E;
     return 0;
 }
 
@@ -180,21 +178,21 @@ int32_t QoCDedValidExistDate2::_validateDate(const std::string& text) {
         return 0;
     const std::optional<WesternDate> date = ReadEraDate(text);
     if (!date)
-        return kNoSuchDate;
+        return HCD6051E;
     // Era bounds are "YYYY/MM/DD" texts, so byte order is date order.
     const EraRow& row = EraTable::Row(date->era);
     const size_t length = std::strlen(date->text);
     if (std::strncmp(date->text, row.firstDay, length) < 0)
-        return kNoSuchDate;
+        return HCD6051E;
     if (std::strncmp(date->text, row.lastDay, length) > 0)
-        return kNoSuchDate;
+        return HCD6051E;
     return 0;
 }
 
 int32_t QoCDedValidExistDate2::_validateDateADCheck(const std::string& text) {
     if (text.empty())
         return 0;
-    return ReadEraDate(text) ? 0 : kNoSuchDate;
+    return ReadEraDate(text) ? 0 : HCD6051E;
 }
 
 }  // namespace tovrel

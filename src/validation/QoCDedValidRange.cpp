@@ -1,5 +1,6 @@
 #include "validation/QoCDedValidRange.h"
 
+#include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCDedCommon.h"
@@ -32,14 +33,14 @@ int32_t QoCDedValidRange::_validate(const std::string* cell) {
         int32_t remembered = 0;
         if (min_.empty() || max_.empty()) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
-            remembered = 1;
+            remembered = HCD6000E;
         }
         if (cell == nullptr || cell->empty())
             return remembered;
         return RangeTest(*cell);
     } catch (...) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
 }
 
@@ -52,11 +53,11 @@ int32_t QoCDedValidRange::RangeTest(const std::string& cell) {
     }
     if (!lo_ || !hi_ || *lo_ > *hi_) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 1;
+        return HCD6000E;
     }
     if (*lo_ <= *value && *value <= *hi_)
         return 0;
-    return messageNo_ != 0 ? messageNo_ : 1;
+    return messageNo_ != 0 ? messageNo_ : HCD6000E;
 }
 
 }  // namespace tovrel

@@ -27,7 +27,7 @@ TEST(ErrorTableTest, RowsAreNumberedAndCodesAscend) {
 }
 
 TEST(ErrorTableTest, LooksUpExactCodesOnly) {
-    EXPECT_EQ(ErrorTable::MessageNoOf(u"HCD6034E"), 26);
+    EXPECT_EQ(ErrorTable::MessageNoOf(u"HCD6034E"), HCD6034E);
     EXPECT_EQ(ErrorTable::MessageNoOf(u"hcd6034e"), 0);
     EXPECT_EQ(ErrorTable::MessageNoOf(u"HCD6034E "), 0);
     EXPECT_EQ(ErrorTable::MessageNoOf(u""), 0);

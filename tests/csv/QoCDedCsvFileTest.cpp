@@ -9,6 +9,7 @@
 
 #include "CsvTestSupport.h"
 #include "TestSupport.h"
+#include "common/ErrorTable.h"
 #include "csv/QoCDedCsvDedReport.h"
 #include "platform/Bstr.h"
 #include "platform/SafeArray.h"
@@ -132,7 +133,7 @@ TEST_F(QoCDedCsvFileTest, FolderOrMissingFileIsUnexpected) {
     std::filesystem::create_directory(dir_.path() / "folder.csv");
     for (const char* name : {"folder.csv", "missing.csv"}) {
         ResetCollector();
-        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        QoCValidResult::GetInstance().AddError(HCD6034E, 1, 1);
         QoCDedCsvDedReport report;
         EXPECT_FALSE(report.ReadFile(dir_.U16Path(name), u"001", 2, nullptr)) << name;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << name;
@@ -297,7 +298,7 @@ TEST_F(QoCDedCsvFileTest, ReadDataRefusesOtherTypes) {
     test::LogCapture log;
     for (const VariantArg* v : {&number, &empty, &boolean, &arrayByRef}) {
         ResetCollector();
-        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        QoCValidResult::GetInstance().AddError(HCD6034E, 1, 1);
         QoCDedCsvDedReport report;
         EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;

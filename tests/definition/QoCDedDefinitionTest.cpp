@@ -426,20 +426,20 @@ TEST_F(WholeFilePassTest, AMissingCellDropsTheOutputWithoutAnError) {
                              2));
     ASSERT_TRUE(run.Read("005", {Kind005Line()}));
     run.definition.SetCertificate(u"005", u"1.0");
-    EXPECT_EQ(run.definition.ValidateCsvMakeData(store, &run.csv, u"soft", u"", nullptr), 1);
+    EXPECT_EQ(run.definition.ValidateCsvMakeData(store, &run.csv, u"soft", u"", nullptr), HCD6000E);
     EXPECT_TRUE(store.documents.empty());
 }
 
 TEST_F(WholeFilePassTest, RefusesToRunWithoutItsInputs) {
     QoCDedDefinition empty;
-    EXPECT_EQ(empty.ValidateCsv(nullptr, nullptr), 1);
+    EXPECT_EQ(empty.ValidateCsv(nullptr, nullptr), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     ASSERT_TRUE(run.Load(DefPath("TEG840_1.0_vld.xml"), 1));
     ASSERT_TRUE(run.Read("005", {Kind005Line()}));
     // A conversion needs the template report as well.
-    EXPECT_EQ(run.definition.ValidateCsvMakeData(store, &run.csv, u"soft", u"", nullptr), 1);
+    EXPECT_EQ(run.definition.ValidateCsvMakeData(store, &run.csv, u"soft", u"", nullptr), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    EXPECT_EQ(run.definition.ValidateInterRecord(nullptr, 0), 1);
+    EXPECT_EQ(run.definition.ValidateInterRecord(nullptr, 0), HCD6000E);
 }
 
 }  // namespace

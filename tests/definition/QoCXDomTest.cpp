@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "common/ErrorTable.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
 #include "definition/XercesSecurity.h"
@@ -141,7 +142,7 @@ TEST_F(QoCXDomTest, InternalEntityContentIsSeenAsOrdinaryChildren) {
 
 TEST_F(QoCXDomTest, MalformedFileLeavesOnlyTheUnexpectedErrorAndLogsThePosition) {
     LogCapture log;
-    QoCValidResult::GetInstance().AddError(26, 3, 4);
+    QoCValidResult::GetInstance().AddError(HCD6034E, 3, 4);
     EXPECT_FALSE(Parse("<definition>\n  <report>\n</definition>"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     const std::string bytes = log.Content();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "common/ErrorTable.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
 
@@ -59,7 +60,7 @@ TEST_F(QoCXSaxTest, MalformedDocumentIsUnexpectedAndLogsThePosition) {
     std::string log;
     {
         const test::LogCapture capture;
-        QoCValidResult::GetInstance().AddError(26, 1, 1);
+        QoCValidResult::GetInstance().AddError(HCD6034E, 1, 1);
         EXPECT_FALSE(Check("<r>\n<a></b>\n</r>"));
         log = capture.Content();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OutputFixture.h"
+#include "common/ErrorTable.h"
 #include "definition/QoCXDom.h"
 
 namespace tovrel::test {
@@ -135,7 +136,7 @@ TEST(QoCDedDataDefineNodeTest, ValidationItemWithChecksGetsItsValidator) {
     ASSERT_EQ(tree.report->Children().size(), 1u);
     ASSERT_NE(Child(*tree.report, 0).Validator(), nullptr);
     EXPECT_EQ(Child(*tree.report, 0).Validator()->ItemCount(), 1u);
-    EXPECT_EQ(tree.report->ValidateCsv(records.get(), 0), 26);
+    EXPECT_EQ(tree.report->ValidateCsv(records.get(), 0), HCD6034E);
     EXPECT_EQ(tree.report->ValidateCsv(records.get(), 1), 0);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6034E");
 }
@@ -228,8 +229,10 @@ TEST(QoCDedDataDefineNodeTest, ValidateCsvGivesLastFailureAndStopsAtUnexpected) 
         int32_t expected;
         int calls;
     };
-    const std::vector<Case> cases = {
-        {{0, 43, 0, 29}, 29, 4}, {{0, 1, 43, 0}, 1, 2}, {{0, 0}, 0, 2}, {{}, 0, 0}};
+    const std::vector<Case> cases = {{{0, HCD6051E, 0, HCD6037E}, HCD6037E, 4},
+                                     {{0, HCD6000E, HCD6051E, 0}, HCD6000E, 2},
+                                     {{0, 0}, 0, 2},
+                                     {{}, 0, 0}};
     for (const Case& c : cases) {
         int calls = 0;
         QoCDedDataDefineNode root;

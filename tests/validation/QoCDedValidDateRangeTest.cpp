@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "ValidationFixture.h"
+#include "common/ErrorTable.h"
 #include "common/QoCValidResult.h"
 
 namespace tovrel {
@@ -27,22 +28,22 @@ int32_t Check(QoCDedValidItem& item, const std::string& cells, int columns) {
 
 TEST(QoCDedValidDateRangeTest, PeriodOfFourCells) {
     const CellsCase cases[] = {
-        {"2023,4,2023,5", 0},   {"2023,04,2023,5", 0},
-        {"2023,12,2024,1", 0},  {"2023,4,2023,4", 45},
-        {"2023,5,2023,4", 45},  {"2024,1,2023,12", 45},
-        {"2023,13,2024,1", 44}, {"2023,0,2024,1", 44},
-        {"2023,4,2023,", 44},   {",,,", 44},
-        {"2023,a,2023,5", 44},  {"2023,4,2023,004", 44},
-        {"abcd,4,2023,5", 44},
+        {"2023,4,2023,5", 0},         {"2023,04,2023,5", 0},
+        {"2023,12,2024,1", 0},        {"2023,4,2023,4", HCD6053E},
+        {"2023,5,2023,4", HCD6053E},  {"2024,1,2023,12", HCD6053E},
+        {"2023,13,2024,1", HCD6052E}, {"2023,0,2024,1", HCD6052E},
+        {"2023,4,2023,", HCD6052E},   {",,,", HCD6052E},
+        {"2023,a,2023,5", HCD6052E},  {"2023,4,2023,004", HCD6052E},
+        {"abcd,4,2023,5", HCD6052E},
     };
     for (const CellsCase& c : cases) {
         test::ResetCollector();
         // The item's own message number does not replace the fixed messages.
-        QoCDedValidDateRange item(1, 26, u"LT");
+        QoCDedValidDateRange item(1, HCD6034E, u"LT");
         EXPECT_EQ(Check(item, c.cells, 5), c.expected) << c.cells;
-        const char* expected = c.expected == 44   ? "00001-002-HCD6052E"
-                               : c.expected == 45 ? "00001-002-HCD6053E"
-                                                  : "";
+        const char* expected = c.expected == HCD6052E   ? "00001-002-HCD6052E"
+                               : c.expected == HCD6053E ? "00001-002-HCD6053E"
+                                                        : "";
         EXPECT_EQ(TakeDetail(), expected) << c.cells;
     }
 }
@@ -50,19 +51,20 @@ TEST(QoCDedValidDateRangeTest, PeriodOfFourCells) {
 TEST(QoCDedValidDateRangeTest, PeriodWithAnUnknownModeFailsOnlyAfterTheDates) {
     test::ResetCollector();
     QoCDedValidDateRange other(1, 0, u"MM");
-    EXPECT_EQ(Check(other, "2023,4,2023,5", 5), 1);
+    EXPECT_EQ(Check(other, "2023,4,2023,5", 5), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    EXPECT_EQ(Check(other, "2023,13,2023,5", 5), 44);
+    EXPECT_EQ(Check(other, "2023,13,2023,5", 5), HCD6052E);
     TakeDetail();
 
     QoCDedValidDateRange empty(1, 0, u"");
-    EXPECT_EQ(Check(empty, "2023,13,2023,5", 5), 1);
+    EXPECT_EQ(Check(empty, "2023,13,2023,5", 5), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST(QoCDedValidDateRangeTest, MonthOrder) {
-    const CellsCase cases[] = {{"4,4", 0}, {"4,5", 0}, {"5,4", 81}, {"12,1", 81}, {"5,", 0},
-                               {",4", 0},  {",", 0},   {"a,4", 0},  {"04,4", 0},  {"5,04", 81}};
+    const CellsCase cases[] = {
+        {"4,4", 0}, {"4,5", 0}, {"5,4", HCD6171E}, {"12,1", HCD6171E}, {"5,", 0},
+        {",4", 0},  {",", 0},   {"a,4", 0},        {"04,4", 0},        {"5,04", HCD6171E}};
     for (const CellsCase& c : cases) {
         test::ResetCollector();
         QoCDedValidDateRange item(1, 0, u"MM");
@@ -79,9 +81,9 @@ TEST(QoCDedValidDateRangeTest, MonthDayOrder) {
         const char* cells;
         int32_t expected;
     } cases[] = {
-        {u"LE", "4,1,4,1", 0}, {u"LE", "4,1,4,2", 0},   {u"LE", "12,31,1,1", 74},
-        {u"LE", ",,4,1", 0},   {u"LE", "4,1,,", 0},     {u"LE", "4,1,4,", 74},
-        {u"LE", "4,,4,1", 0},  {u"LE", "9,30,10,1", 0}, {u"LT", "4,1,4,1", 74},
+        {u"LE", "4,1,4,1", 0}, {u"LE", "4,1,4,2", 0},   {u"LE", "12,31,1,1", HCD6164E},
+        {u"LE", ",,4,1", 0},   {u"LE", "4,1,,", 0},     {u"LE", "4,1,4,", HCD6164E},
+        {u"LE", "4,,4,1", 0},  {u"LE", "9,30,10,1", 0}, {u"LT", "4,1,4,1", HCD6164E},
         {u"LT", "4,1,4,2", 0}, {u"GE", "4,1,4,1", 0},
     };
     for (const auto& c : cases) {
@@ -97,11 +99,11 @@ TEST(QoCDedValidDateRangeTest, MonthDayOrder) {
 
 TEST(QoCDedValidDateRangeTest, MessageNumberAndErrorPositionsOfMultiColumnUse) {
     test::ResetCollector();
-    QoCDedValidDateRange item(1, 80, u"MM");
+    QoCDedValidDateRange item(1, HCD6170E, u"MM");
     item.SetCheckColumns(u"2");
     item.SetCheckColumns2(u"3");
     item.SetErrPos(u"2 3");
-    EXPECT_EQ(Check(item, "5,4", 3), 81);
+    EXPECT_EQ(Check(item, "5,4", 3), HCD6171E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6170E,00001-003-HCD6170E");
 }
 
@@ -122,7 +124,7 @@ TEST(QoCDedValidDateRangeTest, DefinitionFaultsAnswerTheUnexpectedError) {
         item.SetCheckColumns(c.columns);
         item.SetCheckColumns2(c.columns2);
         item.SetConditions(c.conditions);
-        EXPECT_EQ(Check(item, "12,31,1,1", 5), 1)
+        EXPECT_EQ(Check(item, "12,31,1,1", 5), HCD6000E)
             << test::Narrow(c.mode) << " " << test::Narrow(c.columns);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
@@ -131,7 +133,7 @@ TEST(QoCDedValidDateRangeTest, DefinitionFaultsAnswerTheUnexpectedError) {
 TEST(QoCDedValidDateRangeTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = validation_test::Records("001,12,31,1,1\r\n", 5);
-    QoCValidResult::GetInstance().AddError(29, 1, 5);  // column 5 of record 1
+    QoCValidResult::GetInstance().AddError(HCD6037E, 1, 5);  // column 5 of record 1
     QoCDedValidDateRange item(1, 0, u"MMDD");
     item.SetReport(records.get());
     item.SetCheckColumns(u"2 3");
@@ -148,7 +150,7 @@ TEST(QoCDedValidDateRangeTest, ColumnCountFaultIsLoggedUnderTheTest) {
     item.SetCheckColumns(u"2 3 4");
     item.SetCheckColumns2(u"4 5");
     item.SetConditions(u"LE");
-    EXPECT_EQ(Check(item, "12,31,1,1", 5), 1);
+    EXPECT_EQ(Check(item, "12,31,1,1", 5), HCD6000E);
     EXPECT_TRUE(log.Has("QoCDedValidDateRange::_validatesMMDD", "定義体 検査カラム不足"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "ValidationFixture.h"
+#include "common/ErrorTable.h"
 #include "common/QoCValidResult.h"
 
 namespace tovrel {
@@ -38,15 +39,15 @@ TEST(QoCDedValidDuplicateTest, EraYearsMustNotRepeat) {
         int32_t expected;
         const char* detail;
     } cases[] = {
-        {"4,31,5,1,5,2", 79, "00001-002-HCD6169E"},  // Heisei 31 and Reiwa 1 are 2019
-        {"4,31,,,5,2", 0, ""},                       // an empty pair is skipped
+        {"4,31,5,1,5,2", HCD6169E, "00001-002-HCD6169E"},  // Heisei 31 and Reiwa 1 are 2019
+        {"4,31,,,5,2", 0, ""},                             // an empty pair is skipped
         {"4,30,5,1,5,2", 0, ""},
         {",,,,,", 0, ""},
-        {"5,2,4,30,5,2", 79, "00001-002-HCD6169E"},
-        {"3,64,4,1,5,1", 79, "00001-002-HCD6169E"},  // 1989 twice
-        {"7,3,5,1,,", 1, "00000-000-HCD6000E"},      // unknown era
-        {"5,1,5,2,4,", 1, "00000-000-HCD6000E"},     // year of era 0
-        {",,,,0,3", 1, "00000-000-HCD6000E"},
+        {"5,2,4,30,5,2", HCD6169E, "00001-002-HCD6169E"},
+        {"3,64,4,1,5,1", HCD6169E, "00001-002-HCD6169E"},  // 1989 twice
+        {"7,3,5,1,,", HCD6000E, "00000-000-HCD6000E"},     // unknown era
+        {"5,1,5,2,4,", HCD6000E, "00000-000-HCD6000E"},    // year of era 0
+        {",,,,0,3", HCD6000E, "00000-000-HCD6000E"},
     };
     for (const auto& c : cases) {
         test::ResetCollector();
@@ -61,11 +62,11 @@ TEST(QoCDedValidDuplicateTest, ConditionsWordOrdersEarlierAndLaterPairs) {
     ascending.conditions = u"LT";
     test::ResetCollector();
     EXPECT_EQ(Check(ascending, "4,31,5,2", 5), 0);
-    EXPECT_EQ(Check(ascending, "5,2,4,31", 5), 79);
+    EXPECT_EQ(Check(ascending, "5,2,4,31", 5), HCD6169E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6169E");
 
     ascending.conditions = u"ne";
-    EXPECT_EQ(Check(ascending, "4,31,5,2", 5), 1);
+    EXPECT_EQ(Check(ascending, "4,31,5,2", 5), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -75,37 +76,37 @@ TEST(QoCDedValidDuplicateTest, WithErrsetEveryLaterRepeatIsRecordedAtItsEraColum
     setup.errset = true;
     test::ResetCollector();
     // 2019, 2020, 2019, 2019.
-    EXPECT_EQ(Check(setup, "5,1,5,2,4,31,5,1", 9), 79);
+    EXPECT_EQ(Check(setup, "5,1,5,2,4,31,5,1", 9), HCD6169E);
     EXPECT_EQ(TakeDetail(), "00001-006-HCD6169E,00001-008-HCD6169E");
 
     // 2019 three times: the second and third pairs are recorded once each,
     // the second is not compared again as an earlier pair.
     setup.columns = u"2 3 4 5 6 7";
-    EXPECT_EQ(Check(setup, "5,1,5,1,4,31", 7), 79);
+    EXPECT_EQ(Check(setup, "5,1,5,1,4,31", 7), HCD6169E);
     EXPECT_EQ(QoCValidResult::GetInstance().GetErrorList().size(), 2u);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6169E,00001-006-HCD6169E");
 
-    setup.messageNo = 80;
-    EXPECT_EQ(Check(setup, "5,1,5,1,4,30", 7), 79);
+    setup.messageNo = HCD6170E;
+    EXPECT_EQ(Check(setup, "5,1,5,1,4,30", 7), HCD6169E);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6170E");
 
     // An unexpected failure is recorded by the item itself.
-    EXPECT_EQ(Check(setup, "5,1,9,1,4,30", 7), 1);
+    EXPECT_EQ(Check(setup, "5,1,9,1,4,30", 7), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST(QoCDedValidDuplicateTest, WithoutErrsetTheItemsMessageReplacesTheKinds) {
     DuplicateSetup setup;
-    setup.messageNo = 80;
+    setup.messageNo = HCD6170E;
     test::ResetCollector();
-    EXPECT_EQ(Check(setup, "5,1,5,1,5,1", 7), 79);
+    EXPECT_EQ(Check(setup, "5,1,5,1,5,1", 7), HCD6169E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6170E");
 }
 
 TEST(QoCDedValidDuplicateTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = validation_test::Records("001,5,1,5,1\r\n", 5);
-    QoCValidResult::GetInstance().AddError(29, 1, 4);
+    QoCValidResult::GetInstance().AddError(HCD6037E, 1, 4);
     QoCDedValidDuplicate item(1, 0, u"GYY");
     item.SetReport(records.get());
     item.SetCheckColumns(u"2 3 4 5");
@@ -119,8 +120,8 @@ TEST(QoCDedValidDuplicateTest, TwoPairsMustHoldTheSameNumbers) {
         const char* cells;
         int32_t expected;
     } cases[] = {
-        {"4,31,04,31", 0}, {"4,31,5,1", 84}, {",,,", 0},       {"4,31,,", 84},
-        {",,4,31", 84},    {"x,y,0,0", 0},   {" 5,+1,5,1", 0}, {"5,1,5,2", 84},
+        {"4,31,04,31", 0},    {"4,31,5,1", HCD6174E}, {",,,", 0},       {"4,31,,", HCD6174E},
+        {",,4,31", HCD6174E}, {"x,y,0,0", 0},         {" 5,+1,5,1", 0}, {"5,1,5,2", HCD6174E},
     };
     DuplicateSetup setup;
     setup.value = u"GYY2";
@@ -147,7 +148,7 @@ TEST(QoCDedValidDuplicateTest, DefinitionFaultsEndInTheUnexpectedError) {
         setup.value = c.value;
         setup.columns = c.columns;
         setup.errset = c.errset;
-        EXPECT_EQ(Check(setup, "4,31,5,1", 5), 1) << test::Narrow(c.value);
+        EXPECT_EQ(Check(setup, "4,31,5,1", 5), HCD6000E) << test::Narrow(c.value);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(c.value);
     }
 }
@@ -158,12 +159,12 @@ TEST(QoCDedValidDuplicateTest, FaultsAreLoggedUnderTheirOperations) {
     DuplicateSetup gyy2;
     gyy2.value = u"GYY2";
     gyy2.columns = u"2 3 4";
-    EXPECT_EQ(Check(gyy2, "4,31,5,1", 5), 1);
+    EXPECT_EQ(Check(gyy2, "4,31,5,1", 5), HCD6000E);
     EXPECT_TRUE(log.Has("QoCDedValidDuplicate::_validatesGYY2", "定義体 検査カラム不足"));
 
     DuplicateSetup gyy;
     gyy.columns = u"2 3 4 5";
-    EXPECT_EQ(Check(gyy, "7,3,5,1", 5), 1);
+    EXPECT_EQ(Check(gyy, "7,3,5,1", 5), HCD6000E);
     EXPECT_TRUE(log.Has("QoCDedValidItem::ConvGYYToYYYY", "想定しないエラーが発生"));
     EXPECT_TRUE(log.Has("QoCDedValidDuplicate::_validates", "想定しないエラーが発生しました。"));
 }

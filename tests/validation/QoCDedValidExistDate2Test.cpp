@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "ValidationFixture.h"
+#include "common/ErrorTable.h"
 #include "common/QoCValidResult.h"
 
 namespace tovrel {
@@ -30,15 +31,39 @@ struct EraDateCase {
 };
 
 constexpr EraDateCase kEraDates[] = {
-    {"4,31,4,30", 0, 0},    {"4,31,5,1", 43, 0},    {"5,1,4,30", 43, 0},     {"5,1,5,1", 0, 0},
-    {"5,2,2,29", 0, 0},     {"5,3,2,29", 43, 43},   {"4,12,2,29", 0, 0},     {"1,22,12,31", 43, 0},
-    {"1,23,1,1", 0, 0},     {"1,45,7,29", 0, 0},    {"1,45,7,30", 43, 0},    {"2,1,7,30", 0, 0},
-    {"3,64,1,7", 0, 0},     {"3,64,1,8", 43, 0},    {"4,1,1,8", 0, 0},       {"4,1,1,7", 43, 0},
-    {"6,1,1,1", 43, 43},    {"0,1,1,1", 43, 43},    {",1,1,1", 43, 43},      {"a,1,1,1", 43, 43},
-    {",,,", 0, 0},          {"4,,1,1", 43, 43},     {"4,1,,1", 43, 43},      {"4,1,1,", 43, 43},
-    {"4,,,", 43, 43},       {"4,1,13,1", 43, 43},   {"4,1,4,31", 43, 43},    {"04,01,04,01", 0, 0},
-    {"5,7981,12,31", 0, 0}, {"5,7982,1,1", 43, 43}, {"4,-2000,1,1", 43, 43}, {"4,1,100,1", 43, 43},
-    {"4,1,-1,1", 43, 43},
+    {"4,31,4,30", 0, 0},
+    {"4,31,5,1", HCD6051E, 0},
+    {"5,1,4,30", HCD6051E, 0},
+    {"5,1,5,1", 0, 0},
+    {"5,2,2,29", 0, 0},
+    {"5,3,2,29", HCD6051E, HCD6051E},
+    {"4,12,2,29", 0, 0},
+    {"1,22,12,31", HCD6051E, 0},
+    {"1,23,1,1", 0, 0},
+    {"1,45,7,29", 0, 0},
+    {"1,45,7,30", HCD6051E, 0},
+    {"2,1,7,30", 0, 0},
+    {"3,64,1,7", 0, 0},
+    {"3,64,1,8", HCD6051E, 0},
+    {"4,1,1,8", 0, 0},
+    {"4,1,1,7", HCD6051E, 0},
+    {"6,1,1,1", HCD6051E, HCD6051E},
+    {"0,1,1,1", HCD6051E, HCD6051E},
+    {",1,1,1", HCD6051E, HCD6051E},
+    {"a,1,1,1", HCD6051E, HCD6051E},
+    {",,,", 0, 0},
+    {"4,,1,1", HCD6051E, HCD6051E},
+    {"4,1,,1", HCD6051E, HCD6051E},
+    {"4,1,1,", HCD6051E, HCD6051E},
+    {"4,,,", HCD6051E, HCD6051E},
+    {"4,1,13,1", HCD6051E, HCD6051E},
+    {"4,1,4,31", HCD6051E, HCD6051E},
+    {"04,01,04,01", 0, 0},
+    {"5,7981,12,31", 0, 0},
+    {"5,7982,1,1", HCD6051E, HCD6051E},
+    {"4,-2000,1,1", HCD6051E, HCD6051E},
+    {"4,1,100,1", HCD6051E, HCD6051E},
+    {"4,1,-1,1", HCD6051E, HCD6051E},
 };
 
 TEST(QoCDedValidExistDate2Test, EraDateOfFourCellsFromTheColumn) {
@@ -69,10 +94,12 @@ TEST(QoCDedValidExistDate2Test, EraYearOfListedColumns) {
         const char* cells;
         int32_t expected;
     } cases[] = {
-        {"4,31", 0},   {"4,32", 73},   {"5,1", 0},   {"3,64", 0},   {"3,65", 73}, {"2,15", 0},
-        {"2,16", 73},  {"1,45", 0},    {"1,46", 73}, {"1,22", 73},  {"1,23", 0},  {"4,", 73},
-        {"4,0", 73},   {",", 0},       {"6,3", 73},  {"0,3", 73},   {",3", 73},   {"x,3", 73},
-        {"5,7981", 0}, {"5,7982", 73}, {"4,-3", 73}, {"04,031", 0},
+        {"4,31", 0},        {"4,32", HCD6163E}, {"5,1", 0},         {"3,64", 0},
+        {"3,65", HCD6163E}, {"2,15", 0},        {"2,16", HCD6163E}, {"1,45", 0},
+        {"1,46", HCD6163E}, {"1,22", HCD6163E}, {"1,23", 0},        {"4,", HCD6163E},
+        {"4,0", HCD6163E},  {",", 0},           {"6,3", HCD6163E},  {"0,3", HCD6163E},
+        {",3", HCD6163E},   {"x,3", HCD6163E},  {"5,7981", 0},      {"5,7982", HCD6163E},
+        {"4,-3", HCD6163E}, {"04,031", 0},
     };
     for (const auto& c : cases) {
         test::ResetCollector();
@@ -85,24 +112,24 @@ TEST(QoCDedValidExistDate2Test, EraYearOfListedColumns) {
 
 TEST(QoCDedValidExistDate2Test, ItemMessageNumberReplacesTheKindsOnListedColumns) {
     test::ResetCollector();
-    QoCDedValidExistDate2 item(1, 26, u"GYY");
+    QoCDedValidExistDate2 item(1, HCD6034E, u"GYY");
     item.SetCheckColumns(u"2 3");
-    EXPECT_EQ(Check(item, "4,32", 3), 73);
+    EXPECT_EQ(Check(item, "4,32", 3), HCD6163E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6034E");
 }
 
 TEST(QoCDedValidExistDate2Test, TextTests) {
     EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(""), 0);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(ToSjis("平成")), 73);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(ToSjis("令和x1")), 73);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(ToSjis("平成")), HCD6163E);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(ToSjis("令和x1")), HCD6163E);
     EXPECT_EQ(QoCDedValidExistDate2::_validateGYY(ToSjis("令和 1")), 0);
     EXPECT_EQ(QoCDedValidExistDate2::_validateDate(""), 0);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateDate(ToSjis("平成31-04-30")), 43);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateDate(ToSjis("平成31/04")), 43);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateDate(ToSjis("平成31-04-30")), HCD6051E);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateDate(ToSjis("平成31/04")), HCD6051E);
     EXPECT_EQ(QoCDedValidExistDate2::_validateDate(ToSjis("平成31/04/30")), 0);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateDate("31/04/30"), 43);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateDate("31/04/30"), HCD6051E);
     EXPECT_EQ(QoCDedValidExistDate2::_validateDateADCheck(ToSjis("令和01/04/30")), 0);
-    EXPECT_EQ(QoCDedValidExistDate2::_validateDateADCheck(ToSjis("令和01/04/31")), 43);
+    EXPECT_EQ(QoCDedValidExistDate2::_validateDateADCheck(ToSjis("令和01/04/31")), HCD6051E);
 }
 
 TEST(QoCDedValidExistDate2Test, DefinitionFaults) {
@@ -117,7 +144,7 @@ TEST(QoCDedValidExistDate2Test, DefinitionFaults) {
         test::ResetCollector();
         QoCDedValidExistDate2 item(1, 0, c.value);
         item.SetCheckColumns(c.columns);
-        EXPECT_EQ(Check(item, "4,1,1,1,1", 6), 1) << test::Narrow(c.value);
+        EXPECT_EQ(Check(item, "4,1,1,1,1", 6), HCD6000E) << test::Narrow(c.value);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(c.value);
     }
 
@@ -131,7 +158,7 @@ TEST(QoCDedValidExistDate2Test, DefinitionFaults) {
 TEST(QoCDedValidExistDate2Test, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = validation_test::Records("001,4,32\r\n", 3);
-    QoCValidResult::GetInstance().AddError(29, 1, 3);
+    QoCValidResult::GetInstance().AddError(HCD6037E, 1, 3);
     QoCDedValidExistDate2 item(1, 0, u"GYY");
     item.SetReport(records.get());
     item.SetCheckColumns(u"2 3");
@@ -144,7 +171,7 @@ TEST(QoCDedValidExistDate2Test, ColumnCountFaultIsLoggedUnderTheTest) {
     test::ResetCollector();
     QoCDedValidExistDate2 item(1, 0, u"GYY");
     item.SetCheckColumns(u"2 3 4");
-    EXPECT_EQ(Check(item, "4,1,1", 4), 1);
+    EXPECT_EQ(Check(item, "4,1,1", 4), HCD6000E);
     EXPECT_TRUE(log.Has("QoCDedValidExistDate2::_validatesGYY", "定義体 検査カラム数不正"));
 }
 

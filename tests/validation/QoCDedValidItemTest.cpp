@@ -66,11 +66,11 @@ TEST(QoCDedValidItemTest, CreateItemMakesTheKindOfEachKeyword) {
     };
     ResetCollector();
     for (const Case& c : cases) {
-        const std::unique_ptr<QoCDedValidItem> item = Create(c.keyword, 4, 26);
+        const std::unique_ptr<QoCDedValidItem> item = Create(c.keyword, 4, HCD6034E);
         ASSERT_NE(item, nullptr) << test::Narrow(c.keyword);
         EXPECT_EQ(typeid(*item), c.type) << test::Narrow(c.keyword);
         EXPECT_EQ(item->Column(), 4);
-        EXPECT_EQ(item->MessageNo(), 26);
+        EXPECT_EQ(item->MessageNo(), HCD6034E);
     }
     EXPECT_EQ(TakeDetail(), "");
 }
@@ -78,7 +78,7 @@ TEST(QoCDedValidItemTest, CreateItemMakesTheKindOfEachKeyword) {
 TEST(QoCDedValidItemTest, CreateItemRefusesUnknownKeywordsAndMissingTexts) {
     for (const char16_t* keyword : {u"Exist", u"EXIST", u"exists", u"", u"existpath", u"Range"}) {
         ResetCollector();
-        QoCValidResult::GetInstance().AddError(26, 3, 4);
+        QoCValidResult::GetInstance().AddError(HCD6034E, 3, 4);
         EXPECT_EQ(Create(keyword), nullptr) << test::Narrow(keyword);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(keyword);
     }

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "ValidationFixture.h"
+#include "common/ErrorTable.h"
 
 namespace tovrel {
 namespace {
@@ -25,34 +26,34 @@ struct RangeCase {
 
 TEST(QoCDedValidRangeTest, Results) {
     const RangeCase cases[] = {
-        {u"0", kMax15, 38, "999999999999999", 0},
-        {u"0", kMax15, 38, "1000000000000000", 38},
-        {u"0", kMax15, 38, "-1", 38},
-        {u"0", kMax15, 38, "0", 0},
-        {u"0", kMax15, 38, "007", 0},
-        {u"0", kMax15, 38, "+5", 0},
-        {u"0", kMax15, 38, "", 0},
-        {u"0", kMax15, 38, nullptr, 0},
-        {u"0", kMax15, 38, "abc", 38},
-        {u"0", kMax15, 38, "1.5", 38},
-        {u"0", kMax15, 38, "9223372036854775808", 38},
-        {u"0", kMax15, 38, "\x82\x50", 38},  // full-width 1
-        {u"0", kMax15, 0, "abc", 0},         // not a number, no message: passes
-        {u"0", kMax15, 0, "-1", 1},          // outside, no message: unexpected
-        {u"-999999999999999", kMax15, 39, "-999999999999999", 0},
-        {u"-999999999999999", kMax15, 39, "-1000000000000000", 39},
-        {u"-9223372036854775808", u"9223372036854775807", 39, "-9223372036854775808", 0},
-        {u"5", u"1", 38, "3", 1},     // lo > hi
-        {u"5", u"1", 38, "abc", 38},  // the cell is converted first
-        {u"5", u"1", 38, "", 0},
-        {u"x", u"10", 38, "5", 1},
-        {u"x", u"10", 38, "", 0},
-        {u"0", u"x", 38, "5", 1},
-        {u"", u"10", 38, "", 1},  // a missing bound fails even an empty cell
-        {u"0", u"", 38, nullptr, 1},
-        {u"", u"10", 38, "5", 1},
-        {u"", u"10", 38, "abc", 38},
-        {u" 1 ", u"3", 38, "2", 0},
+        {u"0", kMax15, HCD6046E, "999999999999999", 0},
+        {u"0", kMax15, HCD6046E, "1000000000000000", HCD6046E},
+        {u"0", kMax15, HCD6046E, "-1", HCD6046E},
+        {u"0", kMax15, HCD6046E, "0", 0},
+        {u"0", kMax15, HCD6046E, "007", 0},
+        {u"0", kMax15, HCD6046E, "+5", 0},
+        {u"0", kMax15, HCD6046E, "", 0},
+        {u"0", kMax15, HCD6046E, nullptr, 0},
+        {u"0", kMax15, HCD6046E, "abc", HCD6046E},
+        {u"0", kMax15, HCD6046E, "1.5", HCD6046E},
+        {u"0", kMax15, HCD6046E, "9223372036854775808", HCD6046E},
+        {u"0", kMax15, HCD6046E, "\x82\x50", HCD6046E},  // full-width 1
+        {u"0", kMax15, 0, "abc", 0},                     // not a number, no message: passes
+        {u"0", kMax15, 0, "-1", HCD6000E},               // outside, no message: unexpected
+        {u"-999999999999999", kMax15, HCD6047E, "-999999999999999", 0},
+        {u"-999999999999999", kMax15, HCD6047E, "-1000000000000000", HCD6047E},
+        {u"-9223372036854775808", u"9223372036854775807", HCD6047E, "-9223372036854775808", 0},
+        {u"5", u"1", HCD6046E, "3", HCD6000E},    // lo > hi
+        {u"5", u"1", HCD6046E, "abc", HCD6046E},  // the cell is converted first
+        {u"5", u"1", HCD6046E, "", 0},
+        {u"x", u"10", HCD6046E, "5", HCD6000E},
+        {u"x", u"10", HCD6046E, "", 0},
+        {u"0", u"x", HCD6046E, "5", HCD6000E},
+        {u"", u"10", HCD6046E, "", HCD6000E},  // a missing bound fails even an empty cell
+        {u"0", u"", HCD6046E, nullptr, HCD6000E},
+        {u"", u"10", HCD6046E, "5", HCD6000E},
+        {u"", u"10", HCD6046E, "abc", HCD6046E},
+        {u" 1 ", u"3", HCD6046E, "2", 0},
     };
     for (const RangeCase& c : cases) {
         QoCDedValidRange item(0, c.messageNo, c.min, c.max);
@@ -66,23 +67,23 @@ TEST(QoCDedValidRangeTest, Results) {
 TEST(QoCDedValidRangeTest, RecordCheckRecordsTheMessageOrTheUnexpectedError) {
     test::ResetCollector();
     const auto records = validation_test::Records("001,12\r\n001,abc\r\n001,-3\r\n", 2);
-    QoCDedValidRange withMessage(1, 38, u"0", kMax15);
+    QoCDedValidRange withMessage(1, HCD6046E, u"0", kMax15);
     EXPECT_EQ(withMessage.ValidateCsv(records.get(), 0, -1), 0);
-    EXPECT_EQ(withMessage.ValidateCsv(records.get(), 1, -1), 38);
-    EXPECT_EQ(withMessage.ValidateCsv(records.get(), 2, -1), 38);
+    EXPECT_EQ(withMessage.ValidateCsv(records.get(), 1, -1), HCD6046E);
+    EXPECT_EQ(withMessage.ValidateCsv(records.get(), 2, -1), HCD6046E);
     EXPECT_EQ(TakeDetail(), "00002-002-HCD6046E,00003-002-HCD6046E");
 
     QoCDedValidRange withoutMessage(1, 0, u"0", kMax15);
     EXPECT_EQ(withoutMessage.ValidateCsv(records.get(), 1, -1), 0);
-    EXPECT_EQ(withoutMessage.ValidateCsv(records.get(), 2, -1), 1);
+    EXPECT_EQ(withoutMessage.ValidateCsv(records.get(), 2, -1), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST(QoCDedValidRangeTest, CellThatIsNotANumberIsLogged) {
     const test::LogCapture log;
-    QoCDedValidRange item(0, 38, u"0", kMax15);
+    QoCDedValidRange item(0, HCD6046E, u"0", kMax15);
     const std::string cell = "abc";
-    EXPECT_EQ(item._validate(&cell), 38);
+    EXPECT_EQ(item._validate(&cell), HCD6046E);
     EXPECT_TRUE(log.Has("QoCDedValidRange::_validate",
                         "数値化に失敗、または想定しないエラーが発生しました。"));
 }
