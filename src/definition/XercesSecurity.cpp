@@ -23,11 +23,14 @@ using XERCES_CPP_NAMESPACE::DeclHandler;
 using XERCES_CPP_NAMESPACE::DTDEntityDecl;
 using XERCES_CPP_NAMESPACE::EntityResolver;
 using XERCES_CPP_NAMESPACE::InputSource;
+using XERCES_CPP_NAMESPACE::RefVectorOf;
 using XERCES_CPP_NAMESPACE::SAX2XMLReader;
 using XERCES_CPP_NAMESPACE::SAXException;
 using XERCES_CPP_NAMESPACE::SAXParseException;
 using XERCES_CPP_NAMESPACE::SecurityManager;
 using XERCES_CPP_NAMESPACE::XercesDOMParser;
+using XERCES_CPP_NAMESPACE::XMLAttr;
+using XERCES_CPP_NAMESPACE::XMLElementDecl;
 using XERCES_CPP_NAMESPACE::XMLPlatformUtils;
 using XERCES_CPP_NAMESPACE::XMLUni;
 
@@ -76,17 +79,50 @@ size_t Length(const XMLCh* text) {
     return text != nullptr ? std::char_traits<XMLCh>::length(text) : 0;
 }
 
+std::u16string TooDeepMessage() {
+    std::u16string text = u"element nesting deeper than ";
+    for (const char c : std::to_string(XercesSecurity::kMaxElementDepth))
+        text += c;
+    text += u" levels";
+    return text;
+}
+
 // The expansion count alone does not bound memory: 1000 references to one
 // entity of a megabyte are a gigabyte of text. Long replacement texts are
-// refused when they are declared, before anything is expanded.
+// refused when they are declared, before anything is expanded. Element
+// nesting is counted as the elements start, so that a file nested too
+// deep stops at its first element over the limit.
 class BoundedDomParser : public XercesDOMParser {
 public:
+    void startDocument() override {
+        depth_ = 0;
+        XercesDOMParser::startDocument();
+    }
+    void startElement(const XMLElementDecl& elemDecl, const unsigned int urlId,
+                      const XMLCh* const elemPrefix, const RefVectorOf<XMLAttr>& attrList,
+                      const XMLSize_t attrCount, const bool isEmpty, const bool isRoot) override {
+        if (depth_ >= XercesSecurity::kMaxElementDepth)
+            throw SAXParseException(TooDeepMessage().c_str(), *getScanner()->getLocator());
+        XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty,
+                                      isRoot);
+        if (!isEmpty)
+            ++depth_;
+    }
+    void endElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const elemPrefix) override {
+        --depth_;
+        XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+    }
+
     void entityDecl(const DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override {
         if (!decl.isExternal() && decl.getValueLen() > XercesSecurity::kMaxEntityValueLength)
             throw SAXParseException(EntityTooLongMessage(decl.getName()).c_str(),
                                     *getScanner()->getLocator());
         XercesDOMParser::entityDecl(decl, isPEDecl, isIgnored);
     }
+
+private:
+    int depth_ = 0;  // elements open at the current point of the parse
 };
 
 // The same refusal for the SAX reader, which reports declarations here.

@@ -10,6 +10,8 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "definition/NestingLimit.h"
+
 XERCES_CPP_NAMESPACE_BEGIN
 class XercesDOMParser;
 class SAX2XMLReader;
@@ -25,6 +27,11 @@ public:
     // expansion limit this bounds the expanded text of a document to about
     // one million characters.
     static constexpr size_t kMaxEntityValueLength = 1024;
+    // Levels of element nesting that a DOM parser accepts (the root is
+    // level 1). Definition files use five (root, report, item, valid,
+    // outer); the limit stops a deeply nested file at once, before the
+    // parser's work per element grows with the depth.
+    static constexpr int kMaxElementDepth = kMaxNesting;
 
     // XMLPlatformUtils::Initialize / Terminate are not thread-safe: every
     // call goes through one process-wide mutex. Throws what the library
@@ -35,7 +42,9 @@ public:
     static void EndUses(int& uses);
 
     // A DOM parser without external DTDs, external entities or schemas,
-    // with the entity limits above. The library must be initialised.
+    // with the entity and nesting limits above; a file over a limit fails
+    // its parse with a fatal error (SAXParseException) at the offending
+    // place. The library must be initialised.
     static std::unique_ptr<XERCES_CPP_NAMESPACE::XercesDOMParser> CreateDomParser();
     // The same settings applied to a SAX2 reader.
     static void Secure(XERCES_CPP_NAMESPACE::SAX2XMLReader& reader);

@@ -2,12 +2,14 @@
 
 #include <limits>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
 #include "common/Unexpected.h"
 #include "csv/QoCDedGeneric.h"
+#include "definition/NestingLimit.h"
 #include "definition/QoCXDom.h"
 #include "output/QoCDedDataDefNormal.h"
 #include "platform/CodePage932.h"
@@ -31,6 +33,13 @@ const std::string* CellOrFail(const QoCDedGeneric& records, int32_t row, int32_t
         ok = 0;
     }
     return cell;
+}
+
+std::u16string TooDeepText(const QoCDedDataDefineNode& node) {
+    std::u16string text = u"テンプレート定義の階層が";
+    for (const char c : std::to_string(kMaxNesting))
+        text += static_cast<char16_t>(c);
+    return text + u"を超えています。id=\"" + node.Id() + u"\" parent=\"" + node.Parent() + u"\"";
 }
 
 }  // namespace
@@ -151,27 +160,45 @@ bool QoCDedDataDefineNode::LocateNodeForValidate(std::unique_ptr<QoCDedDataDefin
 
 int32_t QoCDedDataDefineNode::LocateNodeForMake(std::unique_ptr<QoCDedDataDefineNode>& node,
                                                 int32_t found) {
+    constexpr const char* kMethod = "QoCDedDataDefineNode::LocateNodeForMake";
     try {
         if (!node) {
-            TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForMake");
+            TOVREL_UNEXPECTED(kMethod);
             return found;
         }
-        if (node->parent_ == id_) {
-            children_.push_back(std::move(node));
-            return 1;
-        }
-        // Newest sibling first: of several nodes with the same id, the one
-        // placed last is the parent.
-        for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-            found = (*it)->LocateNodeForMake(node, found);
-            if (found == 1)
+        switch (Place(node, 0)) {
+            case Placement::kPlaced:
+                return 1;
+            case Placement::kTooDeep:
+                QoCValidResult::GetInstance().SetUnexpectedError();
+                QoCDebugDump::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
+                return 0;
+            case Placement::kNotFound:
                 break;
         }
         return found;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForMake");
+        TOVREL_UNEXPECTED(kMethod);
         return 0;
     }
+}
+
+QoCDedDataDefineNode::Placement QoCDedDataDefineNode::Place(
+    std::unique_ptr<QoCDedDataDefineNode>& node, int depth) {
+    if (node->parent_ == id_) {
+        if (depth >= kMaxNesting)
+            return Placement::kTooDeep;
+        children_.push_back(std::move(node));
+        return Placement::kPlaced;
+    }
+    // Newest sibling first: of several nodes with the same id, the one
+    // placed last is the parent.
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        const Placement placement = (*it)->Place(node, depth + 1);
+        if (placement != Placement::kNotFound)
+            return placement;
+    }
+    return Placement::kNotFound;
 }
 
 int32_t QoCDedDataDefineNode::ValidateCsv(const QoCDedCsvFile* records, int32_t row) {

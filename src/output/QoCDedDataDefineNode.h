@@ -31,6 +31,8 @@ public:
 
     bool LocateNodeForValidate(std::unique_ptr<QoCDedDataDefineNode> node);
     // 1 when placed (node is then moved from), otherwise found unchanged.
+    // A node that would lie more than kMaxNesting levels below this node is
+    // not placed: 0, with the unexpected error recorded.
     int32_t LocateNodeForMake(std::unique_ptr<QoCDedDataDefineNode>& node, int32_t found);
 
     // Slot 1: record check over the subtree.
@@ -67,6 +69,12 @@ public:
     static int32_t ReadNumber(const std::u16string& text);
 
 protected:
+    enum class Placement { kNotFound, kPlaced, kTooDeep };
+    // The search of LocateNodeForMake; depth: levels of this node below the
+    // node the search started from. Recurses only as deep as the tree is,
+    // which placement keeps within kMaxNesting.
+    Placement Place(std::unique_ptr<QoCDedDataDefineNode>& node, int depth);
+
     std::unique_ptr<QoCDedValidator> validator_;
     const QoCDedCsvDedReport* report_ = nullptr;
     std::vector<std::unique_ptr<QoCDedDataDefineNode>> children_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ComponentFixture.h"
+#include "definition/NestingLimit.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/SafeArray.h"
@@ -299,11 +300,20 @@ std::string Item(const std::string& id, const std::string& parent, const std::st
     return "<item type=\"Normal\" id=\"" + id + "\" parent=\"" + parent + "\" " + rest + "/>";
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 TEST_F(HostileInputTest, HostileDefinitionsEndWithADefinedResult) {
     const std::string kName = "<item type=\"Normal\" id=\"n\" parent=\"TEG840\" column=\"6\">";
-    std::string chain = Item("c0", "TEG840");
-    for (int i = 1; i < 3000; ++i)
+    // Template nodes nested as deep as allowed, and one level deeper.
+    std::string chain = Item("c1", "TEG840");
+    for (int i = 2; i <= kMaxNesting; ++i)
         chain += Item("c" + std::to_string(i), "c" + std::to_string(i - 1));
+    const std::string tooDeep = chain + Item("x", "c" + std::to_string(kMaxNesting));
     std::string bomb = "<!DOCTYPE definition [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaa\">";
     for (char e = 'b'; e <= 'k'; ++e)
         bomb += std::string("<!ENTITY ") + e + " \"&" + static_cast<char>(e - 1) + ";&" +
@@ -359,7 +369,10 @@ TEST_F(HostileInputTest, HostileDefinitionsEndWithADefinedResult) {
         {"template reference column outside the record", "",
          Tpl(Item("A", "TEG840", "value=\"1\" refcol=\"999\" refval=\"1\"")), "", kUnexpected},
         {"template without items", "", Tpl(""), "", kUnexpected},
-        {"long chain of nested template items", "", Tpl(chain), "", ""},
+        {"template items nested to the limit", "", Tpl(chain), "", ""},
+        {"template items nested deeper than the limit", "", Tpl(tooDeep), "", kUnexpected},
+        {"validation file nested deeper than the limit",
+         Vld(Repeated("<item>", 20000) + Repeated("</item>", 20000)), "", kUnexpected, kUnexpected},
         {"validation file in UTF-16", std::string("\xff\xfe<\0d\0e\0f\0", 10), "", kUnexpected,
          kUnexpected},
     };

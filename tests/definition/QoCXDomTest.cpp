@@ -350,6 +350,45 @@ TEST_F(QoCXDomHostileTest, EntityExpansionBombsFailFastWithoutMemoryGrowth) {
     ASSERT_TRUE(Parse("<r/>"));  // still usable
 }
 
+std::string Nested(int levels) {
+    std::string xml;
+    for (int i = 0; i < levels; ++i)
+        xml += "<e>";
+    xml += "<empty/>";  // an empty element is a level of its own
+    for (int i = 0; i < levels; ++i)
+        xml += "</e>";
+    return xml;
+}
+
+TEST_F(QoCXDomHostileTest, NestingIsLimitedWhileParsing) {
+    const int limit = XercesSecurity::kMaxElementDepth;
+    EXPECT_TRUE(Parse(Nested(limit - 1)));
+    EXPECT_EQ(TakeDetail(), "");
+    // Siblings at the deepest level do not add up.
+    EXPECT_TRUE(Parse("<r>" + Nested(limit - 2) + Nested(limit - 2) + "</r>"));
+    EXPECT_EQ(TakeDetail(), "");
+
+    LogCapture log;
+    EXPECT_FALSE(Parse(Nested(limit)));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_TRUE(log.Has("QoCXDom::Parse",
+                        "想定しないエラーが発生しました。\n"
+                        "element nesting deeper than 256 levels (行番号: 1, "
+                        "列番号: 777)"))
+        << log.Content();
+
+    // 100000 levels (about 700 kB): stopped at the first level over the
+    // limit, not parsed to the end.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<item>\n";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Parse(deep));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    ASSERT_TRUE(Parse("<r/>"));  // still usable
+}
+
 TEST_F(QoCXDomHostileTest, SmallInternalEntitiesWithinTheLimitsStillWork) {
     std::string xml = "<!DOCTYPE r [<!ENTITY e '" +
                       std::string(XercesSecurity::kMaxEntityValueLength, 'x') + "'>]><r>";

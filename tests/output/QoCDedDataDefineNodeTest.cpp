@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "OutputFixture.h"
+#include "TestSupport.h"
 #include "common/ErrorTable.h"
+#include "definition/NestingLimit.h"
 #include "definition/QoCXDom.h"
 
 namespace tovrel::test {
@@ -197,6 +199,33 @@ TEST(QoCDedDataDefineNodeTest, NodeWithoutPlacedParentIsNotPlaced) {
     EXPECT_EQ(tree.unplaced, 2);
     ASSERT_EQ(tree.report->Children().size(), 1u);
     EXPECT_EQ(Narrow(Child(*tree.report, 0).Id()), "F");
+}
+
+// Items c1 under the report R, c2 under c1, ... cN.
+std::string Chain(int length) {
+    std::string items;
+    for (int i = 1; i <= length; ++i)
+        items += "<item type=\"Normal\" id=\"c" + std::to_string(i) + "\" parent=\"" +
+                 (i == 1 ? std::string("R") : "c" + std::to_string(i - 1)) + "\"/>";
+    return items;
+}
+
+TEST(QoCDedDataDefineNodeTest, TemplateTreeIsNoDeeperThanTheNestingLimit) {
+    ResetCollector();
+    Tree atLimit = BuildTree("R", "1.0", Chain(kMaxNesting));
+    EXPECT_EQ(atLimit.unplaced, 0);
+    EXPECT_EQ(TakeDetail(), "");
+    const QoCDedDataDefineNode* deepest = atLimit.report.get();
+    for (int level = 1; level <= kMaxNesting; ++level)
+        deepest = &Child(*deepest, 0);
+    EXPECT_EQ(Narrow(deepest->Id()), "c256");
+
+    LogCapture log;
+    Tree over = BuildTree("R", "1.0", Chain(kMaxNesting + 1));
+    EXPECT_EQ(over.unplaced, 1);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_TRUE(log.Has("QoCDedDataDefineNode::LocateNodeForMake",
+                        "テンプレート定義の階層が256を超えています。id=\"c257\" parent=\"c256\""));
 }
 
 TEST(QoCDedDataDefineNodeTest, PlacingNoNodeIsUnexpected) {
