@@ -2,6 +2,9 @@
 // arguments into a job and starts a worker thread; the worker drives one
 // QoCDedDataManager per run under the object lock and publishes the run's
 // outcome (detail error text, documents) for GetError, GetFirst, GetNext.
+// The operations' contracts are those of CDICsvConvXML.h. Callers create
+// the object with CreateInstance and use it through CDICsvConvXML only;
+// the rest of this class is the object's inside.
 #pragma once
 
 #include <atomic>
@@ -34,8 +37,16 @@ public:
         std::optional<std::u16string> detailErrorInfo_;
     };
 
-    // A new object with reference count 1.
+    // S_OK: *out is a new object with reference count 1, which the caller
+    // owns and Releases; it has no documents and a null detail error text.
+    // E_POINTER when out is null; E_OUTOFMEMORY (*out null) when there is
+    // no memory. Reads TOVREL_OUTPUT, which switches the debug log on.
     static HRESULT CreateInstance(CDICsvConvXML** out);
+
+    // IUnknown: answers IID_IUnknown and IID_CDICsvConvXML (E_NOINTERFACE
+    // otherwise, *ppvObject null). The last Release deletes the object; a
+    // running worker holds a reference of its own, so the caller may
+    // Release during a run.
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG AddRef() override;

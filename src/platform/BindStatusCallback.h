@@ -1,4 +1,12 @@
-// The caller's progress sink: the three calls the component makes on it.
+// The caller's progress sink: the three calls the component makes on it,
+// all from the run's worker thread (never from the thread that started the
+// run), one at a time, in this order: OnStartBinding(0, nullptr) first;
+// OnProgress(record, records, 0, u"") after each record (record counts from
+// 1); OnStopBinding(the run's HRESULT, u"") last. Their results are not
+// looked at. A started run holds a reference to the sink from the call that
+// started it until its worker ends, after OnStopBinding has returned. A sink may call the
+// component's short operations from inside these calls; it must not let a
+// C++ exception out (the worker would end without the calls still due).
 #pragma once
 
 #include "platform/Unknown.h"

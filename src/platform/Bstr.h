@@ -5,18 +5,26 @@
 
 #include "platform/ComTypes.h"
 
+// A new BSTR that the caller frees with SysFreeString: a copy of the
+// NUL-terminated psz (null for a null psz), or of ui units of strIn (ui NUL
+// units for a null strIn). Null when there is no memory.
 BSTR SysAllocString(const OLECHAR* psz);
 BSTR SysAllocStringLen(const OLECHAR* strIn, uint32_t ui);
+// Units in the BSTR, embedded NULs included; 0 for null.
 uint32_t SysStringLen(BSTR pbstr);
+// Frees a BSTR of SysAllocString*; null is allowed.
 void SysFreeString(BSTR bstrString);
 
 namespace tovrel {
 
 // The text of a BSTR (empty for null), including embedded NULs.
 std::u16string BstrText(BSTR b);
+// A new BSTR with the text, which the caller frees; null when there is no
+// memory.
 BSTR BstrFromText(const std::u16string& text);
 
-// Owns one BSTR and frees it on every path.
+// Owns one BSTR and frees it on every path. out() frees the BSTR held and
+// hands out the slot for an [out] BSTR* argument, whose result it then owns.
 class BstrHolder {
 public:
     BstrHolder() = default;

@@ -10,5 +10,8 @@ constexpr DWORD COINIT_MULTITHREADED = 0x0;
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();
 
+// The OLE task allocator: a block of cb bytes (at least one, also for 0) that
+// whoever receives it frees with CoTaskMemFree; null when there is no memory.
 LPVOID CoTaskMemAlloc(size_t cb);
+// Frees a block of CoTaskMemAlloc; null is allowed.
 void CoTaskMemFree(LPVOID pv);

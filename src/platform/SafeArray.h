@@ -19,13 +19,21 @@ struct SAFEARRAY {
 };
 
 // Only VT_BSTR element arrays are supported; elements start as null BSTRs.
+// A new array that the caller destroys (or a VARIANT that holds it clears);
+// null for another vt or when there is no memory.
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
-HRESULT SafeArrayDestroy(SAFEARRAY* psa);  // frees the BSTR elements too
+// Frees the array and its BSTR elements; DISP_E_ARRAYISLOCKED (nothing freed)
+// while SafeArrayAccessData is not undone.
+HRESULT SafeArrayDestroy(SAFEARRAY* psa);
 USHORT SafeArrayGetDim(SAFEARRAY* psa);
 HRESULT SafeArrayGetLBound(SAFEARRAY* psa, uint32_t nDim, LONG* plLbound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* psa, uint32_t nDim, LONG* plUbound);
 HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
-// Stores a copy of the BSTR at index (as the Windows call does for VT_BSTR).
+// Stores a copy of the BSTR pv at index rgIndices[0] (as the Windows call
+// does for VT_BSTR) and frees the element it replaces; the caller keeps pv.
+// DISP_E_BADINDEX outside the bounds, E_OUTOFMEMORY: the element stays.
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
+// *ppsaOut = a deep copy that the caller destroys (null for a null psa);
+// on a failure *ppsaOut is null.
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);

@@ -40,9 +40,16 @@ typedef VARIANT VARIANTARG;
 
 constexpr USHORT VARIANT_NOVALUEPROP = 0x1;
 
+// Makes *pvarg VT_EMPTY without freeing anything: for a VARIANT not yet set.
 void VariantInit(VARIANTARG* pvarg);
-// Frees what the VARIANT owns (a BSTR, an array) and leaves it VT_EMPTY.
+// Frees what the VARIANT owns (a BSTR, an array; nothing behind VT_BYREF)
+// and leaves it VT_EMPTY. E_INVALIDARG for null, DISP_E_BADVARTYPE for an
+// unknown type (the VARIANT then stays as it was).
 HRESULT VariantClear(VARIANTARG* pvarg);
+// Clears *pvargDest, then makes it a deep copy of *pvargSrc (its own BSTR or
+// array; references are copied as they are), which the caller clears. On a
+// failure *pvargDest is left cleared (E_OUTOFMEMORY), or untouched
+// (E_INVALIDARG for a null pointer, DISP_E_BADVARTYPE for an unknown type).
 HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // Supported: any string (also by reference) to VT_BSTR, VT_I8 or VT_DATE; and
 // VT_I4/VT_I8 to VT_BSTR. Conversion rules are those of VariantConversion.h.

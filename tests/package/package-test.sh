@@ -57,6 +57,12 @@ for f in bin/tovrel "$libdir/libtovrel.a" include/tovrel/component/CCDCCsvConvXM
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 
+# Every installed header compiles against the installed headers alone (a
+# header that includes one not installed fails here).
+(cd "$prefix/include/tovrel" && find . -name '*.h' | sed 's|^\./|#include "|; s|$|"|') >"$tmp/all.cpp"
+"$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags \
+  -I"$prefix/include/tovrel" "$tmp/all.cpp" || fail "the installed headers do not compile on their own"
+
 # find_package(Tovrel): no package registry, no system prefix of the build's.
 cmake -S "$source/examples/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
