@@ -26,6 +26,8 @@ std::string QoCDatCommon::LoadResourceString(const std::u16string& path) {
             throw std::bad_alloc();
         bytes.resize(static_cast<size_t>(*size));
     } catch (const std::bad_alloc&) {
+        // A buffer, not an object: logged as a failed allocation, and the
+        // caller decides what the empty text means.
         TOVREL_LOG("QoCDatCommon::CoTaskMemAlloc", logmsg::kAllocFailed);
         return std::string();
     }

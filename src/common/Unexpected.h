@@ -1,6 +1,10 @@
-// Records the unexpected error (HCD6000E replaces every recorded error) and
-// writes the debug-log line that goes with it.
+// The unexpected error: recording it (HCD6000E replaces every recorded error)
+// with the debug-log line that goes with it, and the one catch-all that
+// turns an exception into an operation's failure value.
 #pragma once
+
+#include <new>
+#include <source_location>
 
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
@@ -17,3 +21,42 @@
         ::tovrel::QoCValidResult::GetInstance().SetUnexpectedError(); \
         TOVREL_LOG(method, message);                                  \
     } while (0)
+
+namespace tovrel {
+
+// What a catch-all does besides writing its debug-log line.
+enum class CatchAll {
+    // The collector afterwards holds exactly HCD6000E (almost every operation).
+    kRecord,
+    // Nothing is recorded: a check's own test returns HCD6000E, which the
+    // check that called it records at the cell it tests.
+    kLogOnly,
+};
+
+// The body of `catch (...)` for an operation whose failure is `failure`:
+//
+//     } catch (...) {
+//         return CaughtUnexpected(kMethod, false);
+//     }
+//
+// Writes the debug-log line under `method` ("new failed" for std::bad_alloc,
+// the unexpected-error text for anything else), records HCD6000E unless
+// `mode` is kLogOnly, and returns `failure`. The log line names the caller's
+// file and line. Call it only while an exception is being handled.
+template <class Failure>
+Failure CaughtUnexpected(const char* method, Failure failure, CatchAll mode = CatchAll::kRecord,
+                         std::source_location where = std::source_location::current()) {
+    const char* message = logmsg::kUnexpected;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        message = logmsg::kNewFailed;
+    } catch (...) {
+    }
+    if (mode == CatchAll::kRecord)
+        QoCValidResult::GetInstance().SetUnexpectedError();
+    QoCDebugDump::Write(where.file_name(), static_cast<int>(where.line()), method, message);
+    return failure;
+}
+
+}  // namespace tovrel

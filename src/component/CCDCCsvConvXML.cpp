@@ -200,6 +200,9 @@ std::unique_ptr<QoCDedDataManager> CCDCCsvConvXML::CreateManager() {
 
 // ---- immediate failures ----
 
+// The facade's catch-alls use this instead of CaughtUnexpected: the text goes
+// to the result object at once, and a call made from inside a run must leave
+// that run's collector alone.
 void CCDCCsvConvXML::RecordImmediateFailure(const char* method, const char* message) {
     std::u16string detail;
     try {
@@ -402,6 +405,9 @@ HRESULT CCDCCsvConvXML::CsvCheckToDeductionInner(const ConvJob& job) {
         if (result.end == StepsEnd::kFailed)
             outcome = FailedOutcome(result.failedStep);
     } catch (...) {
+        // A run body's own catch-all: a cancelled run ends without an error,
+        // and the outcome is taken out of the collector, which the run
+        // releases before it publishes.
         outcome = job.IsCancelled() ? RunOutcome{} : UnexpectedOutcome(kMethod);
     }
     QoCValidResult::ReleaseInstance();
@@ -466,6 +472,8 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
             store.ClearDocuments();  // files already written stay
         }
     } catch (...) {
+        // As in the check's run body; a cancelled conversion also removes
+        // the files it wrote.
         if (job.IsCancelled()) {
             try {
                 if (manager)

@@ -124,8 +124,7 @@ bool QoCDedCsvDedReport::Parse(const char* text, const ConvJob* job) {
                 return true;
         }
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedCsvDedReport::Parse");
-        return false;
+        return CaughtUnexpected("QoCDedCsvDedReport::Parse", false);
     }
 }
 
@@ -136,8 +135,7 @@ bool QoCDedCsvDedReport::ColumnTerm(std::string& value, std::vector<std::string>
         value.clear();
         return ok;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ColumnTerm");
-        return false;
+        return CaughtUnexpected("QoCDedCsvDedReport::ColumnTerm", false);
     }
 }
 
@@ -165,6 +163,8 @@ bool QoCDedCsvDedReport::StoreRecord(std::vector<std::string>& record) {
     try {
         recordData_.push_back(QoCDedRecordData::Sharing(records_.back(), recordCounter_));
     } catch (const std::bad_alloc&) {
+        // Own block: the record just stored is dropped again so that the two
+        // lists stay the same length.
         records_.pop_back();
         TOVREL_UNEXPECTED_MSG("QoCDedCsvDedReport::ColumnTerm", logmsg::kNewFailed);
         return false;
@@ -195,8 +195,7 @@ bool QoCDedCsvDedReport::ValidateRecord(const std::vector<std::string>& record) 
             fileErrors_.AddError(HCD6029E, row, 0);
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateRecord");
-        return false;
+        return CaughtUnexpected("QoCDedCsvDedReport::ValidateRecord", false);
     }
 }
 
@@ -224,8 +223,7 @@ bool QoCDedCsvDedReport::ValidateCsv() {
         TOVREL_LOG("QoCDedCsvDedReport::ValidateCsv", logText);
         return false;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedCsvDedReport::ValidateCsv");
-        return false;
+        return CaughtUnexpected("QoCDedCsvDedReport::ValidateCsv", false);
     }
 }
 
@@ -235,8 +233,7 @@ bool QoCDedCsvDedReport::CopyRecords() {
             generic_.Add(record.get());
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedCsvDedReport::CopyRecords");
-        return false;
+        return CaughtUnexpected("QoCDedCsvDedReport::CopyRecords", false);
     }
 }
 

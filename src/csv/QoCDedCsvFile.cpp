@@ -176,6 +176,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
             try {
                 buffer = std::make_unique_for_overwrite<char[]>(*size + 1);
             } catch (const std::bad_alloc&) {
+                // The file's buffer: logged as a failed allocation.
                 TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
                 return false;
             }
@@ -200,8 +201,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
         buffer.reset();
         return ValidateCsv();
     } catch (...) {
-        TOVREL_UNEXPECTED(kReadFile);
-        return false;
+        return CaughtUnexpected(kReadFile, false);
     }
 }
 
@@ -241,8 +241,7 @@ bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindC
             return true;
         return ValidateCsv();
     } catch (...) {
-        TOVREL_UNEXPECTED(kReadData);
-        return false;
+        return CaughtUnexpected(kReadData, false);
     }
 }
 

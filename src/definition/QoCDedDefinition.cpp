@@ -99,13 +99,7 @@ bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definiti
                 groupingFlag_ = FormTable::GroupingFlagOf(reportId_);
             }
 
-            std::unique_ptr<QoCDedDataDefReport> created;
-            try {
-                created = std::make_unique<QoCDedDataDefReport>();
-            } catch (const std::bad_alloc&) {
-                TOVREL_UNEXPECTED_MSG(kMethod, logmsg::kNewFailed);
-                return false;
-            }
+            auto created = std::make_unique<QoCDedDataDefReport>();
             QoCDedDataDefReport& report = *created;
             reports_.push_back(std::move(created));
             report.SetReportInfo(reportId_, reportVersion_);
@@ -115,8 +109,7 @@ bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definiti
         } while (parser_.MoveToNextSibling() == 0);
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return false;
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -180,8 +173,7 @@ bool QoCDedDefinition::GetReportVR(const std::u16string& path, std::u16string& r
         reportVR = std::move(vr);
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return false;
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -246,8 +238,7 @@ int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJ
             QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
         return result;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -309,8 +300,7 @@ int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDe
         }
         return result;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -375,8 +365,7 @@ int32_t QoCDedDefinition::ValidateInterRecord(const QoCDedCsvDedReport* csvRepor
         }
         return result;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E);
     }
 }
 

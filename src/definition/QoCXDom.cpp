@@ -81,17 +81,15 @@ bool QoCXDom::Initialize() {
             // skips every node that is not an element, still reaches them.
             parser->setCreateEntityReferenceNodes(false);
             parser_ = std::move(parser);
-        } catch (const std::bad_alloc&) {
-            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
-            return false;
         } catch (const OutOfMemoryException&) {
+            // The parser library's own out-of-memory failure is logged as
+            // std::bad_alloc is by the catch-all below.
             TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
             return false;
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kInitialize);
-        return false;
+        return CaughtUnexpected(kInitialize, false);
     }
 }
 
@@ -116,13 +114,7 @@ bool QoCXDom::Parse(const char* bytes, const char16_t* systemId, const char16_t*
                                  systemId, false);
         source.setEncoding(encoding);
 
-        std::unique_ptr<HandlerBase> handler;
-        try {
-            handler = std::make_unique<HandlerBase>();
-        } catch (const std::bad_alloc&) {
-            TOVREL_UNEXPECTED_MSG(kParse, logmsg::kNewFailed);
-            return false;
-        }
+        const auto handler = std::make_unique<HandlerBase>();
         try {
             ParseScope scope(*parser_, *handler);
             parser_->reset();
@@ -136,8 +128,7 @@ bool QoCXDom::Parse(const char* bytes, const char16_t* systemId, const char16_t*
             return false;
         }
     } catch (...) {
-        TOVREL_UNEXPECTED(kParse);
-        return false;
+        return CaughtUnexpected(kParse, false);
     }
 }
 

@@ -63,10 +63,9 @@ bool QoCXSax::Initialize() {
             if (!memory_)
                 memory_ = std::make_unique<XercesPoolMemory>();
             reader.reset(XMLReaderFactory::createXMLReader(memory_.get()));
-        } catch (const std::bad_alloc&) {
-            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
-            return false;
         } catch (const OutOfMemoryException&) {
+            // The parser library's own out-of-memory failure is logged as
+            // std::bad_alloc is by the catch-all below.
             TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
             return false;
         }
@@ -80,8 +79,7 @@ bool QoCXSax::Initialize() {
         reader_ = std::move(reader);
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kInitialize);
-        return false;
+        return CaughtUnexpected(kInitialize, false);
     }
 }
 
@@ -121,8 +119,7 @@ bool QoCXSax::Parse(const char16_t* text, const char16_t* systemId, const char16
             return false;
         }
     } catch (...) {
-        TOVREL_UNEXPECTED(kParse);
-        return false;
+        return CaughtUnexpected(kParse, false);
     }
 }
 

@@ -54,6 +54,8 @@ void QoCDedDataDefNormal::AppendNode(const QoCDedGeneric* records, int32_t row, 
         target += id_;
         target += u'>';
     } catch (...) {
+        // Not the shared catch-all: the half-written element is taken back
+        // out of the document, and the failure is answered through ok.
         target.resize(start);
         TOVREL_UNEXPECTED("QoCDedDataDefNormal::WriteNode");
         ok = 0;

@@ -224,10 +224,9 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
         store.documents.insert_or_assign(std::move(key), std::move(fresh));
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
         // A grouped document may have been changed in place; none of it is used.
         store.ClearDocuments();
-        return false;
+        return CaughtUnexpected("QoCDedDataDefReport::WriteNode", false);
     }
 }
 
@@ -269,6 +268,8 @@ bool QoCDedDataDefReport::NodeToEdit(std::u16string& documentText, const std::u1
     } catch (const ReportedFailure&) {
         throw;
     } catch (...) {
+        // Not the shared catch-all: the failure is recorded where it was
+        // found and carried on up to WriteNode as a ReportedFailure.
         TOVREL_UNEXPECTED("QoCDedDataDefReport::NodeToEdit");
         throw ReportedFailure{};
     }
@@ -303,8 +304,7 @@ bool QoCDedDataDefReport::AddRootTag(DocumentStore& store) {
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefReport::AddRootTag");
-        return false;
+        return CaughtUnexpected("QoCDedDataDefReport::AddRootTag", false);
     }
 }
 
@@ -325,8 +325,7 @@ bool QoCDedDataDefReport::AddClosingTag(DocumentStore& store) {
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefReport::AddClosingTag");
-        return false;
+        return CaughtUnexpected("QoCDedDataDefReport::AddClosingTag", false);
     }
 }
 
@@ -374,6 +373,7 @@ bool QoCDedDataDefReport::GetCsvContent(const QoCDedGeneric* records, int32_t ro
         AppendCsvField(resultLine, fileName);
         return single;
     } catch (...) {
+        // Recorded here and carried on up to WriteNode, as in NodeToEdit.
         TOVREL_UNEXPECTED("QoCDedDataDefReport::GetCsvContent");
         throw ReportedFailure{};
     }

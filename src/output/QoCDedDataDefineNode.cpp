@@ -82,19 +82,12 @@ std::unique_ptr<QoCDedDataDefineNode> QoCDedDataDefineNode::CreateNode(
             TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
             return nullptr;
         }
-        std::unique_ptr<QoCDedDataDefineNode> node;
-        try {
-            node = std::make_unique<QoCDedDataDefNormal>();
-        } catch (const std::bad_alloc&) {
-            TOVREL_UNEXPECTED_MSG("QoCDedDataDefineNode::CreateNode", logmsg::kNewFailed);
-            return nullptr;
-        }
+        std::unique_ptr<QoCDedDataDefineNode> node = std::make_unique<QoCDedDataDefNormal>();
         if (!node->Initialize(cursor, report, withValidators))
             return nullptr;
         return node;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
-        return nullptr;
+        return CaughtUnexpected("QoCDedDataDefineNode::CreateNode", nullptr);
     }
 }
 
@@ -129,18 +122,12 @@ bool QoCDedDataDefineNode::Initialize(QoCXDom* cursor, const QoCDedCsvDedReport*
         if (withValidators == 0)
             return true;
         if (withValidators == 1 && cursor->HasChildNodes()) {
-            try {
-                validator_ = std::make_unique<QoCDedValidator>();
-            } catch (const std::bad_alloc&) {
-                TOVREL_UNEXPECTED_MSG("QoCDedDataDefineNode::Initialize", logmsg::kNewFailed);
-                return false;
-            }
+            validator_ = std::make_unique<QoCDedValidator>();
             return validator_->Initialize(column_, *cursor, report);
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefineNode::Initialize");
-        return false;
+        return CaughtUnexpected("QoCDedDataDefineNode::Initialize", false);
     }
 }
 
@@ -153,8 +140,7 @@ bool QoCDedDataDefineNode::LocateNodeForValidate(std::unique_ptr<QoCDedDataDefin
         children_.push_back(std::move(node));
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefineNode::LocateNodeForValidate");
-        return false;
+        return CaughtUnexpected("QoCDedDataDefineNode::LocateNodeForValidate", false);
     }
 }
 
@@ -178,8 +164,7 @@ int32_t QoCDedDataDefineNode::LocateNodeForMake(std::unique_ptr<QoCDedDataDefine
         }
         return found;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -218,8 +203,7 @@ int32_t QoCDedDataDefineNode::ValidateCsv(const QoCDedCsvFile* records, int32_t 
         }
         return result;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataDefineNode::ValidateCsv");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedDataDefineNode::ValidateCsv", HCD6000E);
     }
 }
 
@@ -279,6 +263,8 @@ void QoCDedDataDefineNode::AppendNodeValue(const QoCDedGeneric* records, int32_t
                 target += value_;
         }
     } catch (...) {
+        // Not the shared catch-all: the half-written value is taken back out
+        // of the document, and the failure is answered through ok.
         target.resize(start);
         TOVREL_UNEXPECTED("QoCDedDataDefineNode::MakeNodeValue");
         ok = 0;

@@ -121,8 +121,7 @@ int QoCDedDataManager::InitForCheck(const char16_t* csvFilePath, const char16_t*
             return 0;
         return CommonSetUp(deductionType, version, propertyFolderPath, mode);
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::InitForCheck");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::InitForCheck", 0);
     }
 }
 
@@ -171,8 +170,7 @@ int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t
             return 0;
         return 1;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::CommonSetUp");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::CommonSetUp", 0);
     }
 }
 
@@ -220,8 +218,7 @@ int QoCDedDataManager::InitForMake(const char16_t* csvFilePath, const char16_t* 
         }
         return 1;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::InitForMake");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::InitForMake", 0);
     }
 }
 
@@ -233,8 +230,7 @@ int QoCDedDataManager::InitForMake(const char16_t* deductionType, const char16_t
             return 0;
         return CheckNames(softName, sakuseiName) ? 1 : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::InitForMake");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::InitForMake", 0);
     }
 }
 
@@ -254,9 +250,8 @@ bool QoCDedDataManager::CreateRunObjects() {
         csvReport_ = std::make_unique<QoCDedCsvDedReport>();
         definition_ = std::make_unique<QoCDedDefinition>();
         return true;
-    } catch (const std::bad_alloc&) {
-        TOVREL_UNEXPECTED_MSG("QoCDedDataManager::LoadCsvWithVldDefinition", logmsg::kNewFailed);
-        return false;
+    } catch (...) {
+        return CaughtUnexpected("QoCDedDataManager::LoadCsvWithVldDefinition", false);
     }
 }
 
@@ -279,8 +274,7 @@ int QoCDedDataManager::LoadCsvWithVldDefinition(const ConvJob* job) {
             return 0;
         return csvReport_->ReadFile(csvFilePath_, deductionType_, columnCount, job) ? 1 : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::LoadCsvWithVldDefinition");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::LoadCsvWithVldDefinition", 0);
     }
 }
 
@@ -291,8 +285,7 @@ int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const Co
             return 0;
         return csvReport_->ReadData(csvData, deductionType_, columnCount, job) ? 1 : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::LoadCsvWithVldDefinition");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::LoadCsvWithVldDefinition", 0);
     }
 }
 
@@ -306,8 +299,7 @@ int QoCDedDataManager::LoadTplDefinition() {
         int ignored = 0;
         return LoadDefinition(tplDefinitionPath_, 2, ignored) ? 1 : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -320,8 +312,7 @@ int QoCDedDataManager::ValidateCsv(const ConvJob* job) {
         }
         return definition_->ValidateCsv(csvReport_.get(), job) == 0 ? 1 : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -338,8 +329,7 @@ int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const ConvJob* 
                    ? 1
                    : 0;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -370,8 +360,7 @@ int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job
             return 1;  // the documents stay in memory only
         return WriteFiles(store, job);
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -464,8 +453,7 @@ int QoCDedDataManager::OutputFileConvData(const std::u16string& path, const std:
         }
         return 1;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return 0;
+        return CaughtUnexpected(kMethod, 0);
     }
 }
 
@@ -477,8 +465,7 @@ int QoCDedDataManager::DeleteFiles(DocumentStore& store) {
             FileSystem::DeleteFile(path);
         return 1;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedDataManager::DeleteFiles");
-        return 0;
+        return CaughtUnexpected("QoCDedDataManager::DeleteFiles", 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "validation/WideCell.h"
 
 namespace tovrel {
@@ -107,8 +108,7 @@ int32_t QoCDedValidCharSet::_validate(const std::string* cell) {
             return TestClass(class_, *cell);
         return _validate(&ToWideCell(*cell));
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -118,8 +118,7 @@ int32_t QoCDedValidCharSet::_validate(const std::u16string* value) {
             return 0;
         return TestClass(class_, *value);
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

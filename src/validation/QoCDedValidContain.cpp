@@ -5,6 +5,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "platform/CodePage932.h"
 #include "validation/ListTokens.h"
 
@@ -39,8 +40,7 @@ int32_t QoCDedValidContain::_validate(const std::string* cell) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -51,8 +51,7 @@ int32_t QoCDedValidContain::_validate(const std::u16string* value) {
         const std::string ansi = CodePage932::ToAnsi(*value);
         return _validate(&ansi);
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "platform/CodePage932.h"
 #include "platform/VariantConversion.h"
 #include "validation/CellNumber.h"
@@ -51,8 +52,7 @@ int32_t QoCDedValidDateRange::_validate(const std::string* /*cell*/) {
         }
         return *from < *to ? 0 : HCD6053E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -68,8 +68,7 @@ int32_t QoCDedValidDateRange::_validates() {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -86,8 +85,7 @@ int32_t QoCDedValidDateRange::_validatesMM() {
             return 0;
         return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? HCD6171E : 0;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -104,8 +102,7 @@ int32_t QoCDedValidDateRange::_validatesMMDD() {
             return 0;
         return CompareStr(from, to) ? 0 : HCD6164E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 
 namespace tovrel {
 
@@ -45,8 +46,7 @@ int32_t QoCDedValidExist::_validates() {
         TOVREL_LOG("QoCDedValidExist::_validates", logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG("QoCDedValidExist::_validates", logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidExist::_validates", HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "platform/CodePage932.h"
 #include "platform/VariantConversion.h"
 
@@ -52,8 +53,7 @@ int32_t QoCDedValidExistDate::_validate(const std::string* /*cell*/) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return 0;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -72,8 +72,8 @@ int32_t QoCDedValidExistDate::_validateDate() {
         CodePage932::ToWide(text_, wide_);
         return TextToDate(wide_) ? 0 : HCD6051E;
     } catch (...) {
-        TOVREL_LOG("QoCDedValidExistDate::_validateDate", logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidExistDate::_validateDate", HCD6000E,
+                                CatchAll::kLogOnly);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "validation/CellNumber.h"
 #include "validation/EraTable.h"
 
@@ -94,8 +95,7 @@ int32_t QoCDedValidExistDate2::_validate(const std::string* /*cell*/) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return 0;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -113,8 +113,7 @@ int32_t QoCDedValidExistDate2::_validates() {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "platform/FileSystem.h"
 
 namespace tovrel {
@@ -55,8 +56,7 @@ int32_t QoCDedValidExistpath::_validate(const std::u16string* value) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -109,8 +109,8 @@ bool QoCDedValidExistpath::GetTempFileNameWEx(const std::u16string& folder,
         }
         return false;
     } catch (...) {
-        TOVREL_LOG("QoCDedValidExistpath::GetTempFileNameWEx", logmsg::kUnexpected);
-        return false;
+        return CaughtUnexpected("QoCDedValidExistpath::GetTempFileNameWEx", false,
+                                CatchAll::kLogOnly);
     }
 }
 

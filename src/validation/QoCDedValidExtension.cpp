@@ -6,6 +6,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "validation/ListTokens.h"
 
 namespace tovrel {
@@ -46,11 +47,11 @@ int32_t QoCDedValidExtension::_validate(const std::u16string* value) {
             return 0;
         return HCD6012E;
     } catch (const std::bad_alloc&) {
+        // The copy of the path is a buffer: logged as a failed allocation.
         TOVREL_LOG(kMethod, logmsg::kAllocFailed);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 
 namespace tovrel {
 
@@ -35,8 +36,7 @@ int32_t QoCDedValidFormat::_validate(const std::string* cell) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -163,12 +163,8 @@ std::unique_ptr<QoCDedValidItem> QoCDedValidItem::CreateItem(
         if (!item)
             TOVREL_UNEXPECTED(kMethod);
         return item;
-    } catch (const std::bad_alloc&) {
-        TOVREL_UNEXPECTED_MSG(kMethod, logmsg::kNewFailed);
-        return nullptr;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return nullptr;
+        return CaughtUnexpected(kMethod, nullptr);
     }
 }
 
@@ -224,8 +220,7 @@ int32_t QoCDedValidItem::Validate(const std::u16string& value, int32_t row, int3
         Collector().AddError(r, row, column);
         return r;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedValidItem::Validate");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidItem::Validate", HCD6000E);
     }
 }
 
@@ -271,8 +266,7 @@ int32_t QoCDedValidItem::ValidateCsv(const QoCDedCsvFile* records, int32_t row,
         }
         return r;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedValidItem::ValidateCsv");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidItem::ValidateCsv", HCD6000E);
     }
 }
 
@@ -280,8 +274,7 @@ int32_t QoCDedValidItem::ValidateOuter(const std::u16string& value) {
     try {
         return _validate(&value);
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedValidItem::ValidateOuter");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidItem::ValidateOuter", HCD6000E);
     }
 }
 
@@ -308,8 +301,7 @@ int32_t QoCDedValidItem::ValidateOuter(const QoCDedCsvFile* records, int32_t row
         }
         return _validate(cell);
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E);
     }
 }
 

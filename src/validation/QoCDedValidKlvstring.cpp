@@ -3,6 +3,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "validation/KlvCharRange.h"
 #include "validation/WideCell.h"
 
@@ -28,8 +29,7 @@ int32_t QoCDedValidKlvstring::_validate(const std::string* cell) {
             return 0;
         return _validate(&ToWideCell(*cell));
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -46,8 +46,7 @@ int32_t QoCDedValidKlvstring::_validate(const std::u16string* value) {
         }
         return 0;
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
+#include "common/Unexpected.h"
 #include "validation/WideCell.h"
 
 namespace tovrel {
@@ -66,8 +67,7 @@ int32_t QoCDedValidLength::_validate(const std::string* cell) {
             return Test(cell->size());
         return Test(ToWideCell(*cell).size());
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
@@ -75,8 +75,7 @@ int32_t QoCDedValidLength::_validate(const std::u16string* value) {
     try {
         return Test(value == nullptr ? 0 : value->size());
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCDedCommon.h"
+#include "common/Unexpected.h"
 #include "platform/CodePage932.h"
 #include "platform/VariantConversion.h"
 
@@ -39,8 +40,7 @@ int32_t QoCDedValidRange::_validate(const std::string* cell) {
             return remembered;
         return RangeTest(*cell);
     } catch (...) {
-        TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return HCD6000E;
+        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 

@@ -102,8 +102,7 @@ bool QoCDedValidator::Initialize(int setNumber) {
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return false;
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -139,8 +138,7 @@ bool QoCDedValidator::Initialize(int32_t column, QoCXDom& cursor,
         }
         return result;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return false;
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -170,8 +168,7 @@ bool QoCDedValidator::SetUpOuter(QoCXDom& cursor, QoCDedValidItem& item,
         }
         return true;
     } catch (...) {
-        TOVREL_UNEXPECTED(kMethod);
-        return false;
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -185,8 +182,7 @@ int32_t QoCDedValidator::Validate(const std::u16string& value, int32_t /*reserve
         }
         return 0;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedValidator::Validate");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidator::Validate", HCD6000E);
     }
 }
 
@@ -200,8 +196,7 @@ int32_t QoCDedValidator::ValidateCsv(const QoCDedCsvFile* records, int32_t row) 
         }
         return 0;
     } catch (...) {
-        TOVREL_UNEXPECTED("QoCDedValidator::ValidateCsv");
-        return HCD6000E;
+        return CaughtUnexpected("QoCDedValidator::ValidateCsv", HCD6000E);
     }
 }
 
