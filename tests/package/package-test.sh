@@ -30,8 +30,8 @@ check_readme_quotes() {
   [ "$quoted" -gt 0 ] || fail "README.md quotes no file of examples/consumer"
 }
 
-# The consumer converts the sample and prints its documents; a kind that
-# does not exist ends in the argument error with exit status 1.
+# The consumer converts a clean sample and prints its documents; on the
+# sample of typical mistakes it prints only errors and exits with 1.
 check_consumer() {
   local program=$1 out status
   out=$("$program" 005 1.0 "$source/examples/csv/kind005.csv" 2>/dev/null) ||
@@ -39,9 +39,10 @@ check_consumer() {
   [ "$(grep -c '^document [0-9]*: ' <<<"$out")" -eq 3 ] || fail "$program: not 3 documents: $out"
   grep -q '^<?xml-stylesheet .*<TEG840 .*</TEG840>$' <<<"$out" || fail "$program: no XML text: $out"
   status=0
-  out=$("$program" 999 1.0 "$source/examples/csv/kind005.csv" 2>/dev/null) || status=$?
-  [ "$status" -eq 1 ] && [ "$out" = "error 99999-002-HCD6026E" ] ||
-    fail "$program on kind 999: exit $status, output: $out"
+  out=$("$program" 005 1.0 "$source/examples/csv/kind005-mistakes.csv" 2>/dev/null) || status=$?
+  [ "$status" -eq 1 ] && grep -q '^error 00001-' <<<"$out" &&
+    ! grep -qvE '^error [0-9]{5}-[0-9]{3}-HCD[0-9]{4}E$' <<<"$out" ||
+    fail "$program on the mistakes sample: exit $status, output: $out"
 }
 
 check_readme_quotes
