@@ -173,7 +173,132 @@ def kind005():
     return None, mistakes
 
 
-FORMS = {"001": kind001, "005": kind005, "006": kind006}
+# --- kind 002 (TEG810, earthquake-insurance premium), 25 columns ----------
+
+QUAKE_INSURER_NO = corporate_number("011002000002")
+
+
+def quake(policy, contractor, group="", more=None):
+    cells = {
+        1: "002", 2: group, 3: policy, 4: "1", 5: contractor, 6: "1",
+        7: QUAKE_INSURER_NO, 8: "ひかり損害保険株式会社", 9: "住宅（建物・家財）",
+        10: "埼玉県さいたま市浦和区高砂５－５－５",
+        11: "2024", 12: "4", 13: "2025", 14: "4", 15: "38500",
+        17: "5", 18: "6", 19: "2024", 20: "10", 21: "20",
+        22: "ひかり損害保険株式会社", 23: "東京都新宿区西新宿６－６－６", 24: "03-9876-5432",
+    }
+    cells.update(more or {})
+    return record(25, cells)
+
+
+def kind002():
+    clean = [
+        quake("E1000001", "木村　直樹", "C0001"),
+        quake("E1000001", "木村　直樹", "C0001",
+              more={4: "2", 6: "3", 9: "店舗併用住宅", 15: "12000", 16: "15000"}),
+        quake("E1000002", "林　真理子", "C0002", more={6: "2", 15: "", 16: "9000",
+                                                    11: "", 12: "", 13: "", 14: ""}),
+        quake("E1000003", "林　真理子", "C0002", more={11: "2023", 12: "10", 13: "2028", 14: "10"}),
+        quake("E1000004", "清水　健", more={25: "家財のみ"}),
+    ]
+    mistakes = [
+        quake("E9000001", ""),                                      # contractor missing
+        quake("E9000002", "山口　二郎", more={17: "4", 18: "37"}),   # Heisei 37 (it ended in 31)
+        quake("E9000003", "山口　三郎", more={15: "３８５００"}),      # full-width digits
+        quake("E9000004", "山口　四郎", more={19: "2024", 20: "9", 21: "31"}),  # 31 September
+        quake("E9000005", "山口" + "五" * 29),                      # 31 characters
+        quake("E9000006", "山口　六郎", more={6: "3", 16: ""}),      # long-term premium missing
+        quake("E9000007", "山口　七郎", more={11: "2025", 13: "2024"}),  # period reversed
+        quake("E9000008", "山口　八郎", "C0009"),
+        quake("E9000009", "山口　八郎", "C0009", more={21: "21"}),   # another date of issue
+    ]
+    return clean, mistakes
+
+
+# --- kind 003 (TEG822, donation receipt), 21 columns -----------------------
+
+CITY_NO = corporate_number("000020000003")
+
+
+def receipt(number, donor, group="", more=None):
+    cells = {
+        1: "003", 2: group, 3: number, 4: donor, 5: "2", 7: "千葉県千葉市中央区中央７－７－７",
+        8: "みどり市", 9: CITY_NO, 10: "長野県みどり市本町１－１",
+        11: "5", 12: "6", 13: "8", 14: "15", 15: "30000", 16: "ふるさと応援寄附金",
+        18: "5", 19: "6", 20: "8", 21: "31",
+    }
+    cells.update(more or {})
+    return record(21, cells)
+
+
+def kind003():
+    clean = [
+        receipt("R240001", "井上　誠", "D0001"),
+        receipt("R240002", "井上　誠", "D0001", more={13: "11", 14: "3", 15: "50000"}),
+        receipt("R240003", "井上　誠", "D0001",
+                more={5: "8", 6: "災害支援団体", 8: "あおい町災害支援会", 9: "",
+                      10: "宮城県あおい町１－２", 15: "10000", 16: "災害支援"}),
+        receipt("R240004", "松本　由美", "D0002", more={7: ""}),
+        receipt("R240005", "松本　由美", "D0002", more={13: "12", 14: "28", 15: "100000"}),
+        receipt("R240006", "森　大輔", more={5: "5", 8: "NPO法人こどもの森", 9: "",
+                                          10: "福岡県福岡市博多区博多駅前２－２", 16: "",
+                                          17: "認定第123号"}),
+    ]
+    mistakes = [
+        receipt("R249001", ""),                                     # donor missing
+        receipt("R249002", "石川　二郎", more={11: "6"}),            # era code 6
+        receipt("R249003", "石川　三郎", more={15: "３００００"}),    # full-width digits
+        receipt("R249004", "石川　四郎", more={13: "4", 14: "31"}),  # 31 April
+        receipt("R249005", "石川" + "五" * 29),                     # 31 characters
+        receipt("R249006", "石川　六郎", more={5: "8"}),             # type 8 without its text
+        receipt("R249007", "石川　七郎", "D0009"),
+        receipt("R249008", "石川　八郎", "D0009"),                   # two donors, one code
+    ]
+    return clean, mistakes
+
+
+# --- kind 004 (TEG830, donation-deduction certificate), 23 columns ---------
+
+CERTIFIER_NO = corporate_number("000020000004")
+
+
+def donation(group, donor, number, more=None):
+    cells = {
+        1: "004", 2: group, 3: donor, 4: "北海道札幌市中央区北一条西８－８",
+        5: CERTIFIER_NO, 6: "はるかぜ市", 7: "静岡県はるかぜ市役所通り１", 8: "6", 9: "1", 10: "1",
+        11: "20", 12: "5", 13: "6", 14: "2", 16: "",
+        17: "5", 18: "6", 19: str(1 + number % 12), 20: str(1 + number % 28),
+        21: "H%07d" % number, 22: str(5000 + 1000 * (number % 7)), 23: "まちづくり",
+    }
+    cells.update(more or {})
+    # The certificate date follows every donation (Reiwa 7, 20 January).
+    cells[8], cells[9], cells[10], cells[11] = "5", "7", "1", "20"
+    return record(23, cells)
+
+
+def kind004():
+    clean = ([donation("F0001", "岡田　恵", n) for n in range(1, 13)]
+             + [donation("F0002", "藤田　学", 100 + n, more={4: "京都府京都市下京区四条９－９"})
+                for n in range(1, 32)]
+             + [donation("F0003", "後藤　彩", 200 + n, more={4: "広島県広島市中区大手町１－３",
+                                                          14: "8", 15: "まちづくり基金"})
+                for n in range(1, 3)]
+             + [donation("", "長谷川　翔", 300, more={4: "沖縄県那覇市泉崎１－１"})])
+    mistakes = [
+        donation("F9001", "", 901),                                  # donor missing
+        donation("F9002", "近藤　二郎", 902, more={12: "3"}),         # Showa for this year
+        donation("F9003", "近藤　三郎", 903, more={22: "５０００"}),   # full-width digits
+        donation("F9004", "近藤　四郎", 904, more={19: "2", 20: "30"}),  # 30 February
+        donation("F9005", "近藤" + "五" * 29, 905),                  # 31 characters
+        donation("F9006", "近藤　六郎", 906, more={14: "8"}),         # type 8 without its text
+        donation("F9007", "近藤　七郎", 907),
+        donation("F9007", "近藤　七郎", 908, more={4: "北海道札幌市北区北八条西２"}),  # other address
+    ]
+    return clean, mistakes
+
+
+FORMS = {"001": kind001, "002": kind002, "003": kind003, "004": kind004,
+         "005": kind005, "006": kind006}
 
 
 def main():

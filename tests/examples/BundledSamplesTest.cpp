@@ -4,6 +4,7 @@
 // gives exactly the errors listed here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -50,6 +51,35 @@ const std::vector<FormCase>& Forms() {
          "00001-004-HCD6034E,00002-022-HCD6143E,00003-024-HCD6037E,00004-013-HCD6051E,"
          "00005-007-HCD6036E,00006-037-HCD6169E,00008-050-HCD6064E,00009-009-HCD6023E,"
          "00010-018-HCD6034E,00010-019-HCD6034E,00010-020-HCD6034E,00010-021-HCD6034E"},
+        {"002",
+         "1.1",
+         "TEG810",
+         "WDE00000",
+         {{"C0001", 2, "ひかり損害保険株式会社", "地震保険料控除証明書_C0001_木村　直樹.xml"},
+          {"C0002", 2, "ひかり損害保険株式会社", "地震保険料控除証明書_C0002_林　真理子.xml"},
+          {"00005", 1, "ひかり損害保険株式会社", "地震保険料控除証明書_00005_E1000004-1.xml"}},
+         "00001-005-HCD6034E,00002-018-HCD6163E,00003-015-HCD6037E,00004-019-HCD6051E,"
+         "00005-005-HCD6036E,00006-016-HCD6058E,00007-011-HCD6053E,00009-019-HCD6064E"},
+        {"003",
+         "1.0",
+         "TEG822",
+         "WLB00000",
+         // The producer names of D0001's records differ: the root says so with 等.
+         {{"D0001", 3, "みどり市等", "寄附金受領証明書_D0001_井上　誠.xml"},
+          {"D0002", 2, "みどり市", "寄附金受領証明書_D0002_松本　由美.xml"},
+          {"00006", 1, "NPO法人こどもの森", "寄附金受領証明書_00006_R240006.xml"}},
+         "00001-004-HCD6034E,00002-011-HCD6143E,00003-015-HCD6037E,00004-011-HCD6051E,"
+         "00005-004-HCD6036E,00006-006-HCD6030E,00008-004-HCD6064E"},
+        {"004",
+         "1.0",
+         "TEG830",
+         "",
+         {{"F0001", 12, "はるかぜ市", "寄附金控除に関する証明書_F0001_岡田　恵.xml"},
+          {"F0002", 31, "はるかぜ市", "寄附金控除に関する証明書_F0002_藤田　学.xml"},
+          {"F0003", 2, "はるかぜ市", "寄附金控除に関する証明書_F0003_後藤　彩.xml"},
+          {"00046", 1, "はるかぜ市", "寄附金控除に関する証明書_00046_H0000300.xml"}},
+         "00001-003-HCD6034E,00002-012-HCD6143E,00003-022-HCD6037E,00004-017-HCD6051E,"
+         "00005-003-HCD6036E,00006-015-HCD6156E,00008-004-HCD6064E"},
         {"005",
          "1.0",
          "TEG840",
@@ -116,6 +146,38 @@ std::vector<std::string> ExpectedBlocks(const FormCase& form, const ExpectedDocu
     return blocks;
 }
 
+constexpr int kFirstPageEntries = 10;  // donations on page 1 of a TEG830 document
+constexpr int kSecondPageBlock = 20;   // donations per block on page 2
+
+// A donor's document of TEG830: page 1 lists the first ten donations, page 2
+// (present from the eleventh on) the others in blocks of twenty.
+void ExpectPages(const ExpectedDocument& expected, const XmlElement& root) {
+    const int n = expected.records;
+    const std::vector<std::string> pages = n > kFirstPageEntries
+                                               ? std::vector<std::string>{"TEG830-1", "TEG830-2"}
+                                               : std::vector<std::string>{"TEG830-1"};
+    ASSERT_EQ(root.ChildNames(), pages);
+    const XmlElement& first = root.children[0];
+    EXPECT_EQ(first.attributes.at("page"), "1");
+    EXPECT_EQ(first.ChildNames(),
+              (std::vector<std::string>{"WMA00000", "WMB00000", "WMC00000", "WML00000"}));
+    EXPECT_EQ(first.CountBelow("WML00010"), static_cast<size_t>(std::min(n, kFirstPageEntries)));
+    if (n <= kFirstPageEntries)
+        return;
+    const XmlElement& second = root.children[1];
+    EXPECT_EQ(second.attributes.at("page"), "2");
+    const int rest = n - kFirstPageEntries;
+    const std::vector<std::string> blocks((rest + kSecondPageBlock - 1) / kSecondPageBlock,
+                                          "WMN00000");
+    EXPECT_EQ(second.ChildNames(), blocks);
+    for (size_t b = 0; b < second.children.size(); ++b) {
+        const int inBlock =
+            std::min(kSecondPageBlock, rest - static_cast<int>(b) * kSecondPageBlock);
+        EXPECT_EQ(second.children[b].CountBelow("WMN00010"), static_cast<size_t>(inBlock))
+            << "block " << b;
+    }
+}
+
 std::vector<std::string> Fields(const std::string& resultLine) {
     std::vector<std::string> fields;
     static const std::regex field("\"((?:[^\"]|\"\")*)\"(,|$)");
@@ -157,7 +219,10 @@ void ExpectShape(const FormCase& form, const ExpectedDocument& expected,
     EXPECT_EQ(a.at("xmlns:kyo"), ns + "/XSD/kyotsu");
     EXPECT_TRUE(std::regex_match(a.at("sakuseiDay"), std::regex("\\d{4}-\\d{2}-\\d{2}")));
     EXPECT_EQ(a.at("id").compare(0, form.form.size(), form.form), 0) << a.at("id");
-    EXPECT_EQ(root->ChildNames(), ExpectedBlocks(form, expected));
+    if (form.form == "TEG830")
+        ExpectPages(expected, *root);
+    else
+        EXPECT_EQ(root->ChildNames(), ExpectedBlocks(form, expected));
 }
 
 void ExpectDocuments(const FormCase& form, const RunOutcome& run) {
