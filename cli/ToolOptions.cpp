@@ -1,8 +1,12 @@
 #include "ToolOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "DefaultDefinitions.h"
 
 namespace tovrel::cli {
 
@@ -10,19 +14,60 @@ namespace {
 
 constexpr int kUsageExit = 2;
 
-CLI::App* AddCommonOptions(CLI::App& app, const char* name, const char* description,
-                           ToolOptions& options) {
-    CLI::App* sub = app.add_subcommand(name, description);
-    sub->add_option("--kind", options.kind, "certificate kind code (001 to 006)")->required();
-    sub->add_option("--form-version", options.formVersion, "form version, e.g. 1.0")->required();
-    sub->add_option("--definitions", options.definitions, "folder of the definition files")
+constexpr const char* kToolUsage = "tovrel check|convert|convert-data|explain [OPTIONS]";
+constexpr const char* kCheckUsage =
+    "tovrel check --kind KIND --form-version VERSION [--definitions DIR] [--json] "
+    "[--report FILE.html] CSVFILE";
+constexpr const char* kConvertUsage =
+    "tovrel convert --kind KIND --form-version VERSION --software NAME [--producer NAME] "
+    "[--output DIR] [--definitions DIR] [--json] [--report FILE.html] CSVFILE";
+constexpr const char* kConvertDataUsage =
+    "tovrel convert-data --kind KIND --form-version VERSION --software NAME [--producer NAME] "
+    "[--lines] [--definitions DIR] [--json] [--report FILE.html] CSVFILE|-";
+constexpr const char* kExplainUsage = "tovrel explain [CODE]";
+
+// The options every run subcommand has; returns the --definitions option,
+// whose absence selects the bundled definitions.
+CLI::Option* AddRunOptions(CLI::App& sub, ToolOptions& options, const std::string& bundled) {
+    sub.add_option("--kind", options.kind,
+                   "certificate kind code, 001 to 006: 001 life insurance, 002 earthquake "
+                   "insurance, 003 donation receipt, 004 donation deduction, 005 national "
+                   "pension, 006 small-enterprise mutual aid (--kind 005)")
+        ->type_name("KIND")
         ->required();
-    return sub;
+    sub.add_option("--form-version", options.formVersion,
+                   "form version, the VERSION in the definition file names "
+                   "FORM_VERSION_vld.xml and FORM_VERSION_tpl.xml (--form-version 1.0)")
+        ->type_name("VERSION")
+        ->required();
+    return sub
+        .add_option("--definitions", options.definitions,
+                    "folder of the definition files; without it the bundled definitions "
+                    "are used (now " +
+                        bundled + ") (--definitions ./my-definitions)")
+        ->type_name("DIR");
+}
+
+void AddOutputOptions(CLI::App& sub, ToolOptions& options) {
+    sub.add_flag("--json", options.json,
+                 "print one JSON object {hresult, error, errors, documents} instead of lines "
+                 "(--json > result.json)");
+    sub.add_option("--report", options.report,
+                   "also write the run's errors as one HTML page, with the erroneous records as "
+                   "a grid (--report errors.html)")
+        ->type_name("FILE.html");
 }
 
 void AddConversionOptions(CLI::App& sub, ToolOptions& options) {
-    sub.add_option("--software", options.software, "name of the producing software")->required();
-    sub.add_option("--producer", options.producer, "name of the producer");
+    sub.add_option("--software", options.software,
+                   "name of the producing software, written into every document, at most 30 "
+                   "characters (--software \"Payroll 5\")")
+        ->type_name("NAME")
+        ->required();
+    sub.add_option("--producer", options.producer,
+                   "name of the producer, written into every document, at most 100 characters "
+                   "(--producer \"総務部\")")
+        ->type_name("NAME");
 }
 
 // The arguments for the parser, last first. "--name=" with nothing after the
@@ -47,6 +92,38 @@ std::vector<std::string> ParserArguments(int argc, char** argv) {
     return {args.rbegin(), args.rend()};
 }
 
+struct Subcommand {
+    CLI::App* app;
+    Command command;
+    const char* usage;
+    CLI::Option* definitions;  // null for explain
+};
+
+// The parser's message as part of a sentence: "A subcommand is required"
+// becomes "a subcommand is required"; "--kind is required" stays.
+std::string Sentence(std::string text) {
+    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        (std::islower(static_cast<unsigned char>(text[1])) || text[1] == ' '))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// One line: what is wrong, and how the command is used.
+void PrintUsageError(const std::string& what, const Subcommand* failed) {
+    const std::string name = failed != nullptr ? "tovrel " + failed->app->get_name() : "tovrel";
+    const std::string usage = failed != nullptr ? failed->usage : kToolUsage;
+    std::fprintf(stderr, "%s: %s; usage: %s (%s --help tells more)\n", name.c_str(),
+                 Sentence(what).c_str(), usage.c_str(), name.c_str());
+}
+
+// What went wrong before any subcommand was recognised.
+std::string ToolLevelProblem(int argc, char** argv, const CLI::ParseError& error) {
+    if (argc > 1 && argv[1][0] != '-')
+        return std::string("\"") + argv[1] +
+               "\" is not a subcommand (check, convert, convert-data, explain)";
+    return error.what();
+}
+
 }  // namespace
 
 const char* ToolOptions::CommandName() const {
@@ -57,58 +134,115 @@ const char* ToolOptions::CommandName() const {
             return "convert";
         case Command::kConvertData:
             return "convert-data";
+        case Command::kExplain:
+            return "explain";
     }
     return "";
 }
 
 std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCode) {
     ToolOptions options;
+    const std::string bundled = DefaultDefinitions::Folder();
     CLI::App app{
-        "Checks CSV files of electronic tax-deduction certificates and converts them "
-        "into Kalvo XML documents.",
+        "Checks CSV files of electronic tax-deduction certificates and converts them into Kalvo "
+        "XML documents.",
         "tovrel"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("tovrel ") + TOVREL_VERSION,
+                         "print the version and exit (tovrel --version)");
+    app.footer(
+        "Examples:\n"
+        "  tovrel check --kind 005 --form-version 1.0 data.csv\n"
+        "  tovrel convert --kind 005 --form-version 1.0 --software \"Payroll 5\" --output out "
+        "data.csv\n"
+        "  tovrel check --kind 005 --form-version 1.0 --report errors.html data.csv\n"
+        "  tovrel explain HCD6034E\n"
+        "Exit status: 0 success, 1 the run found errors, 2 usage error or the operation could "
+        "not be started, 130 (143) cancelled by Ctrl-C (SIGTERM).\n"
+        "tovrel SUBCOMMAND --help describes the options of a subcommand.\n");
 
-    CLI::App* check = AddCommonOptions(app, "check", "validate a CSV file", options);
-    check->add_flag("--json", options.json, "print one JSON object");
-    check->add_option("CSVFILE", options.csvFile, "the CSV file")->required();
+    std::vector<Subcommand> subs;
+    CLI::App* check = app.add_subcommand("check", "validate a CSV file and list its errors");
+    CLI::Option* checkDefs = AddRunOptions(*check, options, bundled);
+    AddOutputOptions(*check, options);
+    check->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+        ->type_name("")
+        ->required();
+    check->footer(std::string("Example:\n  tovrel check --kind 005 --form-version 1.0 "
+                              "--report errors.html data.csv\nUsage: ") +
+                  kCheckUsage + "\n");
+    subs.push_back({check, Command::kCheck, kCheckUsage, checkDefs});
 
-    CLI::App* convert = AddCommonOptions(
-        app, "convert", "validate a CSV file and write its XML documents", options);
+    CLI::App* convert = app.add_subcommand(
+        "convert", "validate a CSV file and, when it has no errors, write its XML documents");
+    CLI::Option* convertDefs = AddRunOptions(*convert, options, bundled);
     AddConversionOptions(*convert, options);
-    convert->add_option("--output", options.output,
-                        "folder for the XML files and the result list (documents stay in "
-                        "memory without it)");
-    convert->add_flag("--json", options.json, "print one JSON object");
-    convert->add_option("CSVFILE", options.csvFile, "the CSV file")->required();
+    convert
+        ->add_option("--output", options.output,
+                     "folder for the XML files and the result list 保存結果_<time>.csv; without "
+                     "it the documents stay in memory and are listed (--output out)")
+        ->type_name("DIR");
+    AddOutputOptions(*convert, options);
+    convert->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+        ->type_name("")
+        ->required();
+    convert->footer(std::string("Example:\n  tovrel convert --kind 005 --form-version 1.0 "
+                                "--software \"Payroll 5\" --output out data.csv\nUsage: ") +
+                    kConvertUsage + "\n");
+    subs.push_back({convert, Command::kConvert, kConvertUsage, convertDefs});
 
-    CLI::App* data = AddCommonOptions(
-        app, "convert-data", "hand CSV text (Shift_JIS) to the component in memory", options);
+    CLI::App* data =
+        app.add_subcommand("convert-data",
+                           "hand CSV text (Shift_JIS) to the component in memory and list the "
+                           "documents it makes");
+    CLI::Option* dataDefs = AddRunOptions(*data, options, bundled);
     AddConversionOptions(*data, options);
-    data->add_flag("--lines", options.lines, "pass an array of lines instead of one text");
-    data->add_flag("--json", options.json, "print one JSON object");
-    data->add_option("CSVFILE", options.csvFile, "the CSV file, - for standard input")->required();
+    data->add_flag("--lines", options.lines,
+                   "hand the text over as an array of lines instead of one text (--lines)");
+    AddOutputOptions(*data, options);
+    data->add_option("CSVFILE", options.csvFile,
+                     "the CSV file, Shift_JIS; - for standard input (- < data.csv)")
+        ->type_name("")
+        ->required();
+    data->footer(std::string("Example:\n  tovrel convert-data --kind 005 --form-version 1.0 "
+                             "--software \"Payroll 5\" --json - < data.csv\nUsage: ") +
+                 kConvertDataUsage + "\n");
+    subs.push_back({data, Command::kConvertData, kConvertDataUsage, dataDefs});
+
+    CLI::App* explain =
+        app.add_subcommand("explain", "print the message of an error code, or of every code");
+    explain
+        ->add_option("CODE", options.code,
+                     "an error code, or an entry of the detail error text; without it every "
+                     "code is listed (HCD6034E, 00002-006-HCD6034E)")
+        ->type_name("");
+    explain->footer(std::string("Examples:\n  tovrel explain HCD6034E\n  tovrel explain\n"
+                                "Usage: ") +
+                    kExplainUsage + "\n");
+    subs.push_back({explain, Command::kExplain, kExplainUsage, nullptr});
 
     try {
         std::vector<std::string> args = ParserArguments(argc, argv);
         app.parse(args);
-    } catch (const CLI::CallForHelp& e) {
-        exitCode = app.exit(e);
-        return std::nullopt;
-    } catch (const CLI::CallForAllHelp& e) {
+    } catch (const CLI::Success& e) {  // --help or --version
         exitCode = app.exit(e);
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        const Subcommand* failed = nullptr;
+        for (const Subcommand& sub : subs)
+            if (sub.app->parsed())
+                failed = &sub;
+        PrintUsageError(failed != nullptr ? e.what() : ToolLevelProblem(argc, argv, e), failed);
         exitCode = kUsageExit;
         return std::nullopt;
     }
-    if (convert->parsed())
-        options.command = Command::kConvert;
-    else if (data->parsed())
-        options.command = Command::kConvertData;
-    else
-        options.command = Command::kCheck;
+    for (const Subcommand& sub : subs) {
+        if (!sub.app->parsed())
+            continue;
+        options.command = sub.command;
+        if (sub.definitions != nullptr && sub.definitions->count() == 0)
+            options.definitions = bundled;
+    }
     return options;
 }
 

@@ -7,25 +7,29 @@
 
 namespace tovrel::cli {
 
-enum class Command { kCheck, kConvert, kConvertData };
+enum class Command { kCheck, kConvert, kConvertData, kExplain };
 
 struct ToolOptions {
     Command command = Command::kCheck;
     std::string kind;
     std::string formVersion;
+    // The bundled definitions when --definitions is left out.
     std::string definitions;
     std::string software;
     std::string producer;
     std::string output;
     std::string csvFile;
+    std::string report;  // the HTML report to write; empty for none
+    std::string code;    // explain: the code asked for; empty for all
     bool json = false;
     bool lines = false;
 
     // The name of the subcommand, for messages.
     const char* CommandName() const;
 
-    // Parses argv. On a usage error or a help request, prints what the user
-    // needs and sets exitCode (2, or 0 for help); the result is then empty.
+    // Parses argv. On a usage error or a help or version request, prints
+    // what the user needs and sets exitCode (2, or 0 for help and version);
+    // the result is then empty. A usage error is one line on standard error.
     static std::optional<ToolOptions> Parse(int argc, char** argv, int& exitCode);
 };
 

@@ -14,8 +14,18 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The option that stands for an argument number of the interface operation.
-const char* ArgumentName(const ToolOptions& options, long column) {
+void WriteLine(std::FILE* out, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+}
+
+std::string Dump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+const char* ToolReport::ArgumentName(const ToolOptions& options, long column) {
     switch (column) {
         case 1:
             return options.command == Command::kConvertData ? "CSV data" : "CSVFILE";
@@ -36,13 +46,6 @@ const char* ArgumentName(const ToolOptions& options, long column) {
     }
 }
 
-void WriteLine(std::FILE* out, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
-}
-
-}  // namespace
-
 std::string ToolReport::HresultName(HRESULT hr) {
     if (hr == S_OK)
         return "S_OK";
@@ -55,56 +58,62 @@ std::string ToolReport::HresultName(HRESULT hr) {
     return buffer;
 }
 
-void ToolReport::Print(const ToolOptions& options, const RunReport& report, std::FILE* out) {
-    if (options.json)
-        PrintJson(report, out);
-    else
-        PrintText(options, report, out);
-    std::fflush(out);
-}
-
-void ToolReport::PrintJson(const RunReport& report, std::FILE* out) {
+// Same bytes as one dump of the whole object: the object's text without its
+// closing brace, then the documents one by one.
+void ToolReport::Begin(const RunReport& report) {
+    if (!options_.json) {
+        for (const ErrorEntry& e : report.errors)
+            WriteLine(out_, Describe(options_, e));
+        return;
+    }
     nlohmann::ordered_json errors = nlohmann::ordered_json::array();
     for (const ErrorEntry& e : report.errors)
         errors.push_back(
             {{"row", e.row}, {"column", e.column}, {"code", e.code}, {"message", e.message}});
-    nlohmann::ordered_json documents = nlohmann::ordered_json::array();
-    for (const ToolDocument& d : report.documents)
-        documents.push_back({{"csv", d.csv}, {"xml", d.xml}});
-    const nlohmann::ordered_json object = {{"hresult", HresultName(report.hresult)},
-                                           {"error", Utf8::FromUtf16(report.error)},
-                                           {"errors", std::move(errors)},
-                                           {"documents", std::move(documents)}};
-    WriteLine(out, object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const nlohmann::ordered_json head = {{"hresult", HresultName(report.hresult)},
+                                         {"error", Utf8::FromUtf16(report.error)},
+                                         {"errors", std::move(errors)}};
+    std::string text = Dump(head);
+    text.pop_back();  // the closing brace
+    text += ",\"documents\":[";
+    std::fwrite(text.data(), 1, text.size(), out_);
 }
 
-void ToolReport::PrintText(const ToolOptions& options, const RunReport& report, std::FILE* out) {
-    for (const ErrorEntry& e : report.errors)
-        WriteLine(out, Describe(options, e));
+void ToolReport::Document(const std::string& csv, const std::string& xml) {
+    if (!options_.json)
+        return;
+    if (!firstDocument_)
+        std::fputc(',', out_);
+    firstDocument_ = false;
+    const std::string text = Dump({{"csv", csv}, {"xml", xml}});
+    std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void ToolReport::End(const RunReport& report) {
+    if (options_.json) {
+        WriteLine(out_, "]}");
+        std::fflush(out_);
+        return;
+    }
     if (!report.writtenFiles.empty()) {
         for (const std::string& file : report.writtenFiles)
-            WriteLine(out, file);
+            WriteLine(out_, file);
     } else {
         for (const ToolDocument& d : report.documents)
-            WriteLine(out, d.csv);
+            WriteLine(out_, d.csv);
     }
-    WriteLine(out, Summary(options, report));
+    WriteLine(out_, Summary(options_, report));
+    std::fflush(out_);
 }
 
 std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e) {
-    std::string where;
-    if (e.row == kArgumentRow)
-        where =
-            "argument " + std::to_string(e.column) + " (" + ArgumentName(options, e.column) + ")";
-    else if (e.row == 0)
-        where = "whole file";
-    else if (e.column == 0)
-        where = "record " + std::to_string(e.row);
-    else
-        where = "record " + std::to_string(e.row) + ", column " + std::to_string(e.column);
-    std::string line = e.text + " " + where + ": " + e.code;
+    if (e.row == 0 && e.column == 0 && e.code == e.text)
+        return e.text;  // not in the usual form
+    std::string line = std::to_string(e.row) + " " + std::to_string(e.column) + " " + e.code;
     if (!e.message.empty())
         line += " " + e.message;
+    if (e.row == kArgumentRow)
+        line += std::string(" (") + ArgumentName(options, e.column) + ")";
     return line;
 }
 

@@ -1,5 +1,7 @@
 // What the tool prints about a run: one line per error entry, the written
-// files or documents and a summary; or one JSON object.
+// files or documents and a summary; or one JSON object. The JSON object is
+// written as the documents arrive, so that no more than one document's text
+// is held at a time.
 #pragma once
 
 #include <cstdio>
@@ -14,7 +16,6 @@ namespace tovrel::cli {
 
 struct ToolDocument {
     std::string csv;  // the result line (UTF-8)
-    std::string xml;  // the XML text (UTF-8); kept for JSON only
 };
 
 struct RunReport {
@@ -31,14 +32,28 @@ struct RunReport {
 
 class ToolReport {
 public:
-    static void Print(const ToolOptions& options, const RunReport& report, std::FILE* out);
+    ToolReport(const ToolOptions& options, std::FILE* out) : options_(options), out_(out) {}
+
+    // Call in this order: Begin once the outcome and the errors are known,
+    // Document for every document in production order, End once the run's
+    // files are listed.
+    void Begin(const RunReport& report);
+    void Document(const std::string& csv, const std::string& xml);
+    void End(const RunReport& report);
+
     static std::string HresultName(HRESULT hr);
+    // The last line of the text output, for example "check: 2 errors".
+    static std::string Summary(const ToolOptions& options, const RunReport& report);
+    // The option that stands for an argument number of the interface
+    // operation (the column of an error at row 99999).
+    static const char* ArgumentName(const ToolOptions& options, long column);
 
 private:
-    static void PrintJson(const RunReport& report, std::FILE* out);
-    static void PrintText(const ToolOptions& options, const RunReport& report, std::FILE* out);
-    static std::string Summary(const ToolOptions& options, const RunReport& report);
     static std::string Describe(const ToolOptions& options, const ErrorEntry& entry);
+
+    const ToolOptions& options_;
+    std::FILE* out_;
+    bool firstDocument_ = true;
 };
 
 }  // namespace tovrel::cli

@@ -11,6 +11,8 @@
 
 #include "CancelSignals.h"
 #include "CsvDataInput.h"
+#include "ErrorReport.h"
+#include "ReportFile.h"
 #include "ToolCallback.h"
 #include "common/QoCDedCommon.h"
 #include "component/CCDCCsvConvXML.h"
@@ -80,6 +82,19 @@ int ToolRunner::Run() {
         csvText = CodePage932::ToWide(*bytes);
     }
 
+    // Opened before the run, so that a report that cannot be written stops
+    // the tool before any work.
+    std::optional<ReportFile> reportFile;
+    if (!options_.report.empty()) {
+        std::string problem;
+        reportFile = ReportFile::Open(options_.report, problem);
+        if (!reportFile) {
+            std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
+                         options_.report.c_str(), problem.c_str());
+            return kExitNotStarted;
+        }
+    }
+
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
     CDICsvConvXML* object = nullptr;
     if (FAILED(CCDCCsvConvXML::CreateInstance(&object))) {
@@ -107,20 +122,27 @@ int ToolRunner::Run() {
     object->GetError(error.out());
     report.error = error.text();
     report.errors = ErrorEntries::Parse(report.error);
+    ToolReport printer(options_, stdout);
+    printer.Begin(report);
     if (report.started && options_.command != Command::kCheck) {
-        CollectDocuments(*object, report);
+        CollectDocuments(*object, report, printer);
         CollectWrittenFiles(report, startedAt);
     }
     report.records = callback.RecordCount();
     // The worker still holds the callback until it ends.
     WorkerCount::WaitUntilNone();
 
-    ToolReport::Print(options_, report, stdout);
+    printer.End(report);
+    int exitCode = kExitSuccess;
     if (!report.started)
-        return kExitNotStarted;
-    if (report.cancelled)
-        return 128 + signals.Received();
-    return SUCCEEDED(report.hresult) ? kExitSuccess : kExitFailed;
+        exitCode = kExitNotStarted;
+    else if (report.cancelled)
+        exitCode = 128 + signals.Received();
+    else if (FAILED(report.hresult))
+        exitCode = kExitFailed;
+    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && exitCode == kExitSuccess)
+        exitCode = kExitNotStarted;
+    return exitCode;
 }
 
 HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
@@ -157,11 +179,15 @@ HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
             VariantClear(&data);  // the job holds its own copy
             return hr;
         }
+        case Command::kExplain:
+            break;  // runs no operation
     }
     return E_FAIL;
 }
 
-void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report) const {
+// Each XML text goes to the printer as it is fetched and is not kept.
+void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
+                                  ToolReport& printer) const {
     BstrHolder csv;
     BstrHolder xml;
     HRESULT hr = object.GetFirst(csv.out(), xml.out());
@@ -170,10 +196,21 @@ void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report) cons
         ToolDocument document;
         document.csv = Utf8::FromUtf16(csv.text());
         if (options_.json)
-            document.xml = Utf8::FromUtf16(xml.text());
+            printer.Document(document.csv, Utf8::FromUtf16(xml.text()));
         report.documents.push_back(std::move(document));
         hr = object.GetNext(csv.out(), xml.out());
     }
+}
+
+bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
+                                  const std::u16string& csvText) const {
+    std::string problem;
+    const bool written =
+        ErrorReport::Write(options_, report, csvText, file) && file.Commit(problem);
+    if (!written)
+        std::fprintf(stderr, "tovrel: the report %s cannot be written%s%s\n",
+                     options_.report.c_str(), problem.empty() ? "" : ": ", problem.c_str());
+    return written;
 }
 
 void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) const {

@@ -12,6 +12,7 @@ struct CDICsvConvXML;
 
 namespace tovrel::cli {
 
+class ReportFile;
 class ToolCallback;
 
 class ToolRunner {
@@ -19,12 +20,17 @@ public:
     explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
-    // not be started (or its input not read), 128 + signal when cancelled.
+    // not be started (or its input not read, or the report not written),
+    // 128 + signal when cancelled.
     int Run();
 
 private:
     HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
-    void CollectDocuments(CDICsvConvXML& object, RunReport& report) const;
+    void CollectDocuments(CDICsvConvXML& object, RunReport& report, ToolReport& printer) const;
+    // Writes the HTML report and moves it into place; false, with a line on
+    // standard error, when that fails.
+    bool WriteErrorReport(ReportFile& file, const RunReport& report,
+                          const std::u16string& csvText) const;
     void CollectWrittenFiles(RunReport& report, long long startedAt) const;
 
     ToolOptions options_;

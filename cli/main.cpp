@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "ExplainCommand.h"
 #include "ToolOptions.h"
 #include "ToolRunner.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
             tovrel::cli::ToolOptions::Parse(argc, argv, exitCode);
         if (!options)
             return exitCode;
+        if (options->command == tovrel::cli::Command::kExplain)
+            return tovrel::cli::ExplainCommand::Run(options->code, stdout, stderr);
         return tovrel::cli::ToolRunner(std::move(*options)).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());

@@ -1,0 +1,35 @@
+// The CSV records of a run as the component numbers them, read by the tool
+// itself for the error report: the same record parser, so that record n of
+// an error is record n here (blank and single-column lines get no number).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tovrel::cli {
+
+class CsvRecords {
+public:
+    // The records of an 8-bit (code page 932) CSV text, cut at its first NUL
+    // as the component cuts it; the cells of the wanted records are kept,
+    // converted to UTF-8.
+    static CsvRecords FromText(const std::string& ansi, const std::set<long>& wanted);
+    // The bytes of a CSV file as a check or file conversion reads them;
+    // nothing when the file cannot be read or is larger than the component
+    // reads.
+    static std::optional<std::string> ReadFile(const std::string& path);
+
+    // The number of records (at most the component's record limit).
+    long Count() const { return count_; }
+    // The cells of a wanted record; null for any other.
+    const std::vector<std::string>* Cells(long number) const;
+
+private:
+    long count_ = 0;
+    std::map<long, std::vector<std::string>> cells_;
+};
+
+}  // namespace tovrel::cli

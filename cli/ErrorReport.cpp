@@ -1,0 +1,86 @@
+#include "ErrorReport.h"
+
+#include <ctime>
+#include <optional>
+#include <set>
+
+#include "ColumnNames.h"
+#include "CsvDataInput.h"
+#include "CsvRecords.h"
+#include "HtmlReport.h"
+#include "common/QoCDedCommon.h"
+#include "platform/CodePage932.h"
+#include "platform/Utf8.h"
+
+namespace tovrel::cli {
+
+namespace {
+
+constexpr long kArgumentRow = 99999;
+constexpr long kLastArgument = 7;
+
+// The text as the component reads it: one text converted to code page 932,
+// or the lines converted one by one, each followed by CR LF.
+std::string DataAsComponentReadsIt(const std::u16string& text, bool asLines) {
+    if (!asLines)
+        return CodePage932::ToAnsi(text);
+    std::string ansi;
+    for (const std::u16string& line : CsvDataInput::SplitLines(text))
+        ansi += CodePage932::ToAnsi(line) + "\r\n";
+    return ansi;
+}
+
+std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText) {
+    if (options.command == Command::kConvertData)
+        return DataAsComponentReadsIt(csvText, options.lines);
+    const std::u16string path =
+        QoCDedCommon::TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
+    if (path.empty())
+        return std::nullopt;
+    return CsvRecords::ReadFile(Utf8::FromUtf16(path));
+}
+
+std::string WrittenNote() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string("Written by tovrel ") + TOVREL_VERSION + " on " + stamp + ".";
+}
+
+}  // namespace
+
+bool ErrorReport::Write(const ToolOptions& options, const RunReport& report,
+                        const std::u16string& csvText, ReportFile& file) {
+    std::set<long> wanted;
+    for (const ErrorEntry& e : report.errors)
+        if (e.row >= 1 && e.row != kArgumentRow)
+            wanted.insert(e.row);
+    std::optional<CsvRecords> csv;
+    if (const std::optional<std::string> bytes = CsvBytes(options, csvText))
+        csv = CsvRecords::FromText(*bytes, wanted);
+
+    HtmlReportInput input;
+    input.operation = options.CommandName();
+    input.kind = options.kind;
+    input.formVersion = options.formVersion;
+    input.file = options.command == Command::kConvertData && options.csvFile == "-"
+                     ? "standard input"
+                     : options.csvFile;
+    input.definitions = options.definitions;
+    input.result = ToolReport::Summary(options, report);
+    input.written = WrittenNote();
+    input.records = csv ? csv->Count() : static_cast<long>(report.records);
+    input.failed = !report.started || FAILED(report.hresult);
+    input.errors = &report.errors;
+    input.csv = csv ? &*csv : nullptr;
+    input.columnNames = ColumnNames::Read(options.definitions, options.kind, options.formVersion);
+    for (long argument = 1; argument <= kLastArgument; ++argument)
+        input.argumentNames[argument] = ToolReport::ArgumentName(options, argument);
+
+    HtmlReport::Write(input, file.Stream());
+    return std::ferror(file.Stream()) == 0;
+}
+
+}  // namespace tovrel::cli
