@@ -273,6 +273,17 @@ def kind005_records(errors):
     return out
 
 
+def kind005_few_errors(clean):
+    """The clean records with three typical mistakes: a blank name, a pension
+    number that is too short, an era code that does not exist."""
+    out = list(clean)
+    for index, column, value in ((119, 5, ""), (4000, 4, "12345"), (9998, 2, "7")):
+        cols = out[index].split(",")
+        cols[column] = value
+        out[index] = ",".join(cols)
+    return out
+
+
 def kind004_records():
     out = []
     for i in range(RECORDS):
@@ -325,9 +336,11 @@ def main():
     defs = os.path.join(outdir, "defs")
     for d in (teg840(), teg830(), teg800()):
         d.write(defs)
+    clean005 = kind005_records(False)
     sizes = {
-        "kind005-clean.csv": write_csv(os.path.join(outdir, "kind005-clean.csv"),
-                                       kind005_records(False)),
+        "kind005-clean.csv": write_csv(os.path.join(outdir, "kind005-clean.csv"), clean005),
+        "kind005-few-errors.csv": write_csv(os.path.join(outdir, "kind005-few-errors.csv"),
+                                            kind005_few_errors(clean005)),
         "kind004-donors.csv": write_csv(os.path.join(outdir, "kind004-donors.csv"),
                                         kind004_records()),
         "kind001-groups.csv": write_csv(os.path.join(outdir, "kind001-groups.csv"),

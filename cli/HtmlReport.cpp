@@ -26,15 +26,17 @@ th,td{border:1px solid #bbb;padding:.25em .45em;vertical-align:top;text-align:le
 table.summary th{background:#f2f2f2;font-weight:normal}
 td.n{text-align:right}
 .ok{color:#1a6b1a;font-weight:bold}.fail{color:#b00020;font-weight:bold}
-ul.general{padding-left:1.2em}ul.general li{margin:.2em 0}
+ul.general{padding-left:1.2em}
+ul.general li{margin:.3em 0;padding:.15em .4em;background:#ffd7d7;border-left:4px solid #d40000}
 .where{font-weight:bold}
 .scroll{overflow-x:auto;max-width:100%}
 table.grid thead th{background:#f2f2f2;position:sticky;top:0;font-weight:normal}
 table.grid thead th .col{font-weight:bold}
-table.grid tbody th{background:#f7f7f7;text-align:right}
+table.grid tbody th{background:#f7f7f7;text-align:right;max-width:16em}
+table.grid tbody th .msg{text-align:left;font-weight:normal}
 table.grid td{max-width:22em;white-space:pre-wrap;overflow-wrap:anywhere}
 table.grid td.err{min-width:12em}
-.err{background:#ffd7d7;outline:2px solid #d40000;outline-offset:-2px}
+td.err,th.err{background:#ffd7d7;outline:2px solid #d40000;outline-offset:-2px}
 .msg{display:block;margin-top:.3em;font-size:.85em;color:#8a0000;white-space:normal}
 .msg code{font-weight:bold}
 tr.gap td{background:#f4f8f4;color:#555;font-style:italic}
@@ -230,11 +232,16 @@ void WriteRecord(const HtmlReportInput& in, long row, const CellErrors& errors,
     const std::vector<std::string>* cells = in.csv != nullptr ? in.csv->Cells(row) : nullptr;
     out << "<tr class=\"rec\" id=\"r" << row << "\">";
     const auto whole = errors.find(0);
-    if (whole != errors.end())
+    if (whole != errors.end()) {
         out << "<th class=\"err\" data-col=\"0\" data-codes=\"" << CodeList(whole->second) << "\">"
-            << row << Messages(whole->second) << "</th>";
-    else
+            << row << Messages(whole->second);
+        if (cells != nullptr)  // a record of the wrong length says how long it is
+            out << "<span class=\"msg\">" << static_cast<long>(cells->size())
+                << " columns in this record</span>";
+        out << "</th>";
+    } else {
         out << "<th>" << row << "</th>";
+    }
     for (const long column : columns) {
         const auto found = errors.find(column);
         if (found == errors.end()) {

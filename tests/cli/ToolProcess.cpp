@@ -19,7 +19,11 @@ void Pipe(int fds[2]) {
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::vector<std::string>& args, std::optional<std::string> input) {
+ToolProcess::ToolProcess(const std::vector<std::string>& args, std::optional<std::string> input)
+    : ToolProcess(TOVREL_TOOL_PATH, args, std::move(input)) {}
+
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
+                         std::optional<std::string> input) {
     ::signal(SIGPIPE, SIG_IGN);  // a tool that ends early must not end the test
     int out[2], err[2], in[2];
     Pipe(out);
@@ -33,12 +37,11 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, std::optional<std
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         std::vector<char*> argv;
-        static char tool[] = TOVREL_TOOL_PATH;
-        argv.push_back(tool);
+        argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(tool, argv.data());
+        ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -118,6 +121,12 @@ ToolOutput ToolProcess::Wait() {
 ToolOutput ToolProcess::Run(const std::vector<std::string>& args,
                             std::optional<std::string> input) {
     ToolProcess process(args, std::move(input));
+    return process.Wait();
+}
+
+ToolOutput ToolProcess::RunProgram(const std::string& program,
+                                   const std::vector<std::string>& args) {
+    ToolProcess process(program, args);
     return process.Wait();
 }
 

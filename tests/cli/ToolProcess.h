@@ -20,6 +20,9 @@ public:
     // Starts the tool with the arguments; input, when given, is its stdin.
     explicit ToolProcess(const std::vector<std::string>& args,
                          std::optional<std::string> input = std::nullopt);
+    // Starts another program (a path, or a name looked up in PATH).
+    ToolProcess(const std::string& program, const std::vector<std::string>& args,
+                std::optional<std::string> input = std::nullopt);
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -30,6 +33,7 @@ public:
 
     static ToolOutput Run(const std::vector<std::string>& args,
                           std::optional<std::string> input = std::nullopt);
+    static ToolOutput RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 private:
     pid_t pid_ = -1;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "HeadlessChromium.h"
 #include "TestSupport.h"
 #include "ToolProcess.h"
 
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::string kDefs = TOVREL_TEST_DATA "/defs";
@@ -95,8 +97,7 @@ TEST_F(ToolRunnerTest, CleanFilePrintsOnlyTheSummary) {
 TEST_F(ToolRunnerTest, RecordErrorsArePrintedOnePerLineWithTheirMessages) {
     const ToolOutput r = ToolProcess::Run(Check(Write("errors.csv", Csv(3, 2))));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(Lines(r.out), ElementsAre("00002-006-HCD6034E record 2, column 6: HCD6034E "
-                                          "必須項目が空です。値を設定してください。",
+    EXPECT_THAT(Lines(r.out), ElementsAre("2 6 HCD6034E 必須項目が空です。値を設定してください。",
                                           "check: 1 error"));
 }
 
@@ -110,30 +111,32 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
     const std::vector<Case> cases = {
         {{"check", "--kind", "", "--form-version", "1.0", "--definitions", kDefs, csv},
          1,
-         "99999-002-HCD6026E argument 2 (--kind): HCD6026E"},
+         "99999 2 HCD6026E "
+         "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定し"
+         "てください。 (--kind)\n"},
         {{"check", "--kind=", "--form-version", "1.0", "--definitions", kDefs, csv},
          1,
-         "99999-002-HCD6026E"},
+         "99999 2 HCD6026E"},
         {{"check", "--kind", " 005 ", "--form-version", "\t1.0", "--definitions", kDefs, csv},
          0,
          "check: no errors in 1 record"},
         {{"check", "--kind", "005", "--form-version", "", "--definitions", kDefs, csv},
          1,
-         "99999-003-HCD6022E"},
+         "99999 3 HCD6022E"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", "", csv},
          1,
-         "99999-004-HCD6011E"},
+         "99999 4 HCD6011E"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, ""},
          1,
-         "99999-001-HCD6010E argument 1 (CSVFILE)"},
+         "99999 1 HCD6010E"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--software",
           "", csv},
          1,
-         "99999-005-HCD6031E argument 5 (--software)"},
+         "99999 5 HCD6031E"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--software",
           "s", "--output", (dir_.path() / "nowhere").string(), csv},
          1,
-         "99999-007-HCD6016E argument 7 (--output)"},
+         "99999 7 HCD6016E"},
     };
     for (const Case& c : cases) {
         const ToolOutput r = ToolProcess::Run(c.args);
@@ -153,14 +156,18 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
         {"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, csv},
         {"convert-data", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs,
          "--software", "s", "--output", "x", csv},
+        {"check", "--kind", "005", "--form-version", "1.0", "--report", csv},
+        {"check", "--kind"},
+        {"explain", "HCD6034E", "HCD6035E"},
     };
     for (const auto& args : cases) {
         const ToolOutput r = ToolProcess::Run(args);
         EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
-        EXPECT_NE(r.err, "") << ::testing::PrintToString(args);
+        // One line that says what is wrong and how the command is used.
+        EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("; usage: tovrel")))
+            << ::testing::PrintToString(args);
     }
-    EXPECT_EQ(ToolProcess::Run({"--help"}).exitCode, 0);
 }
 
 TEST_F(ToolRunnerTest, JsonIsExactlyOneObjectOfTheFixedShape) {
@@ -179,6 +186,19 @@ TEST_F(ToolRunnerTest, JsonIsExactlyOneObjectOfTheFixedShape) {
     EXPECT_EQ(e.at("code"), "HCD6034E");
     EXPECT_EQ(e.at("message"), "必須項目が空です。値を設定してください。");
     EXPECT_EQ(j.at("documents"), nlohmann::json::array());
+
+    // Written piece by piece, it still has the bytes of one dump of the whole
+    // object.
+    const auto dump = [](const std::string& text) {
+        return nlohmann::ordered_json::parse(text).dump(
+                   -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+               "\n";
+    };
+    EXPECT_EQ(r.out, dump(r.out));
+    const ToolOutput documents =
+        ToolProcess::Run(ConvertData(Write("three.csv", Csv(3)), {"--json"}));
+    EXPECT_EQ(documents.exitCode, 0) << documents.err;
+    EXPECT_EQ(documents.out, dump(documents.out));
 
     const ToolOutput clean = ToolProcess::Run(Check(Write("clean.csv", Csv(2)), {"--json"}));
     EXPECT_EQ(clean.exitCode, 0);
@@ -243,8 +263,8 @@ TEST_F(ToolRunnerTest, ConvertDataGivesTheSameDocumentsAsTextAsLinesAndFromStand
 TEST_F(ToolRunnerTest, ConvertDataReportsRecordErrorsAndUnreadableInput) {
     const ToolOutput errors = ToolProcess::Run(ConvertData("-", {"--lines"}), Csv(3, 3));
     EXPECT_EQ(errors.exitCode, 1);
-    EXPECT_THAT(Lines(errors.out), ElementsAre(StartsWith("00003-006-HCD6034E"),
-                                               "convert-data: 1 error, no documents"));
+    EXPECT_THAT(Lines(errors.out),
+                ElementsAre(StartsWith("3 6 HCD6034E "), "convert-data: 1 error, no documents"));
     const ToolOutput missing =
         ToolProcess::Run(ConvertData((dir_.path() / "missing.csv").string()));
     EXPECT_EQ(missing.exitCode, 2);
@@ -265,6 +285,280 @@ TEST_F(ToolRunnerTest, InterruptCancelsTheConversionAndRemovesItsFiles) {
     EXPECT_EQ(r.exitCode, 128 + SIGINT);
     EXPECT_EQ(r.out, "convert: cancelled\n");
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, {"check", "convert", "convert-data", "explain", "--version", "Examples:"}},
+        {{"check", "--help"},
+         {"(--kind 005)", "(--form-version 1.0)", "(--definitions ", "(--json", "(--report ",
+          "CSVFILE", "Usage: tovrel check"}},
+        {{"convert", "--help"},
+         {"(--kind ", "(--form-version ", "(--definitions ", "(--software ", "(--producer ",
+          "(--output ", "(--json", "(--report "}},
+        {{"convert-data", "--help"},
+         {"(--kind ", "(--form-version ", "(--definitions ", "(--software ", "(--producer ",
+          "(--lines)", "(--json", "(--report ", "standard input"}},
+        {{"explain", "--help"}, {"CODE", "tovrel explain HCD6034E"}},
+        {{"--version"}, {std::string("tovrel ") + TOVREL_VERSION + "\n"}},
+        {{"explain", "HCD6034E"}, {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
+        {{"explain", " 00002-006-hcd6034e "},
+         {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
+    };
+    for (const Case& c : cases) {
+        const ToolOutput r = ToolProcess::Run(c.args);
+        EXPECT_EQ(r.exitCode, 0) << ::testing::PrintToString(c.args) << r.err;
+        EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);
+        for (const std::string& text : c.shown)
+            EXPECT_THAT(r.out, HasSubstr(text)) << ::testing::PrintToString(c.args);
+    }
+
+    const std::vector<std::string> all = Lines(ToolProcess::Run({"explain"}).out);
+    ASSERT_EQ(all.size(), 84u);
+    EXPECT_EQ(all.front(), "HCD6000E 想定しないエラーが発生しました。");
+    EXPECT_EQ(all.back(), "HCD6174E 証明年分と同じ年分を設定してください。");
+
+    const ToolOutput unknown = ToolProcess::Run({"explain", "HCD9999E"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_THAT(Lines(unknown.err), ElementsAre(HasSubstr("\"HCD9999E\" is not an error code")));
+}
+
+// Without --definitions: the examples of the source tree for the tool of the
+// build tree; share/tovrel/definitions beside an installed tool.
+TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
+    const ToolOutput built = ToolProcess::Run({"check", "--kind", "005", "--form-version", "1.0",
+                                               TOVREL_SOURCE_DIR "/examples/csv/kind005.csv"});
+    EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
+    EXPECT_EQ(built.out, "check: no errors in 3 records\n");
+
+    const fs::path prefix = dir_.path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    const fs::path tool = prefix / "bin" / "tovrel";
+    fs::copy_file(TOVREL_TOOL_PATH, tool);
+    const fs::path installed = prefix / "share" / "tovrel" / "definitions";
+    fs::create_directories(installed);
+    const std::string csv = Write("two.csv", Csv(2));
+    const std::vector<std::string> args = {"check", "--kind", "005", "--form-version", "1.0", csv};
+
+    const ToolOutput empty = ToolProcess::RunProgram(tool.string(), args);
+    EXPECT_EQ(empty.exitCode, 1);  // the component's own check reports it
+    EXPECT_THAT(empty.out, StartsWith("99999 "));
+
+    fs::copy(kDefs, installed);
+    const ToolOutput found = ToolProcess::RunProgram(tool.string(), args);
+    EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
+    EXPECT_THAT(ToolProcess::RunProgram(tool.string(), {"check", "--help"}).out,
+                HasSubstr(installed.string()));
+}
+
+class ReportTest : public ToolRunnerTest {
+protected:
+    // The fixture definitions, with a column name that needs escaping.
+    std::string Definitions() const {
+        const fs::path defs = dir_.path() / "defs";
+        fs::create_directory(defs);
+        fs::copy(kDefs, defs);
+        const fs::path vld = defs / "TEG840_1.0_vld.xml";
+        std::string text = ReadFileBytes(vld);
+        const std::string id = "id=\"name\"";
+        text.replace(text.find(id), id.size(), "id=\"na&lt;i&gt;me&lt;/i&gt;\"");
+        dir_.Write("defs/TEG840_1.0_vld.xml", text);
+        return defs.string();
+    }
+    std::string ReportOf(const std::vector<std::string>& args, int exitCode) const {
+        const std::string report = dir_.Path("report.html");
+        std::vector<std::string> all = args;
+        all.insert(all.end() - 1, {"--report", report});
+        const ToolOutput r = ToolProcess::Run(all);
+        EXPECT_EQ(r.exitCode, exitCode) << r.out << r.err;
+        return fs::exists(report) ? ReadFileBytes(report) : std::string();
+    }
+};
+
+std::string RecordWith(int n, int column, const std::string& value) {
+    std::string line = Record(n);
+    size_t start = 0;
+    for (int c = 1; c < column; ++c)
+        start = line.find(',', start) + 1;
+    const size_t end = line.find(',', start);
+    return line.replace(start, end - start, value);
+}
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// 40 records; record 2 lacks its name, record 31 has a name too long that
+// holds markup.
+std::string GridCsv() {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        if (i == 2)
+            text += Record(i, false);
+        else if (i == 31)
+            text += RecordWith(i, 6, "<script>alert(1)</script>と長すぎる名前の値");
+        else
+            text += Record(i);
+        text += "\r\n";
+    }
+    return ToSjis(text);
+}
+
+TEST_F(ReportTest, RecordsWithErrorsFormAGridAndTheRestIsSummarised) {
+    const std::string defs = Definitions();
+    const std::string page = ReportOf({"check", "--kind", "005", "--form-version", "1.0",
+                                       "--definitions", defs, Write("grid.csv", GridCsv())},
+                                      1);
+    // The summary and the errors by code.
+    for (const char* part :
+         {"<th>operation</th><td>check</td>", "<th>kind</th><td>005</td>",
+          "<th>form version</th><td>1.0</td>", "<th>records</th><td>40</td>",
+          "<td class=\"fail\">check: 2 errors</td>",
+          "<td><code>HCD6034E</code></td><td class=\"n\">1</td><td>必須項目が空です。"})
+        EXPECT_THAT(page, HasSubstr(part));
+    // The erroneous cells, marked, with their codes and messages as text.
+    EXPECT_THAT(page, HasSubstr("<tr class=\"rec\" id=\"r2\"><th>2</th><td>005</td>"));
+    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-col=\"6\" data-codes=\"HCD6034E\"><span "
+                                "class=\"empty\">(empty)</span><span class=\"msg\"><code>"
+                                "HCD6034E</code> 必須項目が空です。値を設定してください。</span>"));
+    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-col=\"6\" data-codes=\"HCD6036E\">"
+                                "&lt;script&gt;alert(1)&lt;/script&gt;と長すぎる名前の値"));
+    EXPECT_EQ(Count(page, "<td class=\"err\""), 2u);
+    // Records without errors, in ranges.
+    EXPECT_THAT(page, HasSubstr(">record 1: no errors<"));
+    EXPECT_THAT(page, HasSubstr(">records 3–30: no errors<"));
+    EXPECT_THAT(page, HasSubstr(">records 32–40: no errors<"));
+    // Column names of the definition as headings, escaped; nothing from the
+    // data or the definition becomes markup: the page's one script is its own.
+    EXPECT_THAT(page, HasSubstr("<span class=\"col\">6</span><br>na&lt;i&gt;me&lt;/i&gt;</th>"));
+    EXPECT_EQ(Count(page, "<script"), 1u);
+    EXPECT_THAT(page, Not(HasSubstr("<i>")));
+    EXPECT_THAT(page, Not(HasSubstr("://")));  // nothing is fetched
+}
+
+TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> input;
+        std::vector<std::string> shown;
+    };
+    const std::string shortRecord =
+        ToSjis(Record(1) + "\r\n" + Record(2).substr(0, 40) + "\r\n" + Record(3) + "\r\n");
+    const std::vector<Case> cases = {
+        {Check((dir_.path() / "missing.csv").string()),
+         std::nullopt,
+         {"<span class=\"where\">argument 1 (CSVFILE)</span>: <code>HCD6013E</code>",
+          "No record has an error of its own."}},
+        {Check(Write("short.csv", shortRecord)),
+         std::nullopt,
+         {"<span class=\"where\">record 2 (the whole record)</span>: <code>HCD6029E</code>",
+          "<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span class=\"msg\">",
+          ">record 1: no errors<", ">record 3: no errors<"}},
+        // Data from standard input as lines: numbered as the component numbers
+        // them, blank lines not counted.
+        {ConvertData("-", {"--lines"}),
+         ToSjis(Record(1) + "\r\n\r\n" + Record(2) + "\n" + Record(3, false) + "\r\n"),
+         {"<th>file</th><td>standard input</td>", "id=\"r3\"", ">records 1–2: no errors<",
+          "convert-data: 1 error, no documents"}},
+    };
+    for (const Case& c : cases) {
+        const std::string report = dir_.Path("report.html");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end() - 1, {"--report", report});
+        const ToolOutput r = ToolProcess::Run(args, c.input);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        const std::string page = ReadFileBytes(report);
+        for (const std::string& part : c.shown)
+            EXPECT_THAT(page, HasSubstr(part)) << ::testing::PrintToString(c.args);
+    }
+}
+
+// A file of the largest record count with three errors: the page grows with
+// the errors, not with the records.
+TEST_F(ReportTest, ALargeFileWithFewErrorsGivesASmallPage) {
+    std::string text;
+    for (int i = 1; i <= 10000; ++i)
+        text += Record(i, i != 120 && i != 4001 && i != 9999) + "\r\n";
+    const std::string page = ReportOf(Check(Write("large.csv", ToSjis(text))), 1);
+    EXPECT_LT(page.size(), 16u * 1024u);
+    for (const char* part : {">records 1–119: no errors<", ">records 121–4000: no errors<",
+                             ">records 4002–9998: no errors<", ">record 10000: no errors<",
+                             "<th>records</th><td>10000</td>"})
+        EXPECT_THAT(page, HasSubstr(part));
+}
+
+TEST_F(ReportTest, AReportThatCannotBeWrittenStopsTheToolBeforeTheRun) {
+    const std::string out = Folder("out");
+    const ToolOutput r =
+        ToolProcess::Run({"convert", "--kind", "005", "--form-version", "1.0", "--definitions",
+                          kDefs, "--software", "soft", "--output", out, "--report",
+                          (dir_.path() / "no" / "r.html").string(), Write("clean.csv", Csv(2))});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("no/r.html cannot be written")));
+    EXPECT_TRUE(fs::is_empty(out));  // nothing was converted
+
+    // A written report leaves nothing else behind.
+    const std::string clean = Write("clean2.csv", Csv(2));
+    EXPECT_THAT(ReportOf(Check(clean), 0), HasSubstr("<td class=\"ok\">check: no errors"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names,
+                ::testing::UnorderedElementsAre("out", "clean.csv", "clean2.csv", "report.html"));
+}
+
+// The page as a browser shows it: the marked cells are in the rendered
+// document, the page's own script runs (its filter bar shows and a filter
+// given in the address hides the other records), markup from the data stays
+// text, and the page renders to an image.
+TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
+    const std::optional<std::string> browser = HeadlessChromium::Find();
+    if (!browser) {
+        std::fprintf(stderr,
+                     "\n*** SKIPPED: chromium is not installed, so the HTML report was NOT tested "
+                     "in a browser. scripts/install-deps installs it. ***\n\n");
+        GTEST_SKIP() << "chromium is not installed";
+    }
+    const std::string defs = Definitions();
+    ReportOf({"check", "--kind", "005", "--form-version", "1.0", "--definitions", defs,
+              Write("grid.csv", GridCsv())},
+             1);
+    const std::string url = "file://" + dir_.Path("report.html");
+
+    const ToolOutput dom =
+        HeadlessChromium::Run(*browser, dir_.path() / "profile1", {"--dump-dom"}, url);
+    ASSERT_EQ(dom.exitCode, 0) << dom.err;
+    EXPECT_EQ(Count(dom.out, "<td class=\"err\""), 2u) << dom.out;
+    EXPECT_THAT(dom.out, HasSubstr("data-codes=\"HCD6034E\"><span class=\"empty\">(empty)</span>"
+                                   "<span class=\"msg\"><code>HCD6034E</code> 必須項目が空です。"));
+    EXPECT_THAT(dom.out,
+                HasSubstr("data-codes=\"HCD6036E\">&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_EQ(Count(dom.out, "<script"), 1u);
+    EXPECT_THAT(dom.out, HasSubstr("<div id=\"filter\"><label>"));  // shown by the script
+    EXPECT_THAT(dom.out, HasSubstr("<tr class=\"rec\" id=\"r2\">"));
+
+    const ToolOutput filtered = HeadlessChromium::Run(*browser, dir_.path() / "profile2",
+                                                      {"--dump-dom"}, url + "#code=HCD6036E");
+    ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
+    EXPECT_THAT(filtered.out, HasSubstr("<tr class=\"rec\" id=\"r2\" hidden=\"\">"));
+    EXPECT_THAT(filtered.out, HasSubstr("<tr class=\"rec\" id=\"r31\">"));
+    EXPECT_THAT(filtered.out, HasSubstr("<span id=\"f-count\">1 records shown</span>"));
+
+    const std::string png = dir_.Path("report.png");
+    const ToolOutput shot = HeadlessChromium::Run(
+        *browser, dir_.path() / "profile3", {"--window-size=1280,900", "--screenshot=" + png}, url);
+    ASSERT_EQ(shot.exitCode, 0) << shot.err;
+    const std::string image = ReadFileBytes(png);
+    EXPECT_EQ(image.substr(0, 4), "\x89PNG");
+    EXPECT_GT(image.size(), 10000u);
 }
 
 }  // namespace
