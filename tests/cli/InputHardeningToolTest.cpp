@@ -12,7 +12,7 @@
 namespace tovrel::test {
 namespace {
 
-using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 const std::string kDefs = TOVREL_SOURCE_DIR "/examples/definitions";
 const std::string kExample = TOVREL_SOURCE_DIR "/examples/csv/kind005.csv";
@@ -60,7 +60,7 @@ TEST(InputHardeningToolTest, NulByteFailsTheRunInsteadOfDroppingRecords) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const ToolOutput r = ToolProcess::Run(args);
         EXPECT_EQ(r.exitCode, 1) << r.err;
-        EXPECT_THAT(r.out, HasSubstr("00000-000-HCD6023E"));
+        EXPECT_THAT(r.out, StartsWith("0 0 HCD6023E "));
     }
     // The same file without the NUL is fine.
     const ToolOutput clean = ToolProcess::Run(Args("check", kExample));
