@@ -88,7 +88,7 @@ pc_flags=$(pkg-config --cflags --libs tovrel) || fail "pkg-config does not know 
   fail "tovrel.pc: definitionsdir is $(pkg-config --variable=definitionsdir tovrel)"
 # shellcheck disable=SC2086  # the flags are words
 "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror $extra_flags \
-  -DTOVREL_DEFINITIONS_DIR="\"$prefix/share/tovrel/definitions\"" \
+  -DTOVREL_DEFINITIONS_DIR="\"$(pkg-config --variable=definitionsdir tovrel)\"" \
   "$source/examples/consumer/consumer.cpp" -o "$tmp/pc-consumer" $pc_flags ||
   fail "the consumer does not build with: pkg-config --cflags --libs tovrel = $pc_flags"
 check_consumer "$tmp/pc-consumer"
