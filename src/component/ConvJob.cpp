@@ -24,9 +24,10 @@ ConvJob::~ConvJob() {
         object_->Release();
 }
 
-void ConvJob::ReportProgress(ULONG progress, ULONG progressMax) const {
+void ConvJob::ReportProgress(uint32_t progress, uint32_t progressMax) const {
     if (callback_)
-        callback_->OnProgress(progress, progressMax, 0, u"");
+        callback_->OnProgress(static_cast<ULONG>(progress), static_cast<ULONG>(progressMax), 0,
+                              u"");
 }
 
 }  // namespace tovrel

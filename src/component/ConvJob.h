@@ -1,30 +1,31 @@
 // The job record of one long operation: copies of the caller's arguments,
 // references to the component object and the callback, and the way into
-// the component's cancel flag. The pipeline reads it for cancellation and
-// progress.
+// the component's cancel flag. The layers below see it as their run context
+// (cancellation and progress).
 #pragma once
 
 #include <atomic>
 #include <string>
 #include <thread>
 
+#include "common/RunContext.h"
 #include "platform/BindStatusCallback.h"
 #include "platform/Variant.h"
 
 namespace tovrel {
 
-class ConvJob {
+class ConvJob : public RunContext {
 public:
     // Takes a reference on object and callback (either may be null) and
     // releases them when the job is destroyed.
     ConvJob(IUnknown* object, IBindStatusCallback* callback, const std::atomic<bool>* cancelFlag);
-    ~ConvJob();
+    ~ConvJob() override;
     ConvJob(const ConvJob&) = delete;
     ConvJob& operator=(const ConvJob&) = delete;
 
-    bool IsCancelled() const { return cancelFlag_ != nullptr && cancelFlag_->load(); }
+    bool IsCancelled() const override { return cancelFlag_ != nullptr && cancelFlag_->load(); }
     // OnProgress(progress, max, 0, "") on the callback, if there is one.
-    void ReportProgress(ULONG progress, ULONG progressMax) const;
+    void ReportProgress(uint32_t progress, uint32_t progressMax) const override;
     IBindStatusCallback* Callback() const { return callback_; }
     IUnknown* Object() const { return object_; }
 

@@ -5,8 +5,8 @@
 
 #include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
+#include "common/RunContext.h"
 #include "common/Unexpected.h"
-#include "component/ConvJob.h"
 
 namespace tovrel {
 
@@ -74,10 +74,6 @@ std::string_view Trimmed(std::string_view value) {
     return QoCDedCommon::TrimAnsiView(value);
 }
 
-bool IsCancelled(const ConvJob* job) {
-    return job != nullptr && job->IsCancelled();
-}
-
 }  // namespace
 
 QoCDedCsvDedReport::QoCDedCsvDedReport() = default;
@@ -87,7 +83,7 @@ QoCDedCsvDedReport::~QoCDedCsvDedReport() = default;
 // One pass over the bytes. A field that is one run of ordinary bytes is
 // trimmed and stored straight from the text; only fields with a quoted
 // part are put together in the reused value buffer first.
-bool QoCDedCsvDedReport::Parse(const char* text, const ConvJob* job) {
+bool QoCDedCsvDedReport::Parse(const char* text, const RunContext* job) {
     try {
         if (text == nullptr) {
             TOVREL_UNEXPECTED("QoCDedCsvDedReport::Parse");
@@ -120,7 +116,7 @@ bool QoCDedCsvDedReport::Parse(const char* text, const ConvJob* job) {
             if (!ok || stop == '\0')
                 return ok;
             p += (stop == '\r' && p[1] == '\n') ? 2 : 1;
-            if (IsCancelled(job))
+            if (RunContext::IsCancelled(job))
                 return true;
         }
     } catch (...) {

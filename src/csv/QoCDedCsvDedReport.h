@@ -21,7 +21,7 @@ public:
     QoCDedCsvDedReport();
     ~QoCDedCsvDedReport() override;
 
-    bool Parse(const char* text, const ConvJob* job) override;
+    bool Parse(const char* text, const RunContext* job) override;
     bool ValidateRecord(const std::vector<std::string>& record) override;
     bool ValidateCsv() override;
     bool CopyRecords() override;

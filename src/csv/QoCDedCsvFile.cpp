@@ -8,8 +8,8 @@
 
 #include "common/ErrorTable.h"
 #include "common/QoCDedCommon.h"
+#include "common/RunContext.h"
 #include "common/Unexpected.h"
-#include "component/ConvJob.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/ReadableFile.h"
@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kReadFile = "QoCDedCsvFile::ReadFile";
 constexpr const char* kReadData = "QoCDedCsvFile::ReadData";
-
-bool IsCancelled(const ConvJob* job) {
-    return job != nullptr && job->IsCancelled();
-}
 
 constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
 
@@ -152,7 +148,7 @@ private:
 }  // namespace
 
 bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& kindCode,
-                             int columnCount, const ConvJob* job) {
+                             int columnCount, const RunContext* job) {
     try {
         kindCode_ = QoCDedCommon::ConvToAnsi(kindCode);
         columnCount_ = columnCount;
@@ -196,7 +192,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
 
         if (!Parse(buffer.get(), job))
             return false;
-        if (IsCancelled(job))
+        if (RunContext::IsCancelled(job))
             return true;
         buffer.reset();
         return ValidateCsv();
@@ -206,7 +202,7 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
 }
 
 bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindCode,
-                             int columnCount, const ConvJob* job) {
+                             int columnCount, const RunContext* job) {
     try {
         kindCode_ = QoCDedCommon::ConvToAnsi(kindCode);
         columnCount_ = columnCount;
@@ -237,7 +233,7 @@ bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindC
 
         if (!Parse(text.c_str(), job))
             return false;
-        if (IsCancelled(job))
+        if (RunContext::IsCancelled(job))
             return true;
         return ValidateCsv();
     } catch (...) {
@@ -245,7 +241,7 @@ bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindC
     }
 }
 
-bool QoCDedCsvFile::Parse(const char* /*text*/, const ConvJob* /*job*/) {
+bool QoCDedCsvFile::Parse(const char* /*text*/, const RunContext* /*job*/) {
     return false;
 }
 

@@ -9,7 +9,7 @@
 
 namespace tovrel {
 
-class ConvJob;
+class RunContext;
 class QoCDedGeneric;
 
 class QoCDedCsvFile {
@@ -27,11 +27,11 @@ public:
     // read or copied; a text holding a NUL fails with HCD6023E before any
     // record is checked.
     bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
-                  const ConvJob* job);
+                  const RunContext* job);
     bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const ConvJob* job);
+                  const RunContext* job);
 
-    virtual bool Parse(const char* text, const ConvJob* job);
+    virtual bool Parse(const char* text, const RunContext* job);
     virtual bool ValidateRecord(const std::vector<std::string>& record);
     virtual bool ValidateCsv();
     virtual bool CopyRecords();

@@ -8,8 +8,8 @@
 #include "common/QoCDatCommon.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCDedCommon.h"
+#include "common/RunContext.h"
 #include "common/Unexpected.h"
-#include "component/ConvJob.h"
 #include "csv/QoCDedCsvDedReport.h"
 #include "definition/FormTable.h"
 #include "definition/GroupValueTable.h"
@@ -43,15 +43,6 @@ int ReadColumnNum(const std::u16string& text) {
 std::string_view CellView(const QoCDedCsvDedReport& report, int32_t record, int column) {
     const std::string* cell = report.GetCell(record, column);
     return cell != nullptr ? std::string_view(*cell) : std::string_view();
-}
-
-bool Cancelled(const ConvJob* job) {
-    return job != nullptr && job->IsCancelled();
-}
-
-void Progress(const ConvJob* job, int32_t done, int32_t total) {
-    if (job != nullptr)
-        job->ReportProgress(static_cast<ULONG>(done), static_cast<ULONG>(total));
 }
 
 }  // namespace
@@ -213,7 +204,7 @@ int32_t QoCDedDefinition::CheckRecord(QoCDedCsvDedReport& csvReport, int32_t rec
     return 0;
 }
 
-int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJob* job) {
+int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDefinition::ValidateCsv";
     try {
         if (csvReport == nullptr || reports_.empty()) {
@@ -227,8 +218,8 @@ int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJ
         for (int32_t i = 0; i < count; ++i) {
             if (CheckRecord(*csvReport, i, result) == HCD6000E)
                 return HCD6000E;
-            Progress(job, i + 1, count);
-            if (Cancelled(job)) {
+            RunContext::ReportProgress(job, i + 1, count);
+            if (RunContext::IsCancelled(job)) {
                 collector.Clear();
                 interRecordErrors_.Clear();
                 break;
@@ -245,7 +236,7 @@ int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJ
 int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDedReport* csvReport,
                                               const std::u16string& softwareName,
                                               const std::u16string& producerName,
-                                              const ConvJob* job) {
+                                              const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDefinition::ValidateCsvMakeData";
     try {
         if (csvReport == nullptr || reports_.size() < 2) {
@@ -283,8 +274,8 @@ int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDe
                 output.ClearDocuments();
             }
 
-            Progress(job, i + 1, count);
-            if (Cancelled(job)) {
+            RunContext::ReportProgress(job, i + 1, count);
+            if (RunContext::IsCancelled(job)) {
                 collector.Clear();
                 interRecordErrors_.Clear();
                 output.ClearDocuments();

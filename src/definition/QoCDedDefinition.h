@@ -15,7 +15,7 @@
 
 namespace tovrel {
 
-class ConvJob;
+class RunContext;
 class QoCDedCsvDedReport;
 
 class QoCDedDefinition {
@@ -31,10 +31,10 @@ public:
                      std::u16string& reportId);
 
     // 0 no error; 1 stop (unexpected error); otherwise the last message number.
-    int32_t ValidateCsv(QoCDedCsvDedReport* csvReport, const ConvJob* job);
+    int32_t ValidateCsv(QoCDedCsvDedReport* csvReport, const RunContext* job);
     int32_t ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDedReport* csvReport,
                                 const std::u16string& softwareName,
-                                const std::u16string& producerName, const ConvJob* job);
+                                const std::u16string& producerName, const RunContext* job);
     int32_t ValidateInterRecord(const QoCDedCsvDedReport* csvReport, int32_t recordIndex);
 
     // The certificate kind and form version that set-up checked (trimmed);

@@ -118,7 +118,7 @@ void QoCDedDataDefReport::AppendRootTag(std::u16string& target, std::u16string_v
 
 bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* records, int32_t row,
                                     const std::u16string& softwareName,
-                                    const std::u16string& producerName, const ConvJob* /*job*/) {
+                                    const std::u16string& producerName, const RunContext* /*job*/) {
     try {
         if (records == nullptr) {
             TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");

@@ -12,7 +12,7 @@
 
 namespace tovrel {
 
-class ConvJob;
+class RunContext;
 
 class QoCDedDataDefReport : public QoCDedDataDefineNode {
 public:
@@ -29,7 +29,7 @@ public:
     // been emptied or the unexpected error recorded).
     bool WriteNode(DocumentStore& store, const QoCDedGeneric* records, int32_t row,
                    const std::u16string& softwareName, const std::u16string& producerName,
-                   const ConvJob* job);
+                   const RunContext* job);
     bool NodeToEdit(std::u16string& documentText, const std::u16string& recordText,
                     const DocumentKey& key);
     // Throws when a marker was not found (npos).

@@ -7,8 +7,8 @@
 #include "common/LogMessages.h"
 #include "common/QoCDedCommon.h"
 #include "common/QoCValidResult.h"
+#include "common/RunContext.h"
 #include "common/Unexpected.h"
-#include "component/ConvJob.h"
 #include "csv/QoCDedCsvDedReport.h"
 #include "definition/FormTable.h"
 #include "definition/QoCDedDefinition.h"
@@ -48,10 +48,6 @@ constexpr char16_t kResultListPrefix[] = u"保存結果_";
 
 QoCValidResult& Collector() {
     return QoCValidResult::GetInstance();
-}
-
-bool Cancelled(const ConvJob* job) {
-    return job != nullptr && job->IsCancelled();
 }
 
 // Runs one check set on an argument; the failing item has recorded its
@@ -267,7 +263,7 @@ bool QoCDedDataManager::LoadDefinition(const std::u16string& path, int definitio
                                          withValidators);
 }
 
-int QoCDedDataManager::LoadCsvWithVldDefinition(const ConvJob* job) {
+int QoCDedDataManager::LoadCsvWithVldDefinition(const RunContext* job) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
@@ -278,7 +274,7 @@ int QoCDedDataManager::LoadCsvWithVldDefinition(const ConvJob* job) {
     }
 }
 
-int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const ConvJob* job) {
+int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
@@ -303,7 +299,7 @@ int QoCDedDataManager::LoadTplDefinition() {
     }
 }
 
-int QoCDedDataManager::ValidateCsv(const ConvJob* job) {
+int QoCDedDataManager::ValidateCsv(const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDataManager::ValidateCsv";
     try {
         if (!definition_ || !csvReport_) {
@@ -316,7 +312,7 @@ int QoCDedDataManager::ValidateCsv(const ConvJob* job) {
     }
 }
 
-int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const ConvJob* job) {
+int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDataManager::ValidateCsvMakeData";
     try {
         if (!definition_ || !csvReport_) {
@@ -333,7 +329,7 @@ int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const ConvJob* 
     }
 }
 
-int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job) {
+int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
     try {
         if (store.keys.empty() || store.documents.empty()) {
@@ -343,7 +339,7 @@ int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job
         // Size and well-formedness are proved for every document before the
         // first file is written, so a bad document leaves no output.
         for (const auto& [key, document] : store.documents) {
-            if (Cancelled(job)) {
+            if (RunContext::IsCancelled(job)) {
                 store.ClearDocuments();
                 return 1;
             }
@@ -364,12 +360,12 @@ int QoCDedDataManager::MakeDataFinalize(DocumentStore& store, const ConvJob* job
     }
 }
 
-int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const ConvJob* job) {
+int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const RunContext* job) {
     std::vector<const std::u16string*> texts;
     texts.reserve(store.documents.size());
     for (const auto& [key, document] : store.documents)
         texts.push_back(&document.xml);
-    switch (WellFormedCheck::Run(texts, [job] { return Cancelled(job); })) {
+    switch (WellFormedCheck::Run(texts, [job] { return RunContext::IsCancelled(job); })) {
         case WellFormedCheck::Outcome::kAllWellFormed:
             return 1;
         case WellFormedCheck::Outcome::kCancelled:
@@ -381,7 +377,7 @@ int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const ConvJob* job)
     return 0;
 }
 
-int QoCDedDataManager::WriteFiles(DocumentStore& store, const ConvJob* job) {
+int QoCDedDataManager::WriteFiles(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
     std::u16string resultText;
     std::set<std::u16string> usedNames;
@@ -417,7 +413,7 @@ int QoCDedDataManager::WriteFiles(DocumentStore& store, const ConvJob* job) {
             resultText += u'\n';
             store.writtenFiles.push_back(path);
         }
-        if (Cancelled(job)) {
+        if (RunContext::IsCancelled(job)) {
             store.ClearDocuments();
             return 1;
         }

@@ -13,7 +13,7 @@
 
 namespace tovrel {
 
-class ConvJob;
+class RunContext;
 class QoCDedCsvDedReport;
 class QoCDedDefinition;
 
@@ -35,12 +35,12 @@ public:
                     const char16_t* propertyFolderPath, const char16_t* softName,
                     const char16_t* sakuseiName);
 
-    int LoadCsvWithVldDefinition(const ConvJob* job);
-    int LoadCsvWithVldDefinition(const VARIANT& csvData, const ConvJob* job);
+    int LoadCsvWithVldDefinition(const RunContext* job);
+    int LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job);
     int LoadTplDefinition();
-    int ValidateCsv(const ConvJob* job);
-    int ValidateCsvMakeData(DocumentStore& store, const ConvJob* job);
-    int MakeDataFinalize(DocumentStore& store, const ConvJob* job);
+    int ValidateCsv(const RunContext* job);
+    int ValidateCsvMakeData(DocumentStore& store, const RunContext* job);
+    int MakeDataFinalize(DocumentStore& store, const RunContext* job);
     int OutputFileConvData(const std::u16string& path, const std::u16string& text);
     int DeleteFiles(DocumentStore& store);
 
@@ -65,8 +65,8 @@ private:
     bool CheckNames(const char16_t* softName, const char16_t* sakuseiName);
     bool CreateRunObjects();
     bool LoadDefinition(const std::u16string& path, int definitionKind, int& columnCount);
-    int CheckWellFormed(DocumentStore& store, const ConvJob* job);
-    int WriteFiles(DocumentStore& store, const ConvJob* job);
+    int CheckWellFormed(DocumentStore& store, const RunContext* job);
+    int WriteFiles(DocumentStore& store, const RunContext* job);
 
     std::unique_ptr<QoCDedCsvDedReport> csvReport_;
     std::unique_ptr<QoCDedDefinition> definition_;

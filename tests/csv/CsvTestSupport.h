@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TestRun.h"
 #include "TestSupport.h"
 #include "common/QoCDebugDump.h"
-#include "component/ConvJob.h"
 #include "csv/QoCDedCsvFile.h"
 
 namespace tovrel::test {
@@ -32,7 +32,7 @@ inline Table Stored(const QoCDedCsvFile& csv) {
 // A job whose cancel flag the test sets.
 struct CancellableJob {
     std::atomic<bool> cancel{false};
-    ConvJob job{nullptr, nullptr, &cancel};
+    TestRun job{nullptr, &cancel};
 };
 
 }  // namespace tovrel::test

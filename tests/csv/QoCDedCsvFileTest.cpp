@@ -31,7 +31,7 @@ class QoCDedCsvFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetCollector(); }
 
-    bool Read(const std::string& bytes, int columns = 2, const ConvJob* job = nullptr) {
+    bool Read(const std::string& bytes, int columns = 2, const RunContext* job = nullptr) {
         return report_.ReadFile(dir_.U16Path(Write(bytes)), u"001", columns, job);
     }
     std::string Write(const std::string& bytes) {

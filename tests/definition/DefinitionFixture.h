@@ -2,12 +2,10 @@
 // CSV lines built from a few cells, and a progress sink that counts.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/BindStatusCallback.h"
 
 namespace tovrel::test {
 
@@ -74,33 +72,5 @@ inline std::string Kind004Line(const std::string& code, std::map<int, std::strin
         cells[column] = value;
     return CsvLine(21, cells);
 }
-
-// Counts OnProgress and remembers the last values; onProgress runs inside
-// each call (for example to set a cancel flag).
-class CountingCallback : public IBindStatusCallback {
-public:
-    HRESULT QueryInterface(REFIID, void** out) override {
-        *out = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
-    HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG, LPCWSTR) override {
-        ++calls;
-        last = progress;
-        max = progressMax;
-        if (onProgress)
-            onProgress(progress);
-        return S_OK;
-    }
-    HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
-
-    ULONG refs = 1;
-    int calls = 0;
-    ULONG last = 0;
-    ULONG max = 0;
-    std::function<void(ULONG)> onProgress;
-};
 
 }  // namespace tovrel::test

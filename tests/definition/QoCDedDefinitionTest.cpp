@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "DefinitionFixture.h"
+#include "TestRun.h"
 #include "TestSupport.h"
 #include "common/ErrorTable.h"
-#include "component/ConvJob.h"
 #include "csv/QoCDedCsvDedReport.h"
 
 namespace tovrel::test {
@@ -210,13 +210,13 @@ class WholeFilePassTest : public QoCDedDefinitionTest {
 protected:
     // Loads the fixture of the form, reads the lines and runs ValidateCsv.
     int32_t Check(const std::string& form, const std::string& kind,
-                  const std::vector<std::string>& lines, const ConvJob* job = nullptr) {
+                  const std::vector<std::string>& lines, const RunContext* job = nullptr) {
         EXPECT_TRUE(run.LoadFixture(form));
         EXPECT_TRUE(run.Read(kind, lines));
         return run.definition.ValidateCsv(&run.csv, job);
     }
     int32_t Make(const std::string& form, const std::string& kind,
-                 const std::vector<std::string>& lines, const ConvJob* job = nullptr) {
+                 const std::vector<std::string>& lines, const RunContext* job = nullptr) {
         EXPECT_TRUE(run.LoadFixture(form));
         EXPECT_TRUE(run.Read(kind, lines));
         run.definition.SetCertificate(Widen(kind), form == "TEG800" ? u"1.1" : u"1.0");
@@ -319,25 +319,25 @@ TEST_F(WholeFilePassTest, InterRecordErrorsFollowTheRecordErrors) {
 }
 
 TEST_F(WholeFilePassTest, AnErrorStopsConversionButNotChecking) {
-    CountingCallback callback;
+    test::ProgressCount progress;
     std::atomic<bool> cancel{false};
-    ConvJob job(nullptr, &callback, &cancel);
+    test::TestRun job(&progress, &cancel);
     std::vector<std::string> lines = Repeat(5, Kind005Line());
     lines[2] = Kind005Line({{8, "x"}});
     EXPECT_EQ(Make("TEG840", "005", lines, &job), HCD6037E);
-    EXPECT_EQ(callback.calls, 5);
-    EXPECT_EQ(callback.last, 5u);
-    EXPECT_EQ(callback.max, 5u);
+    EXPECT_EQ(progress.calls, 5);
+    EXPECT_EQ(progress.last, 5u);
+    EXPECT_EQ(progress.max, 5u);
     EXPECT_TRUE(store.keys.empty());
     EXPECT_TRUE(store.documents.empty());
     EXPECT_EQ(TakeDetail(), "00003-008-HCD6037E");
 }
 
 TEST_F(WholeFilePassTest, ConvertsEveryRecordOfAnErrorFreeFile) {
-    CountingCallback callback;
-    ConvJob job(nullptr, &callback, nullptr);
+    test::ProgressCount progress;
+    test::TestRun job(&progress);
     EXPECT_EQ(Make("TEG840", "005", {Kind005Line(), Kind005Line({{8, "0012"}})}, &job), 0);
-    EXPECT_EQ(callback.calls, 2);
+    EXPECT_EQ(progress.calls, 2);
     ASSERT_EQ(store.keys.size(), 2u);
     EXPECT_EQ(KeyText(store.keys[0]), "00001#");
     EXPECT_EQ(KeyText(store.keys[1]), "00002#");
@@ -396,12 +396,12 @@ TEST_F(WholeFilePassTest, CancellationLeavesNoErrorsAndNoOutput) {
         DefinitionRun local;
         DocumentStore output;
         std::atomic<bool> cancel{false};
-        CountingCallback callback;
-        callback.onProgress = [&](ULONG progress) {
-            if (progress == 2)
+        test::ProgressCount progress;
+        progress.onProgress = [&](uint32_t done) {
+            if (done == 2)
                 cancel = true;
         };
-        ConvJob job(nullptr, &callback, &cancel);
+        test::TestRun job(&progress, &cancel);
         ASSERT_TRUE(local.LoadFixture("TEG840"));
         std::vector<std::string> lines = Repeat(5, Kind005Line());
         lines[0] = convert ? Kind005Line() : Kind005Line({{8, "x"}});
@@ -412,7 +412,7 @@ TEST_F(WholeFilePassTest, CancellationLeavesNoErrorsAndNoOutput) {
         } else {
             local.definition.ValidateCsv(&local.csv, &job);
         }
-        EXPECT_EQ(callback.calls, 2);
+        EXPECT_EQ(progress.calls, 2);
         EXPECT_TRUE(output.keys.empty() && output.documents.empty());
         EXPECT_EQ(TakeDetail(), "");
     }

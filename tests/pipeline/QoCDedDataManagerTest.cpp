@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "../definition/DefinitionFixture.h"
+#include "TestRun.h"
 #include "TestSupport.h"
-#include "component/ConvJob.h"
 #include "csv/QoCDedCsvFile.h"
 #include "platform/Bstr.h"
 #include "platform/Variant.h"
@@ -193,8 +193,8 @@ public:
     QoCDedDataManager manager;
     DocumentStore store;
     std::atomic<bool> cancel{false};
-    CountingCallback callback;
-    ConvJob job{nullptr, &callback, &cancel};
+    test::ProgressCount progress;
+    test::TestRun job{&progress, &cancel};
 };
 
 TEST_F(QoCDedDataManagerTest, ReadsACsvFileOfExactlyTheLargestSize) {
@@ -209,7 +209,7 @@ TEST_F(QoCDedDataManagerTest, ReadsACsvFileOfExactlyTheLargestSize) {
     ASSERT_EQ(exact.SetUp("005", "1.0", first + padded), 1);
     EXPECT_EQ(exact.manager.LoadCsvWithVldDefinition(&exact.job), 1);
     EXPECT_EQ(exact.manager.ValidateCsv(&exact.job), 1);
-    EXPECT_EQ(exact.callback.calls, 2);
+    EXPECT_EQ(exact.progress.calls, 2);
     EXPECT_EQ(TakeDetail(), "");
 
     PipelineRun over(dir);
@@ -223,7 +223,7 @@ TEST_F(QoCDedDataManagerTest, RejectsRecordsWithTheWrongColumnCount) {
     PipelineRun run(dir);
     ASSERT_EQ(run.SetUp("005", "1.0", ToSjis(CsvText({Kind005Line(), Kind005Line() + ","}))), 1);
     EXPECT_EQ(run.manager.LoadCsvWithVldDefinition(&run.job), 0);
-    EXPECT_EQ(run.callback.calls, 0);  // no record was validated
+    EXPECT_EQ(run.progress.calls, 0);  // no record was validated
     EXPECT_EQ(TakeDetail(), "00002-000-HCD6029E");
 }
 
@@ -234,7 +234,7 @@ TEST_F(QoCDedDataManagerTest, ValidationReportsEveryRecordsErrorsAndProgress) {
     ASSERT_EQ(run.SetUp("005", "1.0", ToSjis(CsvText(lines))), 1);
     ASSERT_EQ(run.manager.LoadCsvWithVldDefinition(&run.job), 1);
     EXPECT_EQ(run.manager.ValidateCsv(&run.job), 0);
-    EXPECT_EQ(run.callback.calls, 3);
+    EXPECT_EQ(run.progress.calls, 3);
     EXPECT_EQ(TakeDetail(), "00002-005-HCD6040E,00002-006-HCD6034E");
 }
 
@@ -317,8 +317,8 @@ protected:
     QoCDedDataManager manager;
     DocumentStore store;
     std::atomic<bool> cancel{false};
-    CountingCallback callback;
-    ConvJob job{nullptr, &callback, &cancel};
+    test::ProgressCount progress;
+    test::TestRun job{&progress, &cancel};
 };
 
 TEST_F(FinalizeTest, WritesOneFilePerDocumentAndTheResultList) {

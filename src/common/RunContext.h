@@ -1,0 +1,30 @@
+// What the layers below the component may ask of the run that drives them:
+// whether the caller has cancelled it, and where its progress goes. The
+// component's job implements it; tests give their own.
+#pragma once
+
+#include <cstdint>
+
+namespace tovrel {
+
+class RunContext {
+public:
+    virtual ~RunContext() = default;
+
+    // True once the caller has asked the run to stop; may change at any time
+    // from another thread.
+    virtual bool IsCancelled() const = 0;
+    // `progress` of `progressMax` steps of the current pass are done.
+    virtual void ReportProgress(uint32_t progress, uint32_t progressMax) const = 0;
+
+    // The same for a run that may be absent (null: never cancelled, no
+    // progress to report).
+    static bool IsCancelled(const RunContext* run) { return run != nullptr && run->IsCancelled(); }
+    static void ReportProgress(const RunContext* run, int32_t progress, int32_t progressMax) {
+        if (run != nullptr)
+            run->ReportProgress(static_cast<uint32_t>(progress),
+                                static_cast<uint32_t>(progressMax));
+    }
+};
+
+}  // namespace tovrel
