@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
+#include "../component/TestCallback.h"
 #include "TestSupport.h"
 #include "component/CCDCCsvConvXML.h"
 #include "component/WorkerCount.h"
-#include "platform/BindStatusCallback.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
-#include "platform/UnknownImpl.h"
 #include "platform/Variant.h"
 
 namespace tovrel::test {
@@ -22,83 +19,24 @@ namespace {
 
 constexpr std::chrono::seconds kRunLimit{120};  // the largest sample takes well under a second
 
-// Counts progress and waits for the end of the run.
-class StopSink final : public IBindStatusCallback {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
-        if (ppvObject == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
-            *ppvObject = static_cast<IBindStatusCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return count_.AddRefImpl(); }
-    ULONG Release() override {
-        const ULONG count = count_.ReleaseImpl();
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
-    HRESULT OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override {
-        std::lock_guard lock(mutex_);
-        ++progress_;
-        return S_OK;
-    }
-    HRESULT OnStopBinding(HRESULT hresult, LPCWSTR) override {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        result_ = hresult;
-        changed_.notify_all();
-        return S_OK;
-    }
-    // True when the run ended in time; then result and progress are set.
-    bool Wait(HRESULT& result, unsigned& progress) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, kRunLimit, [this] { return stopped_; }))
-            return false;
-        result = result_;
-        progress = progress_;
-        return true;
-    }
-
-private:
-    ~StopSink() = default;
-
-    UnknownImpl count_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stopped_ = false;     // guarded by mutex_
-    HRESULT result_ = E_FAIL;  // guarded by mutex_
-    unsigned progress_ = 0;    // guarded by mutex_
-};
-
-// Releases a COM-shaped reference on every path.
-template <class T>
-struct Releaser {
-    void operator()(T* p) const { p->Release(); }
-};
-template <class T>
-using Held = std::unique_ptr<T, Releaser<T>>;
-
 using Start = std::function<HRESULT(CDICsvConvXML*, IBindStatusCallback*)>;
 
 RunOutcome Run(const Start& start) {
     RunOutcome outcome;
-    CDICsvConvXML* raw = nullptr;
-    if (CCDCCsvConvXML::CreateInstance(&raw) != S_OK || raw == nullptr) {
+    Ref<CDICsvConvXML> object;
+    if (CCDCCsvConvXML::CreateInstance(object.out()) != S_OK || object.get() == nullptr) {
         ADD_FAILURE() << "the component object cannot be created";
         return outcome;
     }
-    Held<CDICsvConvXML> object(raw);
-    Held<StopSink> sink(new StopSink());
-    outcome.started = start(object.get(), sink.get());
-    if (SUCCEEDED(outcome.started) && !sink->Wait(outcome.stopped, outcome.progress))
-        ADD_FAILURE() << "the run did not end within " << kRunLimit.count() << " s";
+    Ref<TestCallback> callback = TestCallback::Create();
+    outcome.started = start(object.get(), callback.get());
+    if (SUCCEEDED(outcome.started)) {
+        if (callback->WaitForStop(kRunLimit))
+            outcome.stopped = callback->StopResult();
+        else
+            ADD_FAILURE() << "the run did not end within " << kRunLimit.count() << " s";
+    }
+    outcome.progress = callback->ProgressCalls();
 
     BstrHolder error;
     EXPECT_EQ(object->GetError(error.out()), S_OK);
