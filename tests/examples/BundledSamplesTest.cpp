@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -178,12 +177,37 @@ void ExpectPages(const ExpectedDocument& expected, const XmlElement& root) {
     }
 }
 
+// The fields of a result line: each in double quotes, a doubled quote
+// standing for one, separated by commas.
 std::vector<std::string> Fields(const std::string& resultLine) {
     std::vector<std::string> fields;
-    static const std::regex field("\"((?:[^\"]|\"\")*)\"(,|$)");
-    for (std::sregex_iterator it(resultLine.begin(), resultLine.end(), field), end; it != end; ++it)
-        fields.push_back((*it)[1]);
+    size_t i = 0;
+    while (i < resultLine.size() && resultLine[i] == '"') {
+        std::string field;
+        for (++i; i < resultLine.size(); ++i) {
+            if (resultLine[i] == '"' && i + 1 < resultLine.size() && resultLine[i + 1] == '"')
+                field += resultLine[i++];
+            else if (resultLine[i] == '"')
+                break;
+            else
+                field += resultLine[i];
+        }
+        fields.push_back(field);
+        i += 2;  // the closing quote and the comma
+    }
     return fields;
+}
+
+// True when text has the shape of picture, where '9' stands for a digit.
+bool Shaped(const std::string& text, const std::string& picture) {
+    if (text.size() != picture.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (picture[i] == '9' ? !digit : text[i] != picture[i])
+            return false;
+    }
+    return true;
 }
 
 // Everything a produced document must show: the stylesheet of its kind, the
@@ -195,7 +219,7 @@ void ExpectShape(const FormCase& form, const ExpectedDocument& expected,
     ASSERT_EQ(fields.size(), 4u) << document.resultLine;
     EXPECT_EQ(fields[0], expected.key);
     EXPECT_EQ(fields[3], expected.fileName);
-    const bool grouped = !std::regex_match(expected.key, std::regex("\\d{5}"));
+    const bool grouped = !Shaped(expected.key, "99999");
     EXPECT_EQ(fields[1] == "-", grouped) << document.resultLine;
 
     const std::string stylesheet = "<?xml-stylesheet type=\"text/xsl\" href=\"" +
@@ -217,7 +241,7 @@ void ExpectShape(const FormCase& form, const ExpectedDocument& expected,
     EXPECT_EQ(a.at("xmlns"), ns + "/XSD/kyotsu");
     EXPECT_EQ(a.at("xmlns:gen"), ns + "/XSD/general");
     EXPECT_EQ(a.at("xmlns:kyo"), ns + "/XSD/kyotsu");
-    EXPECT_TRUE(std::regex_match(a.at("sakuseiDay"), std::regex("\\d{4}-\\d{2}-\\d{2}")));
+    EXPECT_TRUE(Shaped(a.at("sakuseiDay"), "9999-99-99")) << a.at("sakuseiDay");
     EXPECT_EQ(a.at("id").compare(0, form.form.size(), form.form), 0) << a.at("id");
     if (form.form == "TEG830")
         ExpectPages(expected, *root);
