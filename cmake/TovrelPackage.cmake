@@ -28,8 +28,15 @@ set(TOVREL_PACKAGE_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/package)
 set(TOVREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/tovrel)
 set(TOVREL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tovrel)
 set(TOVREL_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-# The tool looks for its bundled definitions here, relative to its own folder.
+# The tool looks for its bundled definitions in <its folder>/../share/tovrel/
+# definitions, which is here with the usual bin and share.
 set(TOVREL_INSTALL_DEFINITIONSDIR ${CMAKE_INSTALL_DATADIR}/tovrel/definitions)
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
+  message(WARNING "The installed tovrel tool finds its definitions only in "
+    "<bindir>/../share/tovrel/definitions; with CMAKE_INSTALL_BINDIR "
+    "${CMAKE_INSTALL_BINDIR} and CMAKE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR} "
+    "it needs --definitions ${CMAKE_INSTALL_PREFIX}/${TOVREL_INSTALL_DEFINITIONSDIR}.")
+endif()
 
 # The public headers: the facade, and what a caller needs to drive it (the
 # COM-shaped types, the callback interface, BSTR, VARIANT and SAFEARRAY, the

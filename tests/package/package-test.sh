@@ -45,6 +45,24 @@ check_consumer() {
     fail "$program on the mistakes sample: exit $status, output: $out"
 }
 
+# Kind and form version of every bundled form.
+forms=(001:1.1 002:1.1 003:1.0 004:1.0 005:1.0 006:1.0)
+
+# The installed tool finds the installed definitions by itself, and so does
+# the consumer: every clean sample converts into at least one document.
+check_every_form() {
+  local consumer=$1 form kind version out
+  for form in "${forms[@]}"; do
+    kind=${form%:*} version=${form#*:}
+    "$prefix/bin/tovrel" check --kind "$kind" --form-version "$version" \
+      "$source/examples/csv/kind$kind.csv" >/dev/null ||
+      fail "the installed tool, without --definitions, fails on kind$kind.csv"
+    out=$("$consumer" "$kind" "$version" "$source/examples/csv/kind$kind.csv" 2>/dev/null) ||
+      fail "$consumer fails on kind$kind.csv: $out"
+    grep -q '^document 1: ' <<<"$out" || fail "$consumer: no document from kind$kind.csv"
+  done
+}
+
 check_readme_quotes
 
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
@@ -80,6 +98,7 @@ cmake --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || {
   fail "the consumer does not build against the installed tree"
 }
 check_consumer "$tmp/consumer/tovrel-consumer"
+check_every_form "$tmp/consumer/tovrel-consumer"
 
 # pkg-config --cflags --libs tovrel, and nothing else, builds the same file.
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
