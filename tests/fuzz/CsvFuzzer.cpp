@@ -1,0 +1,107 @@
+// The CSV reader and record parser on any bytes: from a file, as one
+// in-memory text, or as an array of lines. The first byte picks the way in
+// and the column count; the rest is the CSV text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "common/QoCValidResult.h"
+#include "csv/QoCDedCsvDedReport.h"
+#include "csv/QoCDedGeneric.h"
+#include "platform/Bstr.h"
+#include "platform/CodePage932.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+
+namespace {
+
+using namespace tovrel;
+
+enum class Way { kFile, kText, kLines, kParse };
+
+VARIANT TextVariant(const std::u16string& text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+    return v;
+}
+
+VARIANT LinesVariant(const std::u16string& text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        LONG index = static_cast<LONG>(i);
+        BSTR element = SysAllocStringLen(lines[i].data(), static_cast<uint32_t>(lines[i].size()));
+        SafeArrayPutElement(v.parray, &index, element);
+        SysFreeString(element);
+    }
+    return v;
+}
+
+bool Read(QoCDedCsvDedReport& report, Way way, std::string_view csv, int columns) {
+    switch (way) {
+        case Way::kFile: {
+            const auto path = fuzz::ScratchFolder() / "input.csv";
+            fuzz::WriteBytes(path, csv);
+            return report.ReadFile(path.u16string(), u"001", columns, nullptr);
+        }
+        case Way::kText:
+        case Way::kLines: {
+            const std::u16string wide = CodePage932::ToWide(csv);
+            VARIANT data = way == Way::kText ? TextVariant(wide) : LinesVariant(wide);
+            const bool ok = report.ReadData(data, u"001", columns, nullptr);
+            VariantClear(&data);
+            return ok;
+        }
+        case Way::kParse: {
+            const std::string text(csv);  // ends at its first NUL, as the parser's contract says
+            return report.Parse(text.c_str(), nullptr) && report.ValidateCsv();
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const Way way = static_cast<Way>(data[0] & 3);
+    const int columns = 1 + (data[0] >> 2);  // 1..64
+    const std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    QoCValidResult::ReleaseInstance();
+    {
+        QoCDedCsvDedReport report;
+        const bool ok = Read(report, way, csv, columns);
+        const std::u16string detail = QoCValidResult::GetInstance().TakeDetailErrorInfo();
+        fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
+        fuzz::Require(ok == detail.empty(), "a read fails exactly when it records an error");
+        if (ok) {
+            // Every stored record belongs to the kind and has the column count.
+            for (int r = 0; r < report.RecordCount(); ++r) {
+                fuzz::Require(report.GetCell(r, columns - 1) != nullptr, "column count");
+                fuzz::Require(report.GetCell(r, columns) == nullptr, "column count");
+                fuzz::Require(*report.GetCell(r, 0) == "001", "kind column");
+            }
+            fuzz::Require(report.CopyRecords(), "CopyRecords");
+            const QoCDedGeneric* view = report.GetGenericReport();
+            fuzz::Require(view != nullptr && view->GetCount() == report.RecordCount(),
+                          "generic view");
+        }
+        fuzz::Require(report.RecordCount() <= QoCDedCsvDedReport::kMaxRecords, "record limit");
+    }
+    QoCValidResult::ReleaseInstance();
+    return 0;
+}
