@@ -9,6 +9,7 @@
 #include "CsvRecords.h"
 #include "HtmlReport.h"
 #include "common/QoCDedCommon.h"
+#include "csv/QoCDedCsvFile.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 
@@ -31,8 +32,12 @@ std::string DataAsComponentReadsIt(const std::u16string& text, bool asLines) {
 }
 
 std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText) {
-    if (options.command == Command::kConvertData)
-        return DataAsComponentReadsIt(csvText, options.lines);
+    if (options.command == Command::kConvertData) {
+        std::string ansi = DataAsComponentReadsIt(csvText, options.lines);
+        if (ansi.size() > QoCDedCsvFile::kMaxFileSize)
+            return std::nullopt;  // refused whole by the component, as a file is
+        return ansi;
+    }
     const std::u16string path =
         QoCDedCommon::TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
     if (path.empty())

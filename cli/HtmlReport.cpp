@@ -34,6 +34,8 @@ table.grid thead th{background:#f2f2f2;position:sticky;top:0;font-weight:normal}
 table.grid thead th .col{font-weight:bold}
 table.grid tbody th{background:#f7f7f7;text-align:right;max-width:16em}
 table.grid tbody th .msg{text-align:left;font-weight:normal}
+table.grid tbody th,table.grid thead th:first-child{position:sticky;left:0;z-index:1}
+table.grid thead th:first-child{z-index:2}
 table.grid td{max-width:22em;white-space:pre-wrap;overflow-wrap:anywhere}
 table.grid td.err{min-width:12em}
 td.err,th.err{background:#ffd7d7;outline:2px solid #d40000;outline-offset:-2px}
@@ -43,7 +45,7 @@ tr.gap td{background:#f4f8f4;color:#555;font-style:italic}
 .empty{color:#888;font-style:italic;white-space:nowrap}
 #filter{margin:.6em 0}#filter select{margin-right:1em}
 @media print{#filter{display:none}.scroll{overflow:visible}
-table.grid thead th{position:static}}
+table.grid{font-size:8pt}table.grid th{position:static!important}}
 )";
 
 // Filtering by code and column; the page is complete without it. The filter

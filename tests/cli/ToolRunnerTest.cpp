@@ -137,6 +137,14 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
           "s", "--output", (dir_.path() / "nowhere").string(), csv},
          1,
          "99999 7 HCD6016E"},
+        // A missing file, an unknown kind, a folder without definitions.
+        {Check((dir_.path() / "missing.csv").string()), 1, "99999 1 HCD6013E"},
+        {{"check", "--kind", "009", "--form-version", "1.0", "--definitions", kDefs, csv},
+         1,
+         "99999 2 HCD6026E"},
+        {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", Folder("empty"), csv},
+         1,
+         "99999 3 HCD6022E"},
     };
     for (const Case& c : cases) {
         const ToolOutput r = ToolProcess::Run(c.args);
