@@ -31,12 +31,11 @@ std::string QoCDatCommon::LoadResourceString(const std::u16string& path) {
         TOVREL_LOG("QoCDatCommon::CoTaskMemAlloc", logmsg::kAllocFailed);
         return std::string();
     }
-    const std::optional<size_t> read = file->Read(bytes.data(), bytes.size());
-    if (!read) {
+    // A file that changes size while it is read counts as unreadable.
+    if (!file->ReadExactly(bytes.data(), bytes.size())) {
         TOVREL_LOG("QoCDatCommon::LoadResourceString", logmsg::kPropertyRead);
         throw -1;
     }
-    bytes.resize(*read);
     // The text ends at the first zero byte.
     const size_t zero = bytes.find('\0');
     if (zero != std::string::npos)

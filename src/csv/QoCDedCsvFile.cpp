@@ -176,13 +176,14 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
                 TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
                 return false;
             }
-            const std::optional<size_t> read = file->Read(buffer.get(), *size);
-            if (!read) {
+            // A file that shrinks or grows while it is read has no one
+            // content to check: it fails instead of losing records.
+            if (!file->ReadExactly(buffer.get(), *size)) {
                 TOVREL_UNEXPECTED(kReadFile);
                 return false;
             }
-            buffer[*read] = '\0';  // a file that shrank meanwhile ends early
-            if (std::memchr(buffer.get(), '\0', *read) != nullptr) {
+            buffer[*size] = '\0';
+            if (std::memchr(buffer.get(), '\0', *size) != nullptr) {
                 // A NUL would end the text there and drop every later
                 // record; a file saved as UTF-16 is full of them.
                 QoCValidResult::GetInstance().AddError(HCD6023E, 0, 0);

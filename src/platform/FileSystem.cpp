@@ -1,12 +1,9 @@
 #include "platform/FileSystem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <random>
 
 #include "platform/Environment.h"
 #include "platform/ReadableFile.h"
@@ -16,24 +13,13 @@ namespace tovrel {
 
 namespace {
 
-// Writes everything, going on after partial writes and interruptions.
-bool WriteAll(int fd, const void* data, size_t count) {
-    const auto* src = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, src + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
+std::atomic<FileSystemBackend*> g_backend{nullptr};
 
 // The Windows temporary-name call numbers its names with 16 bits.
 constexpr unsigned kUniqueNumbers = 0xFFFF;
+
+// Names tried for one temporary file before the folder counts as full.
+constexpr int kTemporaryAttempts = 100;
 
 unsigned TimeDerivedStart() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -41,20 +27,42 @@ unsigned TimeDerivedStart() {
     return static_cast<unsigned>(ticks % kUniqueNumbers) + 1;  // 1 .. 0xFFFF
 }
 
+// Unpredictable and different in every process and for every call, so that
+// no other process guesses the next name (it could only make the create
+// fail, never redirect it) and two processes rarely try the same one.
+uint64_t NextTemporaryNumber() {
+    static std::atomic<uint64_t> counter{[] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device() ^
+               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }()};
+    // An odd step visits every 64-bit number before repeating one.
+    return counter.fetch_add(0x9E3779B97F4A7C15ULL);
+}
+
+std::u16string Hex(uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return Utf8::ToUtf16(text);
+}
+
 }  // namespace
 
+FileSystemBackend& FileSystem::Backend() {
+    FileSystemBackend* const replaced = g_backend.load();
+    return replaced != nullptr ? *replaced : FileSystemBackend::Platform();
+}
+
+FileSystemBackend* FileSystem::ReplaceBackend(FileSystemBackend* backend) {
+    return g_backend.exchange(backend);
+}
+
 bool FileSystem::PathExists(const std::u16string& path) {
-    const std::optional<std::string> native = NativePath(path);
-    struct stat st {};
-    // A symbolic link counts even when its target is missing, so that a name
-    // taken by a dangling link is never treated as free to create through.
-    return native && (::stat(native->c_str(), &st) == 0 || ::lstat(native->c_str(), &st) == 0);
+    return Backend().PathExists(path);
 }
 
 bool FileSystem::IsDirectory(const std::u16string& path) {
-    const std::optional<std::string> native = NativePath(path);
-    struct stat st {};
-    return native && ::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return Backend().IsDirectory(path);
 }
 
 std::optional<uint64_t> FileSystem::ReadableFileSize(const std::u16string& path) {
@@ -72,40 +80,38 @@ std::optional<std::string> FileSystem::ReadWholeFile(const std::u16string& path)
     if (!size || *size > std::string().max_size())
         return std::nullopt;
     std::string bytes(static_cast<size_t>(*size), '\0');
-    const std::optional<size_t> read = file->Read(bytes.data(), bytes.size());
-    if (!read)
+    if (!file->ReadExactly(bytes.data(), bytes.size()))
         return std::nullopt;
-    bytes.resize(*read);  // the file may have shrunk meanwhile
     return bytes;
 }
 
 bool FileSystem::WriteWholeFile(const std::u16string& path, const void* data, size_t count) {
-    const std::optional<std::string> native = NativePath(path);
-    if (!native || (data == nullptr && count != 0))
+    if (path.empty() || (data == nullptr && count != 0))
         return false;
-    const int fd =
-        ::open(native->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
+    std::optional<NamedFile> temporary = CreateTemporaryFile(FolderOf(path));
+    if (!temporary)
         return false;
-    const bool written = WriteAll(fd, data, count);
-    const bool closed = ::close(fd) == 0;
-    return written && closed;
+    const bool complete = temporary->file->Write(data, count) && temporary->file->Flush();
+    const bool closed = temporary->file->Close();
+    if (complete && closed && MoveReplacing(temporary->path, path))
+        return true;
+    DeleteFile(temporary->path);
+    return false;
 }
 
 bool FileSystem::CreateNewFile(const std::u16string& path) {
-    const std::optional<std::string> native = NativePath(path);
-    if (!native)
+    CreatedFile created = Backend().CreateExclusive(path);
+    if (created.outcome != CreateOutcome::kDone)
         return false;
-    const int fd =
-        ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
+    if (!created.file->Close()) {
+        DeleteFile(path);
         return false;
-    return ::close(fd) == 0;
+    }
+    return true;
 }
 
 bool FileSystem::DeleteFile(const std::u16string& path) {
-    const std::optional<std::string> native = NativePath(path);
-    return native && ::unlink(native->c_str()) == 0;
+    return Backend().RemoveFile(path);
 }
 
 std::optional<std::u16string> FileSystem::CreateUniqueFile(const std::u16string& folder,
@@ -116,26 +122,41 @@ std::optional<std::u16string> FileSystem::CreateUniqueFile(const std::u16string&
     const std::u16string shortPrefix = prefix.substr(0, 3);
     unsigned number = TimeDerivedStart();
     for (unsigned attempt = 0; attempt < kUniqueNumbers; ++attempt) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%X", number);
-        const std::u16string name = Join(folder, shortPrefix + Utf8::ToUtf16(hex) + u".TMP");
-        const std::optional<std::string> native = NativePath(name);
-        if (!native)
-            return std::nullopt;
-        const int fd =
-            ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            if (::close(fd) != 0) {
-                ::unlink(native->c_str());
+        const std::u16string name = Join(folder, shortPrefix + Hex(number, 1) + u".TMP");
+        CreatedFile created = Backend().CreateExclusive(name);
+        if (created.outcome == CreateOutcome::kDone) {
+            if (!created.file->Close()) {
+                DeleteFile(name);
                 return std::nullopt;
             }
             return name;
         }
-        if (errno != EEXIST)
+        if (created.outcome != CreateOutcome::kExists)
             return std::nullopt;  // no permission, no folder, ...
         number = number % kUniqueNumbers + 1;
     }
     return std::nullopt;
+}
+
+std::optional<NamedFile> FileSystem::CreateTemporaryFile(const std::u16string& folder) {
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        std::u16string path =
+            Join(folder, kTemporaryPrefix + Hex(NextTemporaryNumber(), 16) + u".tmp");
+        CreatedFile created = Backend().CreateExclusive(path);
+        if (created.outcome == CreateOutcome::kDone)
+            return NamedFile{std::move(path), std::move(created.file)};
+        if (created.outcome != CreateOutcome::kExists)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool FileSystem::MoveReplacing(const std::u16string& from, const std::u16string& to) {
+    return Backend().MoveReplacing(from, to);
+}
+
+CreateOutcome FileSystem::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
+    return Backend().MoveNoReplace(from, to);
 }
 
 std::u16string FileSystem::Join(const std::u16string& folder, const std::u16string& name) {
@@ -149,6 +170,13 @@ std::u16string FileSystem::Join(const std::u16string& folder, const std::u16stri
         joined.push_back(kSeparator);
     joined.append(name, start, std::u16string::npos);
     return joined;
+}
+
+std::u16string FileSystem::FolderOf(const std::u16string& path) {
+    const size_t last = path.rfind(kSeparator);
+    if (last == std::u16string::npos)
+        return std::u16string();
+    return last == 0 ? path.substr(0, 1) : path.substr(0, last);
 }
 
 std::string FileSystem::TempFolderPath() {

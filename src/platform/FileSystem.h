@@ -1,40 +1,81 @@
 // File services the component takes from the platform. Paths are UTF-16
 // texts; on Linux they are passed to the system as UTF-8 and "/" separates
-// folders.
+// folders. Every call goes to the current FileSystemBackend (see there for
+// the rules common to all of them), so that tests can put one in place that
+// fails at a chosen call.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/FileSystemBackend.h"
+
 namespace tovrel {
+
+// A file just created under the given name, open for writing.
+struct NamedFile {
+    std::u16string path;
+    std::unique_ptr<FileHandle> file;
+};
 
 class FileSystem {
 public:
     static constexpr char16_t kSeparator = u'/';
 
-    // A path of any kind exists (file, folder, other).
+    // The backend of every call below.
+    static FileSystemBackend& Backend();
+    // Puts backend in the place of the current one and returns the one it
+    // replaces (null for the platform's). Null puts the platform's back.
+    // The backend is not owned and must outlive its use; replace it only
+    // while no run is in progress (tests do).
+    static FileSystemBackend* ReplaceBackend(FileSystemBackend* backend);
+
+    // A path of any kind exists (file, folder, other, a dangling link).
     static bool PathExists(const std::u16string& path);
     static bool IsDirectory(const std::u16string& path);
     // Size of an existing regular file that this process may read;
     // nothing for folders, missing or unreadable files.
     static std::optional<uint64_t> ReadableFileSize(const std::u16string& path);
     // Whole content of an existing regular file; nothing when it cannot be
-    // opened or read.
+    // opened or read, or when its size changes while it is read.
     static std::optional<std::string> ReadWholeFile(const std::u16string& path);
-    // Creates or replaces the file and writes the bytes in one go.
+    // Creates or replaces the file with the bytes. The bytes go to a
+    // temporary file in the same folder, which is flushed and then moved
+    // into place (MoveReplacing), so that a link under the name is replaced,
+    // never followed. False when anything fails; the old file, if any, then
+    // stays as it was and no temporary file is left.
     static bool WriteWholeFile(const std::u16string& path, const void* data, size_t count);
-    // Creates the file only when no file of that name exists (exclusive).
+    // Creates an empty file only when no entry of that name exists
+    // (exclusive, a link is never followed).
     static bool CreateNewFile(const std::u16string& path);
+    // Removes a file or a link itself; false when nothing was removed.
     static bool DeleteFile(const std::u16string& path);
     // Creates a uniquely named empty file in the folder and returns its full
     // name (the Windows temporary-name call with unique number 0).
     static std::optional<std::u16string> CreateUniqueFile(const std::u16string& folder,
                                                           const std::u16string& prefix);
+    // Creates a new file exclusively in the folder under a fresh name of
+    // the form kTemporaryPrefix + 16 hexadecimal digits + ".tmp", trying
+    // other names while one is taken. Nothing when the folder does not
+    // take new files (missing, no permission, full) or no name is free;
+    // then no file was created.
+    static std::optional<NamedFile> CreateTemporaryFile(const std::u16string& folder);
+    static bool MoveReplacing(const std::u16string& from, const std::u16string& to);
+    static CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to);
+
     // folder + separator + name (no separator doubled).
     static std::u16string Join(const std::u16string& folder, const std::u16string& name);
+    // The folder part of a path, without the last separator; empty for a
+    // bare name.
+    static std::u16string FolderOf(const std::u16string& path);
     // The user's temporary folder ($TMPDIR, else /tmp), ending with "/".
     static std::string TempFolderPath();
+
+    // Names of temporary files start with it; no name of a document or a
+    // result list does.
+    static constexpr char16_t kTemporaryPrefix[] = u"~tovrel-";
 };
 
 }  // namespace tovrel

@@ -1,8 +1,10 @@
 #include "platform/LocalTime.h"
 
-#include <time.h>
-
+#include <atomic>
 #include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/SystemClock.h"
 
 namespace tovrel {
 
@@ -82,21 +84,19 @@ std::string Format(const std::string& picture, Letter&& letter) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<Clock*> g_clock{nullptr};
+
+}  // namespace
+
 LocalDateTime LocalTime::Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    const time_t seconds = ts.tv_sec;
-    localtime_r(&seconds, &local);
-    LocalDateTime t;
-    t.year = local.tm_year + 1900;
-    t.month = local.tm_mon + 1;
-    t.day = local.tm_mday;
-    t.hour = local.tm_hour;
-    t.minute = local.tm_min;
-    t.second = local.tm_sec;
-    t.milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
-    return t;
+    Clock* const replaced = g_clock.load();
+    return replaced != nullptr ? replaced->Now() : SystemClock::Instance().Now();
+}
+
+Clock* LocalTime::ReplaceClock(Clock* clock) {
+    return g_clock.exchange(clock);
 }
 
 std::string LocalTime::FormatDate(const std::string& picture, const LocalDateTime& t) {

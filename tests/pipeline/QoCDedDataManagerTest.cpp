@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../definition/DefinitionFixture.h"
+#include "FaultyFileSystem.h"
 #include "TestRun.h"
 #include "TestSupport.h"
 #include "csv/QoCDedCsvFile.h"
@@ -429,28 +430,15 @@ TEST_F(FinalizeTest, FileNamesMayNotLeaveTheOutputFolder) {
 
 TEST_F(FinalizeTest, CancellationAfterTheThirdFileLeavesNothingBehind) {
     for (int i = 1; i <= 5; ++i)
-        Add("K" + std::to_string(i), std::to_string(i) + ".xml",
-            i == 3 ? "<c>" + std::string(1 << 20, 'x') + "</c>" : "<d/>");
-    // The third file is a pipe: the reader cancels the run as soon as the
-    // file is opened, and the write cannot end before the reader drains it.
-    const fs::path pipe = out() / "3.xml";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::atomic<bool> opened{false};
-    std::thread reader([&] {
-        const int fd = ::open(pipe.c_str(), O_RDONLY);
-        opened = true;
-        cancel = true;
-        char buffer[65536];
-        while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-    });
-    const int result = manager.MakeDataFinalize(store, &job);
-    if (!opened)
-        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // free the reader
-    reader.join();
-    EXPECT_EQ(result, 1);
+        Add("K" + std::to_string(i), std::to_string(i) + ".xml", "<d/>");
+    // The run is cancelled while the third file is being created.
+    FaultyFileSystem files;
+    int creates = 0;
+    files.before = [&](const FileCallInfo& info) {
+        if (info.call == FileCall::kCreateExclusive && ++creates == 3)
+            cancel = true;
+    };
+    EXPECT_EQ(manager.MakeDataFinalize(store, &job), 1);
     EXPECT_TRUE(store.keys.empty() && store.documents.empty());
     EXPECT_EQ(store.writtenFiles.size(), 3u);
     EXPECT_EQ(manager.DeleteFiles(store), 1);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "TestSupport.h"
+#include "platform/ReadableFile.h"
 #include "platform/Utf8.h"
 
 namespace tovrel {
@@ -89,6 +91,101 @@ TEST_F(FileSystemTest, WritesReplaceAndCreateNewIsExclusive) {
     EXPECT_TRUE(FileSystem::DeleteFile(fresh));
     EXPECT_FALSE(FileSystem::DeleteFile(fresh));
     EXPECT_FALSE(FileSystem::DeleteFile(W(dir_.path().string())));
+}
+
+// A link planted under a name is never followed: creates refuse it, moves
+// and whole-file writes replace the link itself.
+TEST_F(FileSystemTest, LinksUnderATargetNameAreReplacedNeverFollowed) {
+    const std::string outside = dir_.Write("outside.txt", "keep");
+    const std::string link = dir_.Path("target.xml");
+    ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+    const std::string dangling = dir_.Path("dangling.xml");
+    ASSERT_EQ(::symlink(dir_.Path("nowhere").c_str(), dangling.c_str()), 0);
+
+    for (const std::string& name : {link, dangling}) {
+        const CreatedFile created = FileSystem::Backend().CreateExclusive(W(name));
+        EXPECT_EQ(created.outcome, CreateOutcome::kExists) << name;
+        EXPECT_FALSE(created.file);
+    }
+    EXPECT_FALSE(FileSystem::CreateNewFile(W(dangling)));
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("nowhere")));
+
+    ASSERT_TRUE(FileSystem::WriteWholeFile(W(link), "new", 3));
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::ReadFileBytes(link), "new");
+    EXPECT_EQ(test::ReadFileBytes(outside), "keep");
+
+    const std::string staged = dir_.Write("staged.tmp", "moved");
+    ASSERT_TRUE(FileSystem::MoveReplacing(W(staged), W(dangling)));
+    EXPECT_EQ(test::ReadFileBytes(dangling), "moved");
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("nowhere")));
+    EXPECT_FALSE(std::filesystem::exists(staged));
+}
+
+TEST_F(FileSystemTest, MovesReplaceFilesButNotFoldersOrReadOnlyFiles) {
+    const std::string from = dir_.Write("from.tmp", "new");
+    const std::string plain = dir_.Write("plain.xml", "old");
+    const std::string readOnly = dir_.Write("readonly.xml", "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string folder = dir_.Path("folder.xml");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+
+    EXPECT_FALSE(FileSystem::MoveReplacing(W(from), W(readOnly)));  // refused even for root
+    EXPECT_FALSE(FileSystem::MoveReplacing(W(from), W(folder)));
+    EXPECT_EQ(test::ReadFileBytes(readOnly), "old");
+    EXPECT_FALSE(FileSystem::WriteWholeFile(W(readOnly), "x", 1));
+    ASSERT_TRUE(FileSystem::MoveReplacing(W(from), W(plain)));
+    EXPECT_EQ(test::ReadFileBytes(plain), "new");
+    EXPECT_FALSE(std::filesystem::exists(from));
+    // Nothing is left of the failed whole-file write.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("~tovrel-")) << entry.path();
+}
+
+TEST_F(FileSystemTest, MovesThatMustNotReplaceLeaveTakenNamesAlone) {
+    const std::string from = dir_.Write("from.tmp", "new");
+    const std::string taken = dir_.Write("taken.csv", "old");
+    const std::string dangling = dir_.Path("dangling.csv");
+    ASSERT_EQ(::symlink(dir_.Path("nowhere").c_str(), dangling.c_str()), 0);
+    EXPECT_EQ(FileSystem::MoveNoReplace(W(from), W(taken)), CreateOutcome::kExists);
+    EXPECT_EQ(FileSystem::MoveNoReplace(W(from), W(dangling)), CreateOutcome::kExists);
+    EXPECT_EQ(test::ReadFileBytes(taken), "old");
+    EXPECT_EQ(FileSystem::MoveNoReplace(W(from), W(dir_.Path("no/such"))), CreateOutcome::kFailed);
+    EXPECT_EQ(FileSystem::MoveNoReplace(W(from), W(dir_.Path("free.csv"))), CreateOutcome::kDone);
+    EXPECT_EQ(test::ReadFileBytes(dir_.Path("free.csv")), "new");
+    EXPECT_FALSE(std::filesystem::exists(from));
+}
+
+TEST_F(FileSystemTest, TemporaryFilesAreFreshAndExclusive) {
+    const std::u16string folder = W(dir_.path().string());
+    std::optional<NamedFile> first = FileSystem::CreateTemporaryFile(folder);
+    std::optional<NamedFile> second = FileSystem::CreateTemporaryFile(folder);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->path, second->path);
+    const std::string name = std::filesystem::path(Utf8::FromUtf16(first->path)).filename();
+    EXPECT_TRUE(name.starts_with("~tovrel-") && name.ends_with(".tmp")) << name;
+    EXPECT_EQ(name.size(), std::string("~tovrel-").size() + 16 + 4);
+    ASSERT_TRUE(first->file->Write("abc", 3));
+    EXPECT_TRUE(first->file->Flush());
+    EXPECT_TRUE(first->file->Close());
+    EXPECT_FALSE(first->file->Close());
+    EXPECT_FALSE(first->file->Write("d", 1));
+    EXPECT_EQ(FileSystem::ReadWholeFile(first->path), "abc");
+    EXPECT_FALSE(FileSystem::CreateTemporaryFile(W(dir_.Path("missing"))));
+}
+
+TEST_F(FileSystemTest, ExactReadsNoticeAFileThatChangedSize) {
+    const std::string path = dir_.Write("data.csv", "0123456789");
+    for (const int change : {-4, 0, 4}) {
+        std::optional<ReadableFile> file = ReadableFile::Open(W(path));
+        ASSERT_TRUE(file);
+        const std::optional<uint64_t> size = file->Size();
+        ASSERT_EQ(size, 10u);
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(10 + change));
+        std::string bytes(10, '\0');
+        EXPECT_EQ(file->ReadExactly(bytes.data(), bytes.size()), change == 0) << change;
+        std::filesystem::resize_file(path, 10);
+    }
 }
 
 TEST_F(FileSystemTest, UniqueFilesAreNewAndNamedLikeWindowsTemporaryFiles) {
