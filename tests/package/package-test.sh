@@ -80,7 +80,9 @@ done
 # header that includes one not installed fails here).
 (cd "$prefix/include/tovrel" && find . -name '*.h' | sed 's|^\./|#include "|; s|$|"|') >"$tmp/all.cpp"
 "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags \
-  -I"$prefix/include/tovrel" "$tmp/all.cpp" || fail "the installed headers do not compile on their own"
+  -I"$prefix/include/tovrel" "$tmp/all.cpp" ||
+  fail "the installed headers do not compile on their own: a public header includes one" \
+    "that is not installed (add it to TOVREL_PUBLIC_HEADERS in cmake/TovrelPackage.cmake)"
 
 # find_package(Tovrel): no package registry, no system prefix of the build's.
 cmake -S "$source/examples/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
