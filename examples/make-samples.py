@@ -127,7 +127,8 @@ def mutual(member, name, more=None):
 
 def kind006():
     clean = [
-        mutual("S00000001", "高橋　健一"),
+        # A remark as spreadsheets write it: quoted, with a comma, quotes and markup.
+        mutual("S00000001", "高橋　健一", more={39: 'ご本人分, "特別"掛金 & <前納>'}),
         mutual("S00000002", "伊藤　美咲", more={6: "3", 29: "2022", 30: "10", 31: "1",
                                            **{9 + m: "" for m in range(9)},
                                            21: "60000", 22: "20000", 23: "12", 24: "12"}),

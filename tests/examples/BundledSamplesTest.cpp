@@ -335,6 +335,76 @@ TEST_P(BundledSamples, MistakesGiveTheirErrorsInEveryOperation) {
     EXPECT_TRUE(data.documents.empty());
 }
 
+// Cells whose way into the document the template shapes: options on the
+// value, fixed texts chosen by another column, escaping, CSV quoting.
+struct ExpectedValue {
+    std::string kind;
+    std::string key;   // the document
+    std::string path;  // element names below the root; "name@n" is the n-th (1-based)
+    std::string text;
+};
+
+const std::vector<ExpectedValue>& Values() {
+    static const std::vector<ExpectedValue> values = {
+        // removeLeadingPlusSign and zeroSuppress: +30000 and 000360000
+        {"006", "00001", "KSC00000/KSC00010", "30000"},
+        {"006", "00003", "KSC00000/KSC00200", "360000"},
+        // a quoted cell with a comma, doubled quotes, an ampersand and angle brackets
+        {"006", "00001", "KSD00000/KSD00050", "ご本人分, \"特別\"掛金 & <前納>"},
+        // a fixed text for the deduction class of the contract (refcol, refval)
+        {"001", "K0002", "WCE00000@2/WCE00052", "介護医療保険料"},
+        {"002", "C0001", "WDE00000@2/WDE00033", "地震保険料・旧長期損害保険料"},
+        // the eleventh donation of a donor opens page 2
+        {"004", "F0001", "TEG830-2/WMN00000/WMN00010/WMN00030", "H0000011"},
+    };
+    return values;
+}
+
+const XmlElement* Find(const XmlElement& root, const std::string& path) {
+    const XmlElement* at = &root;
+    size_t from = 0;
+    while (at != nullptr && from <= path.size()) {
+        const size_t slash = std::min(path.find('/', from), path.size());
+        std::string name = path.substr(from, slash - from);
+        size_t nth = 1;
+        if (const size_t mark = name.find('@'); mark != std::string::npos) {
+            nth = std::stoul(name.substr(mark + 1));
+            name.resize(mark);
+        }
+        const XmlElement* next = nullptr;
+        for (const XmlElement& child : at->children)
+            if (child.name == name && --nth == 0) {
+                next = &child;
+                break;
+            }
+        at = next;
+        from = slash + 1;
+    }
+    return at;
+}
+
+TEST(BundledSampleValues, CellsReachTheirElements) {
+    for (const ExpectedValue& value : Values()) {
+        SCOPED_TRACE("kind " + value.kind + ", document " + value.key + ", " + value.path);
+        const FormCase& form =
+            *std::find_if(Forms().begin(), Forms().end(),
+                          [&](const FormCase& f) { return f.kind == value.kind; });
+        ResetCollector();
+        const RunOutcome run = ExampleRunner::ConvertData(ExampleRunner::Sample(CleanSample(form)),
+                                                          form.kind, form.version);
+        const auto document = std::find_if(
+            run.documents.begin(), run.documents.end(),
+            [&](const ProducedDocument& d) { return Fields(d.resultLine).at(0) == value.key; });
+        ASSERT_NE(document, run.documents.end());
+        std::string error;
+        const std::optional<XmlElement> root = XmlTree::Parse(document->xml, error);
+        ASSERT_TRUE(root.has_value()) << error;
+        const XmlElement* element = Find(*root, value.path);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->text, value.text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, BundledSamples, ::testing::ValuesIn(Forms()),
                          [](const ::testing::TestParamInfo<FormCase>& info) {
                              return "kind" + info.param.kind;
