@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "CancelSignals.h"
@@ -18,6 +17,7 @@
 #include "component/CCDCCsvConvXML.h"
 #include "component/WorkerCount.h"
 #include "platform/CodePage932.h"
+#include "platform/ComRef.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 
@@ -42,10 +42,6 @@ std::u16string FileNameOf(const std::u16string& resultLine) {
         return {};
     return resultLine.substr(open + 2, close - open - 2);
 }
-
-struct Releaser {
-    void operator()(IUnknown* p) const { p->Release(); }
-};
 
 long long NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -96,13 +92,13 @@ int ToolRunner::Run() {
     }
 
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
-    CDICsvConvXML* object = nullptr;
-    if (FAILED(CCDCCsvConvXML::CreateInstance(&object))) {
+    // Released only after the signal thread has ended.
+    ComRef<CDICsvConvXML> objectRef;
+    if (FAILED(CCDCCsvConvXML::CreateInstance(objectRef.out()))) {
         std::fprintf(stderr, "tovrel: the component cannot be created\n");
         return kExitNotStarted;
     }
-    // Released only after the signal thread has ended.
-    const std::unique_ptr<CDICsvConvXML, Releaser> objectRef(object);
+    CDICsvConvXML* const object = objectRef.get();
     // Before the first worker thread: the signals go to this thread only.
     // A signal after the run has ended just ends the tool.
     CancelSignals signals([&callback, object](int signal) {

@@ -545,17 +545,14 @@ HRESULT CCDCCsvConvXML::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pb
         }
         result_.put_DetailErrorInfo(u"");
         static const std::u16string kEmpty;
-        BSTR csv = BstrFromText(document ? document->resultLine : kEmpty);
-        BSTR xml = BstrFromText(document ? document->xml : kEmpty);
-        if (csv == nullptr || xml == nullptr) {
-            SysFreeString(csv);
-            SysFreeString(xml);
+        BstrHolder csv(BstrFromText(document ? document->resultLine : kEmpty));
+        BstrHolder xml(BstrFromText(document ? document->xml : kEmpty));
+        if (csv.get() == nullptr || xml.get() == nullptr)
             throw std::bad_alloc();
-        }
         if (readable)
             ++store.readPosition;
-        *pbstrCsvData = csv;
-        *pbstrXmlData = xml;
+        *pbstrCsvData = csv.release();
+        *pbstrXmlData = xml.release();
         return S_OK;
     } catch (...) {
         RecordImmediateFailure(method, logmsg::kUnexpected);

@@ -4,12 +4,10 @@ namespace tovrel {
 
 ConvJob::ConvJob(IUnknown* object, IBindStatusCallback* callback,
                  const std::atomic<bool>* cancelFlag)
-    : object_(object), callback_(callback), cancelFlag_(cancelFlag) {
+    : object_(ComRef<IUnknown>::Share(object)),
+      callback_(ComRef<IBindStatusCallback>::Share(callback)),
+      cancelFlag_(cancelFlag) {
     VariantInit(&csvData);
-    if (object_)
-        object_->AddRef();
-    if (callback_)
-        callback_->AddRef();
 }
 
 ConvJob::~ConvJob() {
@@ -18,10 +16,6 @@ ConvJob::~ConvJob() {
     if (thread.joinable())
         thread.detach();
     VariantClear(&csvData);
-    if (callback_)
-        callback_->Release();
-    if (object_)
-        object_->Release();
 }
 
 void ConvJob::ReportProgress(uint32_t progress, uint32_t progressMax) const {

@@ -10,6 +10,7 @@
 
 #include "common/RunContext.h"
 #include "platform/BindStatusCallback.h"
+#include "platform/ComRef.h"
 #include "platform/Variant.h"
 
 namespace tovrel {
@@ -26,8 +27,8 @@ public:
     bool IsCancelled() const override { return cancelFlag_ != nullptr && cancelFlag_->load(); }
     // OnProgress(progress, max, 0, "") on the callback, if there is one.
     void ReportProgress(uint32_t progress, uint32_t progressMax) const override;
-    IBindStatusCallback* Callback() const { return callback_; }
-    IUnknown* Object() const { return object_; }
+    IBindStatusCallback* Callback() const { return callback_.get(); }
+    IUnknown* Object() const { return object_.get(); }
 
     // Argument copies (a null BSTR is the empty text).
     std::u16string csvFilePath;
@@ -45,8 +46,8 @@ public:
     std::thread::id threadId;
 
 private:
-    IUnknown* object_;
-    IBindStatusCallback* callback_;
+    ComRef<IUnknown> object_;
+    ComRef<IBindStatusCallback> callback_;  // released before object_
     const std::atomic<bool>* cancelFlag_;
 };
 

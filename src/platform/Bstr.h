@@ -44,6 +44,12 @@ public:
         return &b_;
     }
     std::u16string text() const { return BstrText(b_); }
+    // Hands the BSTR to the caller, who frees it from then on.
+    BSTR release() {
+        BSTR b = b_;
+        b_ = nullptr;
+        return b;
+    }
 
 private:
     BSTR b_ = nullptr;

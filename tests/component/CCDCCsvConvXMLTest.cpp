@@ -76,7 +76,7 @@ private:
 // ---- immediate results ----
 
 TEST_F(FacadeTest, NullCallbackFailsAtOnceWithTheUnexpectedError) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const BstrHolder path(u"a.csv"), kind(u"005"), version(u"1.0"), defs(Defs()), soft(u"s"),
         none(u"");
     VARIANT data = TextVariant(u"");
@@ -110,7 +110,7 @@ TEST_F(FacadeTest, NullOutPointersFailWithTheUnexpectedError) {
         {"GetError", [](CDICsvConvXML* o, BSTR*) { return o->GetError(nullptr); }},
     };
     for (const auto& [name, call] : cases) {
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         BstrHolder sentinel(u"x");
         BSTR other = sentinel.get();
         EXPECT_EQ(call(object.get(), &other), E_POINTER) << name;
@@ -123,7 +123,7 @@ TEST_F(FacadeTest, NullOutPointersFailWithTheUnexpectedError) {
 
 TEST_F(FacadeTest, NullCallbackIsLoggedWithTheOperationName) {
     DebugLog log(dir_.path());
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const BstrHolder path(u"a.csv"), kind(u"005"), version(u"1.0"), defs(Defs());
     ASSERT_EQ(
         object->CsvCheckToDeduction(path.get(), kind.get(), version.get(), defs.get(), nullptr),
@@ -134,7 +134,7 @@ TEST_F(FacadeTest, NullCallbackIsLoggedWithTheOperationName) {
 }
 
 TEST_F(FacadeTest, NewObjectHasNoErrorTextAndNoDocuments) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     BstrHolder error(u"x");
     EXPECT_EQ(object->GetError(error.out()), S_OK);
     EXPECT_EQ(error.get(), nullptr);  // never set
@@ -147,7 +147,7 @@ TEST_F(FacadeTest, NewObjectHasNoErrorTextAndNoDocuments) {
 }
 
 TEST_F(FacadeTest, AnswersItsInterfacesAndCountsReferences) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     void* p = nullptr;
     ASSERT_EQ(object->QueryInterface(IID_CDICsvConvXML, &p), S_OK);
     EXPECT_EQ(p, object.get());
@@ -165,7 +165,7 @@ TEST_F(FacadeTest, AnswersItsInterfacesAndCountsReferences) {
 // ---- check runs ----
 
 TEST_F(FacadeTest, CleanCheckReportsStartProgressAndStop) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const RunResult r = Check(object.get(), WriteCsv("clean.csv", Records(3)));
     ASSERT_EQ(r.started, S_OK);
     EXPECT_EQ(r.stopped, S_OK);
@@ -186,7 +186,7 @@ TEST_F(FacadeTest, CleanCheckReportsStartProgressAndStop) {
 }
 
 TEST_F(FacadeTest, CheckWithRecordErrorsStopsWithEFailAndTheDetailText) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     std::vector<Cells> records = RecordsWithError();
     records[2][2].clear();  // record 3, column 3 empty as well
     const RunResult r = Check(object.get(), WriteCsv("errors.csv", records));
@@ -230,7 +230,7 @@ TEST_P(ArgumentTest, CheckReportsTheArgument) {
         defs.clear();
     else if (!c.defs.empty())
         defs = dir_.U16Path(c.defs);
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const RunResult r = Check(object.get(), path, c.kind, c.version, defs);
     ASSERT_EQ(r.started, S_OK);
     EXPECT_EQ(r.error, c.expected);
@@ -253,14 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FacadeTest, ConversionArgumentsAreChecked) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const std::u16string path = WriteCsv("a.csv", Records(1));
     EXPECT_EQ(Convert(object.get(), path, u"", u"005", u"1.0", u"").error, "99999-005-HCD6031E");
     EXPECT_EQ(Convert(object.get(), path, dir_.U16Path("nowhere")).error, "99999-007-HCD6016E");
 }
 
 TEST_F(FacadeTest, FileLevelErrorsStopTheRun) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     std::vector<Cells> wide = Records(2);
     wide[0].push_back("x");
     EXPECT_EQ(Check(object.get(), WriteCsv("wide.csv", wide)).error, "00001-000-HCD6029E");
@@ -276,7 +276,7 @@ TEST_F(FacadeTest, FileLevelErrorsStopTheRun) {
 }
 
 TEST_F(FacadeTest, InterRecordErrorsOfAGroup) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     std::vector<Cells> records = {Record001(1, "G1"), Record001(2, "G1")};
     records[1][6] = "別の会社";  // column 7 must agree within a grouping code
     const RunResult r = Check(object.get(), WriteCsv("group.csv", records), u"001", u"1.1");
@@ -293,7 +293,7 @@ TEST_F(FacadeTest, InterRecordErrorsOfAGroup) {
 // ---- conversions and documents ----
 
 TEST_F(FacadeTest, DataConversionHandsOutDocumentsInProductionOrder) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const RunResult r = ConvertText(object.get(), Records(3));
     ASSERT_EQ(r.stopped, S_OK) << r.error;
     EXPECT_EQ(r.error, "");
@@ -320,7 +320,7 @@ TEST_F(FacadeTest, DataConversionHandsOutDocumentsInProductionOrder) {
 }
 
 TEST_F(FacadeTest, LinesGiveTheSameDocumentsAsOneText) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(3)).stopped, S_OK);
     const std::vector<Document> fromText = Documents(object.get());
 
@@ -343,8 +343,8 @@ TEST_F(FacadeTest, LinesGiveTheSameDocumentsAsOneText) {
 }
 
 TEST_F(FacadeTest, TextPassedByReferenceIsCopiedBeforeTheCallReturns) {
-    Ref<CDICsvConvXML> object = NewObject();
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<CDICsvConvXML> object = NewObject();
+    ComRef<TestCallback> callback = TestCallback::Create();
     callback->HoldStart();
     BSTR text = BstrFromText(Widen(Utf8Text(Records(3))));
     VARIANT data;
@@ -364,7 +364,7 @@ TEST_F(FacadeTest, TextPassedByReferenceIsCopiedBeforeTheCallReturns) {
 }
 
 TEST_F(FacadeTest, FileConversionWritesOneFilePerDocumentAndTheResultList) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const RunResult r = Convert(object.get(), WriteCsv("three.csv", Records(3)), OutFolder());
     ASSERT_EQ(r.stopped, S_OK) << r.error;
     const std::vector<fs::path> files = FilesIn();
@@ -387,7 +387,7 @@ TEST_F(FacadeTest, FileConversionWritesOneFilePerDocumentAndTheResultList) {
 }
 
 TEST_F(FacadeTest, FailedConversionLeavesNoDocuments) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(3)).stopped, S_OK);
     const RunResult failed = ConvertText(object.get(), RecordsWithError());
     EXPECT_EQ(failed.stopped, E_FAIL);
@@ -396,7 +396,7 @@ TEST_F(FacadeTest, FailedConversionLeavesNoDocuments) {
 }
 
 TEST_F(FacadeTest, DocumentsSurviveALaterFailedCheckAndGetFirstEmptiesTheErrorText) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(3)).stopped, S_OK);
     const RunResult check = Check(object.get(), WriteCsv("errors.csv", RecordsWithError()));
     EXPECT_EQ(check.stopped, E_FAIL);
@@ -408,8 +408,8 @@ TEST_F(FacadeTest, DocumentsSurviveALaterFailedCheckAndGetFirstEmptiesTheErrorTe
 // ---- cancellation ----
 
 TEST_F(FacadeTest, CancelDuringACheckEndsItAsASuccess) {
-    Ref<CDICsvConvXML> object = NewObject();
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<CDICsvConvXML> object = NewObject();
+    ComRef<TestCallback> callback = TestCallback::Create();
     CDICsvConvXML* raw = object.get();
     callback->onProgress = [raw](ULONG progress, ULONG) {
         if (progress == 1)
@@ -426,9 +426,9 @@ TEST_F(FacadeTest, CancelDuringACheckEndsItAsASuccess) {
 }
 
 TEST_F(FacadeTest, CancelledFileConversionLeavesNoDocumentsAndNoFiles) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(2)).stopped, S_OK);  // earlier documents
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     CDICsvConvXML* raw = object.get();
     callback->onProgress = [raw](ULONG progress, ULONG) {
         if (progress == 2)
@@ -450,11 +450,11 @@ TEST_F(FacadeTest, CancelledFileConversionLeavesNoDocumentsAndNoFiles) {
 // worker inside the file pass, after the first file was written, until the
 // test has asked for cancellation.
 TEST_F(FacadeTest, CancelWhileWritingFilesRemovesEveryFileOfTheRun) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     const std::u16string out = OutFolder();
     const fs::path fifo = dir_.path() / "out" / "国民年金保険料等控除証明書_00002_山田　太郎2.xml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     const BstrHolder path(WriteCsv("three.csv", Records(3))), kind(u"005"), version(u"1.0"),
         defs(Defs()), soft(u"s"), none(u""), folder(out);
     ASSERT_EQ(object->CsvConvToDeduction(path.get(), kind.get(), version.get(), defs.get(),
@@ -481,11 +481,11 @@ TEST_F(FacadeTest, CancelWhileWritingFilesRemovesEveryFileOfTheRun) {
 }
 
 TEST_F(FacadeTest, CancelBeforeTheBodyKeepsThePreviousOutcome) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(3)).stopped, S_OK);
     ASSERT_EQ(Check(object.get(), WriteCsv("errors.csv", RecordsWithError())).stopped, E_FAIL);
 
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     callback->HoldStart();
     VARIANT data = TextVariant(Widen(Utf8Text(Records(1))));
     const BstrHolder kind(u"005"), version(u"1.0"), defs(Defs()), soft(u"s"), none(u"");
@@ -506,7 +506,7 @@ TEST_F(FacadeTest, CancelBeforeTheBodyKeepsThePreviousOutcome) {
 }
 
 TEST_F(FacadeTest, ANewOperationClearsTheCancelFlag) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     object->SetCancel();
     const RunResult r = Check(object.get(), WriteCsv("errors.csv", RecordsWithError()));
     EXPECT_EQ(r.stopped, E_FAIL);
@@ -517,7 +517,7 @@ TEST_F(FacadeTest, ANewOperationClearsTheCancelFlag) {
 
 class ThrowingComponent final : public CCDCCsvConvXML {
 public:
-    static Ref<CDICsvConvXML> Create() { return Ref<CDICsvConvXML>(new ThrowingComponent()); }
+    static ComRef<CDICsvConvXML> Create() { return ComRef<CDICsvConvXML>(new ThrowingComponent()); }
 
 protected:
     std::unique_ptr<QoCDedDataManager> CreateManager() override {
@@ -526,13 +526,13 @@ protected:
 };
 
 TEST_F(FacadeTest, RunEndedByAnExceptionReportsTheUnexpectedErrorAndLeavesACleanCollector) {
-    Ref<CDICsvConvXML> object = ThrowingComponent::Create();
+    ComRef<CDICsvConvXML> object = ThrowingComponent::Create();
     ASSERT_EQ(Check(object.get(), WriteCsv("a.csv", Records(1))).stopped, E_FAIL);
     EXPECT_EQ(Error(object.get()), kUnexpected);
     EXPECT_EQ(TakeDetail(), "");
 
     // a failed run's text is replaced, not kept
-    Ref<CDICsvConvXML> normal = NewObject();
+    ComRef<CDICsvConvXML> normal = NewObject();
     ASSERT_EQ(Check(normal.get(), WriteCsv("errors.csv", RecordsWithError())).stopped, E_FAIL);
     const RunResult conversion = ConvertText(object.get(), Records(1));
     EXPECT_EQ(conversion.stopped, E_FAIL);
@@ -554,7 +554,7 @@ TEST_F(FacadeTest, StepThatFailsWithoutARecordedErrorReportsTheUnexpectedError) 
                "  <report reportId=\"TEG840\" reportVR=\"1.0\">\n"
                "    <item type=\"Normal\" id=\"KNA00010\" parent=\"NOWHERE\" column=\"3\"/>\n"
                "  </report>\n</definition>\n");
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     VARIANT data = TextVariant(Widen(Utf8Text(Records(1))));
     const RunResult r = ConvertData(object.get(), data, u"005", u"1.0", Widen(defs.string()));
     VariantClear(&data);

@@ -18,8 +18,8 @@ using ThreadsTest = ComponentFixture;
 
 TEST_F(ThreadsTest, TwoObjectsOnTwoThreadsEachGetTheirOwnResult) {
     const std::u16string errors = WriteCsv("errors.csv", RecordsWithError());
-    Ref<CDICsvConvXML> checker = NewObject();
-    Ref<CDICsvConvXML> converter = NewObject();
+    ComRef<CDICsvConvXML> checker = NewObject();
+    ComRef<CDICsvConvXML> converter = NewObject();
     std::thread first([&] {
         for (int i = 0; i < 5; ++i) {
             const RunResult r = Check(checker.get(), errors);
@@ -40,11 +40,11 @@ TEST_F(ThreadsTest, TwoObjectsOnTwoThreadsEachGetTheirOwnResult) {
 }
 
 TEST_F(ThreadsTest, SecondOperationOnTheSameObjectWaitsForTheFirst) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     std::promise<void> reached;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    Ref<TestCallback> first = TestCallback::Create();
+    ComRef<TestCallback> first = TestCallback::Create();
     first->onProgress = [&reached, released](ULONG progress, ULONG) {
         if (progress != 1)
             return;
@@ -58,7 +58,7 @@ TEST_F(ThreadsTest, SecondOperationOnTheSameObjectWaitsForTheFirst) {
               S_OK);
     reached.get_future().wait();  // the first run holds the object now
 
-    Ref<TestCallback> second = TestCallback::Create();
+    ComRef<TestCallback> second = TestCallback::Create();
     ASSERT_EQ(object->CsvCheckToDeduction(clean.get(), kind.get(), version.get(), defs.get(),
                                           second.get()),
               S_OK);
@@ -73,11 +73,11 @@ TEST_F(ThreadsTest, SecondOperationOnTheSameObjectWaitsForTheFirst) {
 }
 
 TEST_F(ThreadsTest, PollingDuringARunAnswersTheLastFinishedRun) {
-    Ref<CDICsvConvXML> object = NewObject();
+    ComRef<CDICsvConvXML> object = NewObject();
     ASSERT_EQ(ConvertText(object.get(), Records(3)).stopped, S_OK);
     const std::vector<Document> before = Documents(object.get());
 
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     VARIANT data = TextVariant(Widen(Utf8Text(Records(200))));
     const BstrHolder kind(u"005"), version(u"1.0"), defs(Defs()), soft(u"s"), none(u"");
     std::atomic<bool> stop{false};
@@ -106,9 +106,9 @@ TEST_F(ThreadsTest, PollingDuringARunAnswersTheLastFinishedRun) {
 }
 
 TEST_F(ThreadsTest, ReleasingTheObjectDuringARunKeepsItAliveUntilTheWorkerEnds) {
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     {
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         VARIANT data = TextVariant(Widen(Utf8Text(Records(50))));
         const BstrHolder kind(u"005"), version(u"1.0"), defs(Defs()), soft(u"s"), none(u"");
         ASSERT_EQ(object->CsvConvToDeductionData(data, kind.get(), version.get(), defs.get(),
@@ -124,8 +124,8 @@ TEST_F(ThreadsTest, ReleasingTheObjectDuringARunKeepsItAliveUntilTheWorkerEnds) 
 // A callback that calls into the component from the worker thread neither
 // blocks the run nor disturbs the errors it collects.
 TEST_F(ThreadsTest, CallbackMayCallTheComponentFromInsideTheRun) {
-    Ref<CDICsvConvXML> object = NewObject();
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<CDICsvConvXML> object = NewObject();
+    ComRef<TestCallback> callback = TestCallback::Create();
     CDICsvConvXML* raw = object.get();
     callback->onProgress = [raw](ULONG progress, ULONG) {
         if (progress != 3)

@@ -20,8 +20,8 @@ std::u16string ComponentFixture::Defs() {
     return Widen(TOVREL_TEST_DATA "/defs");
 }
 
-Ref<CDICsvConvXML> ComponentFixture::NewObject() {
-    Ref<CDICsvConvXML> object;
+ComRef<CDICsvConvXML> ComponentFixture::NewObject() {
+    ComRef<CDICsvConvXML> object;
     EXPECT_EQ(CCDCCsvConvXML::CreateInstance(object.out()), S_OK);
     return object;
 }
@@ -109,7 +109,7 @@ RunResult ComponentFixture::Finish(CDICsvConvXML* object, HRESULT started, TestC
 RunResult ComponentFixture::Check(CDICsvConvXML* object, const std::u16string& path,
                                   const std::u16string& kind, const std::u16string& version,
                                   const std::u16string& defs) const {
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     const BstrHolder p(path), k(kind), v(version), d(defs);
     const HRESULT hr =
         object->CsvCheckToDeduction(p.get(), k.get(), v.get(), d.get(), callback.get());
@@ -120,7 +120,7 @@ RunResult ComponentFixture::Convert(CDICsvConvXML* object, const std::u16string&
                                     const std::u16string& output, const std::u16string& kind,
                                     const std::u16string& version,
                                     const std::u16string& software) const {
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     const BstrHolder p(path), k(kind), v(version), d(Defs()), s(software), n(u""), o(output);
     const HRESULT hr = object->CsvConvToDeduction(p.get(), k.get(), v.get(), d.get(), s.get(),
                                                   n.get(), o.get(), callback.get());
@@ -130,7 +130,7 @@ RunResult ComponentFixture::Convert(CDICsvConvXML* object, const std::u16string&
 RunResult ComponentFixture::ConvertData(CDICsvConvXML* object, const VARIANT& data,
                                         const std::u16string& kind, const std::u16string& version,
                                         const std::u16string& defs) const {
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     const BstrHolder k(kind), v(version), d(defs), s(u"soft"), n(u"");
     const HRESULT hr = object->CsvConvToDeductionData(data, k.get(), v.get(), d.get(), s.get(),
                                                       n.get(), callback.get());

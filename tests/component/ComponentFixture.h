@@ -35,7 +35,7 @@ protected:
     void TearDown() override;
 
     static std::u16string Defs();
-    static Ref<CDICsvConvXML> NewObject();
+    static ComRef<CDICsvConvXML> NewObject();
 
     // A valid kind 005 record (224 columns); n makes the name unique.
     static Cells Record005(int n);

@@ -94,7 +94,7 @@ protected:
         dir_.Write("h.csv", bytes);
         fs::remove_all(dir_.path() / "out");
         fs::create_directory(dir_.path() / "out");
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         const RunResult check = Check(object.get(), dir_.U16Path("h.csv"));
         ExpectDefinedEnd(check, what + " (check)");
         const RunResult convert = Convert(object.get(), dir_.U16Path("h.csv"), dir_.U16Path("out"));
@@ -126,7 +126,7 @@ protected:
     // Check and data conversion of two valid records under the definitions.
     std::pair<std::string, std::string> RunWithDefinitions(const std::string& what,
                                                            const std::u16string& defs) {
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         const RunResult check =
             Check(object.get(), WriteCsv("d.csv", Records(2)), u"005", u"1.0", defs);
         ExpectDefinedEnd(check, what + " (check)");
@@ -229,7 +229,7 @@ TEST_F(HostileInputTest, RandomUtf16DataEndsWithADefinedResult) {
             const int u = unit(random);
             text += static_cast<char16_t>(u < 3000 ? u',' : u < 4000 ? u'\n' : u);
         }
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         VARIANT data = TextVariant(text);
         const RunResult r = ConvertData(object.get(), data);
         VariantClear(&data);
@@ -275,7 +275,7 @@ TEST_F(HostileInputTest, OddCsvDataVariantsEndWithADefinedResult) {
         VariantInit(&data);
         data.vt = c.vt;
         data.byref = c.value;
-        Ref<CDICsvConvXML> object = NewObject();
+        ComRef<CDICsvConvXML> object = NewObject();
         const RunResult r = ConvertData(object.get(), data);
         ExpectDefinedEnd(r, c.name);
         EXPECT_EQ(r.error.empty(), c.succeeds) << c.name << ": " << r.error;

@@ -10,35 +10,10 @@
 #include <vector>
 
 #include "platform/BindStatusCallback.h"
+#include "platform/ComRef.h"
 #include "platform/UnknownImpl.h"
 
 namespace tovrel::test {
-
-// Holds one COM-style reference and releases it.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : p_(p) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T** out() {
-        reset();
-        return &p_;
-    }
-    void reset() {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
-    }
-
-private:
-    T* p_ = nullptr;
-};
 
 struct CallbackEvent {
     enum Kind { kStart, kProgress, kStop } kind;
@@ -51,7 +26,7 @@ struct CallbackEvent {
 
 class TestCallback final : public IBindStatusCallback {
 public:
-    static Ref<TestCallback> Create() { return Ref<TestCallback>(new TestCallback()); }
+    static ComRef<TestCallback> Create() { return ComRef<TestCallback>(new TestCallback()); }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
     ULONG AddRef() override { return count_.AddRefImpl(); }

@@ -173,10 +173,7 @@ TEST_F(QoCDedCsvFileTest, CancelledReadSucceedsWithoutFileLevelCheck) {
 class VariantArg {
 public:
     VariantArg() { VariantInit(&v_); }
-    ~VariantArg() {
-        VariantClear(&v_);
-        SysFreeString(byRefText_);
-    }
+    ~VariantArg() { VariantClear(&v_); }
     VariantArg(const VariantArg&) = delete;
     VariantArg& operator=(const VariantArg&) = delete;
 
@@ -185,9 +182,9 @@ public:
         a.v_.bstrVal = text != nullptr ? SysAllocString(text) : nullptr;
     }
     static void TextByRef(VariantArg& a, const char16_t* text) {
-        a.byRefText_ = SysAllocString(text);
         a.v_.vt = VT_BSTR | VT_BYREF;
-        a.v_.pbstrVal = &a.byRefText_;
+        a.v_.pbstrVal = a.byRefText_.out();
+        *a.v_.pbstrVal = SysAllocString(text);
     }
     // Null entries become null elements.
     static void Lines(VariantArg& a, const std::vector<const char16_t*>& lines, LONG lower = 0) {
@@ -196,9 +193,8 @@ public:
             if (lines[i] == nullptr)
                 continue;
             LONG index = lower + static_cast<LONG>(i);
-            BSTR element = SysAllocString(lines[i]);
-            SafeArrayPutElement(array, &index, element);
-            SysFreeString(element);
+            const BstrHolder element(lines[i]);
+            SafeArrayPutElement(array, &index, element.get());
         }
         a.v_.vt = VT_ARRAY | VT_BSTR;
         a.v_.parray = array;
@@ -207,9 +203,9 @@ public:
     static void Whole(VariantArg& a, std::u16string_view text, bool byRef) {
         BSTR value = SysAllocStringLen(text.data(), static_cast<unsigned>(text.size()));
         if (byRef) {
-            a.byRefText_ = value;
             a.v_.vt = VT_BSTR | VT_BYREF;
-            a.v_.pbstrVal = &a.byRefText_;
+            a.v_.pbstrVal = a.byRefText_.out();
+            *a.v_.pbstrVal = value;
         } else {
             a.v_.vt = VT_BSTR;
             a.v_.bstrVal = value;
@@ -219,10 +215,9 @@ public:
         SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
         for (size_t i = 0; i < lines.size(); ++i) {
             LONG index = static_cast<LONG>(i);
-            BSTR element =
-                SysAllocStringLen(lines[i].data(), static_cast<unsigned>(lines[i].size()));
-            SafeArrayPutElement(array, &index, element);
-            SysFreeString(element);
+            const BstrHolder element(
+                SysAllocStringLen(lines[i].data(), static_cast<unsigned>(lines[i].size())));
+            SafeArrayPutElement(array, &index, element.get());
         }
         a.v_.vt = VT_ARRAY | VT_BSTR;
         a.v_.parray = array;
@@ -232,7 +227,7 @@ public:
 
 private:
     VARIANT v_;
-    BSTR byRefText_ = nullptr;
+    BstrHolder byRefText_;  // the text a by-reference VARIANT points at
 };
 
 TEST_F(QoCDedCsvFileTest, ReadDataAcceptsTextsAndArraysOfLines) {

@@ -23,12 +23,12 @@ using Start = std::function<HRESULT(CDICsvConvXML*, IBindStatusCallback*)>;
 
 RunOutcome Run(const Start& start) {
     RunOutcome outcome;
-    Ref<CDICsvConvXML> object;
+    ComRef<CDICsvConvXML> object;
     if (CCDCCsvConvXML::CreateInstance(object.out()) != S_OK || object.get() == nullptr) {
         ADD_FAILURE() << "the component object cannot be created";
         return outcome;
     }
-    Ref<TestCallback> callback = TestCallback::Create();
+    ComRef<TestCallback> callback = TestCallback::Create();
     outcome.started = start(object.get(), callback.get());
     if (SUCCEEDED(outcome.started)) {
         if (callback->WaitForStop(kRunLimit))
