@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "ColumnNames.h"
 #include "CsvDataInput.h"
 #include "CsvRecords.h"
+#include "DefinitionColumns.h"
 #include "HtmlReport.h"
 #include "common/QoCDedCommon.h"
 #include "csv/QoCDedCsvFile.h"
@@ -80,7 +80,9 @@ bool ErrorReport::Write(const ToolOptions& options, const RunReport& report,
     input.failed = !report.started || FAILED(report.hresult);
     input.errors = &report.errors;
     input.csv = csv ? &*csv : nullptr;
-    input.columnNames = ColumnNames::Read(options.definitions, options.kind, options.formVersion);
+    const DefinitionColumns columns =
+        DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
+    input.columns = &columns;
     for (long argument = 1; argument <= kLastArgument; ++argument)
         input.argumentNames[argument] = ToolReport::ArgumentName(options, argument);
 

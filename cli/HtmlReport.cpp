@@ -271,11 +271,19 @@ void WriteGrid(const HtmlReportInput& in, const std::map<long, CellErrors>& reco
         for (const auto& [column, list] : cells)
             if (column > 0)
                 errorColumns.insert(column);
-    columns.insert(errorColumns.begin(), errorColumns.end());
+    for (const long column : errorColumns) {
+        if (in.columns == nullptr) {
+            columns.insert(column);
+            continue;
+        }
+        const std::set<long> partners = in.columns->Partners(column);
+        columns.insert(partners.begin(), partners.end());
+    }
 
     out << "<p>" << static_cast<long>(records.size()) << " of " << in.records
-        << " records have errors. The grid shows the columns with errors and columns 1 and 2; "
-           "every erroneous cell is marked and carries its codes and messages.";
+        << " records have errors. The grid shows columns 1 and 2, the columns with errors and "
+           "the columns checked together with them; every erroneous cell is marked and carries "
+           "its codes and messages.";
     if (in.csv == nullptr)
         out << " The CSV file could not be read again, so the cells show no values.";
     out << "</p>\n";
@@ -283,9 +291,11 @@ void WriteGrid(const HtmlReportInput& in, const std::map<long, CellErrors>& reco
     out << "<div class=\"scroll\"><table class=\"grid\">\n<thead><tr><th>record</th>";
     for (const long column : columns) {
         out << "<th><span class=\"col\">" << column << "</span>";
-        const auto name = in.columnNames.find(column);
-        if (name != in.columnNames.end())
-            out << "<br>" << Esc(name->second);
+        if (in.columns != nullptr) {
+            const auto name = in.columns->Names().find(column);
+            if (name != in.columns->Names().end())
+                out << "<br>" << Esc(name->second);
+        }
         out << "</th>";
     }
     out << "</tr></thead>\n<tbody>\n";

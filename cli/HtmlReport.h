@@ -7,8 +7,9 @@
 // that have errors as a grid, each erroneous cell highlighted with its codes
 // and messages written beside its value. Records without errors are
 // summarised in ranges ("records 120–4000: no errors"), so that the page
-// grows with the errors, not with the file. The grid shows the columns that
-// have errors and the first two columns (kind code, grouping code).
+// grows with the errors, not with the file. The grid shows the first two
+// columns (kind code, grouping code), the columns that have errors, and the
+// columns that a check of the definition looks at together with them.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "CsvRecords.h"
+#include "DefinitionColumns.h"
 #include "ErrorEntries.h"
 
 namespace tovrel::cli {
@@ -35,8 +37,8 @@ struct HtmlReportInput {
     // The records; null when the CSV could not be read, and the grid then
     // shows the erroneous cells without values.
     const CsvRecords* csv = nullptr;
-    std::map<long, std::string> columnNames;    // from the validation definition
-    std::map<long, std::string> argumentNames;  // argument number -> option
+    const DefinitionColumns* columns = nullptr;  // names and partners; null for none
+    std::map<long, std::string> argumentNames;   // argument number -> option
 };
 
 class HtmlReport {

@@ -157,8 +157,9 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "data.csv\n"
         "  tovrel check --kind 005 --form-version 1.0 --report errors.html data.csv\n"
         "  tovrel explain HCD6034E\n"
-        "Exit status: 0 success, 1 the run found errors, 2 usage error or the operation could "
-        "not be started, 130 (143) cancelled by Ctrl-C (SIGTERM).\n"
+        "Exit status: 0 success, 1 the run found errors, 2 usage error, unknown code, the "
+        "operation could not be started or the report not written, 130 (143) cancelled by "
+        "Ctrl-C (SIGTERM).\n"
         "tovrel SUBCOMMAND --help describes the options of a subcommand.\n");
 
     std::vector<Subcommand> subs;

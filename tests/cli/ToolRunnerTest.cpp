@@ -469,6 +469,14 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
          {"<span class=\"where\">record 2 (the whole record)</span>: <code>HCD6029E</code>",
           "<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span class=\"msg\">",
           ">record 1: no errors<", ">record 3: no errors<"}},
+        // An error in the year shows the era beside it: one check reads both.
+        {Check(Write("year.csv", ToSjis(Record(1) + "\r\n" + RecordWith(2, 4, "x") + "\r\n"))),
+         std::nullopt,
+         {"<th>record</th><th><span class=\"col\">1</span><br>kind</th><th><span "
+          "class=\"col\">2</span><br>group</th><th><span "
+          "class=\"col\">3</span><br>yearEra</th><th><span "
+          "class=\"col\">4</span><br>year</th></tr>",
+          "data-col=\"4\" data-codes=\"HCD6037E\">x<span"}},
         // Data from standard input as lines: numbered as the component numbers
         // them, blank lines not counted.
         {ConvertData("-", {"--lines"}),
