@@ -49,9 +49,9 @@ struct CDICsvConvXML : IUnknown {
     // per document and the result list into bstrOutputFolderPath; bstrSoftNM
     // and bstrSakuseiNM (software and producer name) go into every document.
     // When the run ends, its documents replace those of the last conversion
-    // (GetFirst, GetNext). A failed run keeps no documents, but files it had
-    // already written stay; a cancelled run keeps no documents and removes
-    // every file it wrote.
+    // (GetFirst, GetNext): a failed or cancelled run leaves none at all. Files
+    // a failed run had already written stay; a cancelled run removes every
+    // file it wrote.
     virtual HRESULT CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
                                        BSTR bstrVersion, BSTR bstrPropertyFolderPath,
                                        BSTR bstrSoftNM, BSTR bstrSakuseiNM,
@@ -87,8 +87,9 @@ struct CDICsvConvXML : IUnknown {
     virtual HRESULT GetError(BSTR* pbstrErrorCode) = 0;
     // 7: as 2, but the CSV comes in vCSVData, as one BSTR holding the whole
     // text or as a one-dimensional SAFEARRAY of BSTR with one record per
-    // element (no line ends), also by reference; any other type fails the
-    // run with "00000-000-HCD6000E". The text is the CSV file's characters
+    // element (no line ends); the BSTR may also come by reference, and
+    // either inside a VARIANT by reference. Any other type fails the run with
+    // "00000-000-HCD6000E". The text is the CSV file's characters
     // (decoded from Shift_JIS), within the file's size limit. Nothing is
     // written to disk: the documents stay in memory for GetFirst and GetNext.
     virtual HRESULT CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType,

@@ -4,9 +4,11 @@
 // OnProgress(record, records, 0, u"") after each record (record counts from
 // 1); OnStopBinding(the run's HRESULT, u"") last. Their results are not
 // looked at. A started run holds a reference to the sink from the call that
-// started it until its worker ends, after OnStopBinding has returned. A sink may call the
-// component's short operations from inside these calls; it must not let a
-// C++ exception out (the worker would end without the calls still due).
+// started it until its worker ends, after OnStopBinding has returned.
+// A sink may call the component's short operations from inside these calls.
+// It should not let a C++ exception out: one from OnProgress fails the run
+// with "00000-000-HCD6000E", one from OnStartBinding ends the worker at
+// once, without the run and without OnStopBinding.
 #pragma once
 
 #include "platform/Unknown.h"
