@@ -16,6 +16,7 @@
 #include "common/QoCDedCommon.h"
 #include "component/CCDCCsvConvXML.h"
 #include "component/WorkerCount.h"
+#include "output/ResultLine.h"
 #include "platform/CodePage932.h"
 #include "platform/ComRef.h"
 #include "platform/FileSystem.h"
@@ -33,36 +34,10 @@ std::u16string Wide(const std::string& utf8) {
     return Utf8::ToUtf16(utf8);
 }
 
-// The file name at the end of a result line: between its last `,"` and its
-// last double quote.
-std::u16string FileNameOf(const std::u16string& resultLine) {
-    const size_t open = resultLine.rfind(u",\"");
-    const size_t close = resultLine.rfind(u'"');
-    if (open == std::u16string::npos || close == std::u16string::npos || close < open + 2)
-        return {};
-    return resultLine.substr(open + 2, close - open - 2);
-}
-
 long long NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// The result list is named by the second it was written in.
-bool IsResultList(const std::string& name) {
-    static const std::string kPrefix = "保存結果_";
-    static const std::string kSuffix = ".csv";
-    if (name.size() != kPrefix.size() + 14 + kSuffix.size())
-        return false;
-    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
-        return false;
-    if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-        return false;
-    for (size_t i = kPrefix.size(); i < kPrefix.size() + 14; ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -219,7 +194,7 @@ void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) con
         return;
     report.outputFolder = Utf8::FromUtf16(folder);
     for (const ToolDocument& d : report.documents) {
-        const std::u16string name = FileNameOf(Wide(d.csv));
+        const std::u16string name = ResultLine::FileNameOf(Wide(d.csv));
         if (!name.empty())
             report.writtenFiles.push_back(Utf8::FromUtf16(FileSystem::Join(folder, name)));
     }
@@ -227,7 +202,8 @@ void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) con
     std::filesystem::path newest;
     std::filesystem::file_time_type newestTime{};
     for (const auto& entry : std::filesystem::directory_iterator(report.outputFolder, ec)) {
-        if (!entry.is_regular_file(ec) || !IsResultList(entry.path().filename().string()))
+        if (!entry.is_regular_file(ec) ||
+            !ResultLine::IsListName(Wide(entry.path().filename().string())))
             continue;
         const auto time = entry.last_write_time(ec);
         if (ec)

@@ -8,6 +8,7 @@
 #include "csv/QoCDedGeneric.h"
 #include "output/KalvoAddress.h"
 #include "output/RepeatTagTable.h"
+#include "output/ResultLine.h"
 #include "output/ResultLineTable.h"
 #include "output/StylesheetTable.h"
 
@@ -60,16 +61,6 @@ const std::string& CellOf(const QoCDedGeneric& records, int32_t row, int column)
     if (cell == nullptr)
         throw ReportedFailure{};  // recorded by GetCsvContent
     return *cell;
-}
-
-void AppendCsvField(std::u16string& line, std::u16string_view text) {
-    line += u'"';
-    for (char16_t c : text) {
-        if (c == u'"')
-            line += u'"';
-        line += c;
-    }
-    line += u'"';
 }
 
 }  // namespace
@@ -357,37 +348,20 @@ bool QoCDedDataDefReport::GetCsvContent(const QoCDedGeneric* records, int32_t ro
             }
         }
 
-        resultLine.clear();
-        AppendCsvField(resultLine, key.text);
-        resultLine += u',';
-        AppendCsvField(resultLine, single ? std::u16string_view(field2) : u"-");
-        resultLine += u',';
-        AppendCsvField(resultLine, field3);
-        resultLine += u',';
         std::u16string fileName(certificateName);
         fileName += u'_';
         fileName += ToFileNamePart(key.text);
         fileName += u'_';
         fileName += ToFileNamePart(single ? field2 : field3);
         fileName += u".xml";
-        AppendCsvField(resultLine, fileName);
+        resultLine = ResultLine::Build(key.text, single ? std::u16string_view(field2) : u"-",
+                                       field3, fileName);
         return single;
     } catch (...) {
         // Recorded here and carried on up to WriteNode, as in NodeToEdit.
         TOVREL_UNEXPECTED("QoCDedDataDefReport::GetCsvContent");
         throw ReportedFailure{};
     }
-}
-
-std::u16string QoCDedDataDefReport::EscapeCsvField(const std::u16string& text) {
-    std::u16string field;
-    field.reserve(text.size() + 2);
-    for (char16_t c : text) {
-        if (c == u'"')
-            field += u'"';
-        field += c;
-    }
-    return field;
 }
 
 std::u16string QoCDedDataDefReport::ToFileNamePart(const std::u16string& text) {

@@ -43,7 +43,6 @@ public:
     // unexpected error and throws, so that WriteNode fails.
     bool GetCsvContent(const QoCDedGeneric* records, int32_t row, DocumentKey& key,
                        std::u16string& resultLine, std::u16string& producerName);
-    static std::u16string EscapeCsvField(const std::u16string& text);
     static std::u16string ToFileNamePart(const std::u16string& text);
 
     const std::u16string& ReportVersion() const { return reportVersion_; }

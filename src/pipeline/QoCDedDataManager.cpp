@@ -1,6 +1,7 @@
 #include "pipeline/QoCDedDataManager.h"
 
 #include <new>
+#include <optional>
 #include <set>
 
 #include "common/ErrorTable.h"
@@ -12,6 +13,7 @@
 #include "csv/QoCDedCsvDedReport.h"
 #include "definition/FormTable.h"
 #include "definition/QoCDedDefinition.h"
+#include "output/ResultLine.h"
 #include "pipeline/WellFormedCheck.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
@@ -44,7 +46,6 @@ constexpr int kSetOutputFolder = 11;
 constexpr int16_t kModeConvert = 2;
 
 constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-constexpr char16_t kResultListPrefix[] = u"保存結果_";
 
 QoCValidResult& Collector() {
     return QoCValidResult::GetInstance();
@@ -386,14 +387,12 @@ int QoCDedDataManager::WriteFiles(DocumentStore& store, const RunContext* job) {
         auto found = store.documents.find(key);
         if (found != store.documents.end()) {
             std::u16string& line = found->second.resultLine;
-            const size_t open = line.rfind(u",\"");
-            const size_t close = line.rfind(u'"');
-            if (open == std::u16string::npos || close == std::u16string::npos || close < open + 2) {
+            const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
+            if (!span) {
                 TOVREL_UNEXPECTED(kMethod);
                 return 0;
             }
-            const size_t start = open + 2;
-            const std::u16string name = line.substr(start, close - start);
+            const std::u16string name = line.substr(span->start, span->length);
             // The name comes from CSV cells: it may only name a file in the
             // output folder itself.
             if (!IsPlainFileName(name)) {
@@ -402,7 +401,7 @@ int QoCDedDataManager::WriteFiles(DocumentStore& store, const RunContext* job) {
             }
             const std::u16string written = DistinctFileName(name, usedNames);
             if (written != name)
-                line.replace(start, close - start, written);
+                line.replace(span->start, span->length, written);
 
             const std::u16string path = FileSystem::Join(outputFolderPath_, written);
             fileText.assign(kXmlDeclaration);
@@ -420,10 +419,8 @@ int QoCDedDataManager::WriteFiles(DocumentStore& store, const RunContext* job) {
     }
 
     const std::u16string listPath = FileSystem::Join(
-        outputFolderPath_,
-        kResultListPrefix +
-            QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", false)) +
-            u".csv");
+        outputFolderPath_, ResultLine::ListName(QoCDedCommon::ConvToWide(
+                               QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", false))));
     const std::string listBytes = QoCDedCommon::ConvToAnsi(resultText);
     if (QoCDedCommon::WriteFileBytes(listPath, listBytes.data(), listBytes.size()) != 1) {
         // Reported like an XML file that cannot be written, so that the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OutputFixture.h"
+#include "output/ResultLine.h"
 
 namespace tovrel::test {
 namespace {
@@ -618,7 +619,7 @@ TEST(QoCDedDataDefReportTest, FileNamePartsAndCsvFields) {
               "a_b_c_d_e_f_g_h_i_j");
     EXPECT_EQ(Narrow(QoCDedDataDefReport::ToFileNamePart(u"\a\b\t\n\v\f\r\x06\x0e-山.x")),
               "_______\x06\x0e-山.x");
-    EXPECT_EQ(Narrow(QoCDedDataDefReport::EscapeCsvField(u"a\"\"b,c\\")), "a\"\"\"\"b,c\\");
+    EXPECT_EQ(Narrow(ResultLine::EscapeField(u"a\"\"b,c\\")), "a\"\"\"\"b,c\\");
 }
 
 }  // namespace
