@@ -314,7 +314,7 @@ HRESULT CCDCCsvConvXML::LaunchWorker(Operation operation, std::unique_ptr<ConvJo
         raw->thread = std::move(thread);
     } catch (...) {
         job.reset();
-        WorkerCount::Leave();
+        WorkerCount::Leave(std::thread());
         RecordImmediateFailure(method, logmsg::kThreadFailed);
         return E_FAIL;
     }
@@ -356,16 +356,18 @@ void CCDCCsvConvXML::RunWorker(Operation operation, std::unique_ptr<ConvJob> job
         // A throwing callback ends the worker; the clean-up below still runs.
     }
     // The job's references may be the last ones: self is not used after this.
+    // The thread itself is handed to WorkerCount, whose waiters join it, so
+    // that nobody takes the worker for ended while its thread exit (the
+    // libraries' per-thread clean-up) still runs.
+    std::thread own = std::move(job->thread);
     try {
-        if (job->thread.joinable())
-            job->thread.detach();
         job.reset();
     } catch (...) {
     }
     if (SUCCEEDED(coInit))
         CoUninitialize();
     QoCDebugDump::Init();
-    WorkerCount::Leave();
+    WorkerCount::Leave(std::move(own));
 }
 
 // ---- run bodies ----

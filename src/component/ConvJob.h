@@ -41,7 +41,7 @@ public:
     VARIANT csvData;  // the job's own copy; cleared by the destructor
 
     // The worker thread, stored before the worker body may run; the worker
-    // lets go of it (detaches) when it ends.
+    // hands it to WorkerCount when it ends, to be joined there.
     std::thread thread;
     std::thread::id threadId;
 

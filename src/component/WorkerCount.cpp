@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tovrel {
 
@@ -10,7 +12,34 @@ namespace {
 struct Counter {
     std::mutex mutex;
     std::condition_variable none;
-    size_t live = 0;
+    size_t live = 0;                // guarded by mutex
+    std::vector<std::thread> left;  // guarded by mutex; threads still to join
+
+    // At the end of the process: the threads that left are at most in
+    // their exit; wait for it rather than end them (or the process) early.
+    ~Counter() {
+#ifdef _WIN32
+        // Here under the loader lock, which a thread needs to end.
+        for (std::thread& t : left)
+            t.detach();
+#else
+        JoinAll(TakeLeft());
+#endif
+    }
+
+    std::vector<std::thread> TakeLeft() {
+        std::lock_guard lock(mutex);
+        return std::exchange(left, {});
+    }
+
+    static void JoinAll(std::vector<std::thread> threads) {
+        for (std::thread& t : threads) {
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();  // a thread cannot wait for its own end
+            else if (t.joinable())
+                t.join();
+        }
+    }
 };
 
 Counter& State() {
@@ -22,13 +51,21 @@ Counter& State() {
 
 void WorkerCount::Enter() {
     Counter& c = State();
+    Counter::JoinAll(c.TakeLeft());
     std::lock_guard lock(c.mutex);
     ++c.live;
 }
 
-void WorkerCount::Leave() {
+void WorkerCount::Leave(std::thread self) {
     Counter& c = State();
     std::lock_guard lock(c.mutex);
+    if (self.joinable()) {
+        try {
+            c.left.push_back(std::move(self));
+        } catch (...) {
+            self.detach();  // no room to keep it: the old way, unjoined
+        }
+    }
     if (c.live > 0 && --c.live == 0)
         c.none.notify_all();
 }
@@ -41,14 +78,22 @@ size_t WorkerCount::Live() {
 
 void WorkerCount::WaitUntilNone() {
     Counter& c = State();
-    std::unique_lock lock(c.mutex);
-    c.none.wait(lock, [&c] { return c.live == 0; });
+    {
+        std::unique_lock lock(c.mutex);
+        c.none.wait(lock, [&c] { return c.live == 0; });
+    }
+    Counter::JoinAll(c.TakeLeft());
 }
 
 bool WorkerCount::WaitUntilNone(std::chrono::milliseconds timeout) {
     Counter& c = State();
-    std::unique_lock lock(c.mutex);
-    return c.none.wait_for(lock, timeout, [&c] { return c.live == 0; });
+    {
+        std::unique_lock lock(c.mutex);
+        if (!c.none.wait_for(lock, timeout, [&c] { return c.live == 0; }))
+            return false;
+    }
+    Counter::JoinAll(c.TakeLeft());
+    return true;
 }
 
 }  // namespace tovrel

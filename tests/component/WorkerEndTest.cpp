@@ -1,0 +1,102 @@
+// The end of worker threads: whoever waits for the workers (a tool's main
+// before the process ends, a host before it unloads the component) must
+// find them ended, their thread exit included; and many objects ending
+// runs at once must stay sound. The suite also runs under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ComponentFixture.h"
+#include "component/WorkerCount.h"
+
+namespace tovrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> gThreadExitsDone{0};
+
+// Stands for the per-thread state of the libraries a worker uses (the XML
+// library's network layer keeps some in the TLS library): it is destroyed
+// in the thread's exit, after the worker has left the component.
+struct SlowThreadExit {
+    ~SlowThreadExit() {
+        std::this_thread::sleep_for(50ms);
+        gThreadExitsDone.fetch_add(1);
+    }
+};
+
+class WorkerEndTest : public ComponentFixture {};
+
+TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
+    const std::u16string csv = WriteCsv("ok.csv", Records(1));
+    gThreadExitsDone = 0;
+    constexpr int kRuns = 3;
+    std::vector<Ref<CDICsvConvXML>> objects;
+    std::vector<Ref<TestCallback>> callbacks;
+    for (int i = 0; i < kRuns; ++i) {
+        objects.push_back(NewObject());
+        callbacks.push_back(TestCallback::Create());
+        callbacks.back()->onProgress = [](ULONG, ULONG) {
+            thread_local SlowThreadExit state;  // made on the worker thread
+            (void)state;
+        };
+        BstrHolder path(csv);
+        BstrHolder kind(u"005");
+        BstrHolder version(u"1.0");
+        BstrHolder defs(Defs());
+        ASSERT_EQ(objects.back()->CsvCheckToDeduction(path.get(), kind.get(), version.get(),
+                                                      defs.get(), callbacks.back().get()),
+                  S_OK);
+    }
+    for (const Ref<TestCallback>& callback : callbacks) {
+        ASSERT_TRUE(callback->WaitForStop());
+        EXPECT_EQ(callback->StopResult(), S_OK);
+    }
+    WorkerCount::WaitUntilNone();
+    EXPECT_EQ(gThreadExitsDone.load(), kRuns);
+}
+
+// Many objects on many threads, each starting short runs of every kind and
+// letting go of its object while the worker may still be ending.
+TEST_F(WorkerEndTest, ManyObjectsEndingRunsAtOnceStaySound) {
+    const std::u16string clean = WriteCsv("clean.csv", Records(2));
+    const std::u16string errors = WriteCsv("errors.csv", RecordsWithError());
+    constexpr int kThreads = 8;
+    constexpr int kRunsPerThread = 12;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRunsPerThread; ++i) {
+                Ref<CDICsvConvXML> object = NewObject();
+                RunResult r;
+                switch ((t + i) % 3) {
+                    case 0:
+                        r = Check(object.get(), errors);
+                        wrong += r.error == "00002-006-HCD6034E" ? 0 : 1;
+                        break;
+                    case 1:
+                        r = Check(object.get(), clean);
+                        wrong += r.error.empty() ? 0 : 1;
+                        break;
+                    default:
+                        r = ConvertText(object.get(), Records(2));
+                        wrong += r.error.empty() && Documents(object.get()).size() == 2 ? 0 : 1;
+                        break;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(WorkerCount::WaitUntilNone(120s));
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(WorkerCount::Live(), 0u);
+}
+
+}  // namespace
+}  // namespace tovrel::test
