@@ -11,6 +11,7 @@
 
 #include "ComponentFixture.h"
 #include "component/WorkerCount.h"
+#include "platform/Bstr.h"
 
 namespace tovrel::test {
 namespace {
@@ -35,8 +36,8 @@ TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
     const std::u16string csv = WriteCsv("ok.csv", Records(1));
     gThreadExitsDone = 0;
     constexpr int kRuns = 3;
-    std::vector<Ref<CDICsvConvXML>> objects;
-    std::vector<Ref<TestCallback>> callbacks;
+    std::vector<ComRef<CDICsvConvXML>> objects;
+    std::vector<ComRef<TestCallback>> callbacks;
     for (int i = 0; i < kRuns; ++i) {
         objects.push_back(NewObject());
         callbacks.push_back(TestCallback::Create());
@@ -52,7 +53,7 @@ TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
                                                       defs.get(), callbacks.back().get()),
                   S_OK);
     }
-    for (const Ref<TestCallback>& callback : callbacks) {
+    for (const ComRef<TestCallback>& callback : callbacks) {
         ASSERT_TRUE(callback->WaitForStop());
         EXPECT_EQ(callback->StopResult(), S_OK);
     }
@@ -72,7 +73,7 @@ TEST_F(WorkerEndTest, ManyObjectsEndingRunsAtOnceStaySound) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRunsPerThread; ++i) {
-                Ref<CDICsvConvXML> object = NewObject();
+                ComRef<CDICsvConvXML> object = NewObject();
                 RunResult r;
                 switch ((t + i) % 3) {
                     case 0:
