@@ -4,7 +4,6 @@
 #pragma once
 
 #include <new>
-#include <source_location>
 
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
@@ -23,6 +22,21 @@
     } while (0)
 
 namespace tovrel {
+
+// The caller's file and line, as std::source_location gives them; built on
+// the compilers' builtins because clang 14 (the fuzz build) has no
+// std::source_location over libstdc++ 12.
+struct SourcePlace {
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                         int line = __builtin_LINE()) {
+        return SourcePlace{file, line};
+    }
+    const char* file_name() const { return file; }
+    int line() const { return lineNumber; }
+
+    const char* file;
+    int lineNumber;
+};
 
 // What a catch-all does besides writing its debug-log line.
 enum class CatchAll {
@@ -45,7 +59,7 @@ enum class CatchAll {
 // file and line. Call it only while an exception is being handled.
 template <class Failure>
 Failure CaughtUnexpected(const char* method, Failure failure, CatchAll mode = CatchAll::kRecord,
-                         std::source_location where = std::source_location::current()) {
+                         SourcePlace where = SourcePlace::current()) {
     const char* message = logmsg::kUnexpected;
     try {
         throw;
@@ -55,7 +69,7 @@ Failure CaughtUnexpected(const char* method, Failure failure, CatchAll mode = Ca
     }
     if (mode == CatchAll::kRecord)
         QoCValidResult::GetInstance().SetUnexpectedError();
-    QoCDebugDump::Write(where.file_name(), static_cast<int>(where.line()), method, message);
+    QoCDebugDump::Write(where.file_name(), where.line(), method, message);
     return failure;
 }
 
