@@ -102,6 +102,13 @@ struct Subcommand {
 // The parser's message as part of a sentence: "A subcommand is required"
 // becomes "a subcommand is required"; "--kind is required" stays.
 std::string Sentence(std::string text) {
+    // "--kind: 1 required KIND missing" says that the option lacks its value.
+    const size_t colon = text.find(": 1 required ");
+    if (text.starts_with("--") && colon != std::string::npos && text.ends_with(" missing")) {
+        const size_t name = colon + std::string_view(": 1 required ").size();
+        return text.substr(0, colon) + " needs a value (" +
+               text.substr(name, text.size() - name - std::string_view(" missing").size()) + ")";
+    }
     if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
         (std::islower(static_cast<unsigned char>(text[1])) || text[1] == ' '))
         text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));

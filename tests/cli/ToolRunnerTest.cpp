@@ -16,7 +16,9 @@ namespace tovrel::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -155,26 +157,40 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
 
 TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
     const std::string csv = Write("clean.csv", Csv(1));
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"verify", csv},
-        {"check", "--form-version", "1.0", "--definitions", kDefs, csv},
-        {"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
-        {"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines", csv},
-        {"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, csv},
-        {"convert-data", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs,
-         "--software", "s", "--output", "x", csv},
-        {"check", "--kind", "005", "--form-version", "1.0", "--report", csv},
-        {"check", "--kind"},
-        {"explain", "HCD6034E", "HCD6035E"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;  // what the line says is wrong
     };
-    for (const auto& args : cases) {
-        const ToolOutput r = ToolProcess::Run(args);
-        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
-        EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
+    const std::vector<Case> cases = {
+        {{}, "tovrel: a subcommand is required"},
+        {{"verify", csv}, "tovrel: \"verify\" is not a subcommand"},
+        {{"check", "--form-version", "1.0", "--definitions", kDefs, csv},
+         "tovrel check: --kind is required"},
+        {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
+         "tovrel check: CSVFILE is required"},
+        {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines",
+          csv},
+         "tovrel check: the following argument was not expected: --lines"},
+        {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, csv},
+         "tovrel convert: --software is required"},
+        {{"convert-data", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs,
+          "--software", "s", "--output", "x", csv},
+         "tovrel convert-data: the following arguments were not expected: "},
+        {{"check", "--kind", "005", "--form-version", "1.0", "--report", csv},
+         "tovrel check: CSVFILE is required"},
+        {{"check", "--kind"}, "tovrel check: --kind needs a value (KIND)"},
+        {{"explain", "HCD6034E", "HCD6035E"},
+         "tovrel explain: the following argument was not expected: HCD6035E"},
+    };
+    for (const Case& c : cases) {
+        const ToolOutput r = ToolProcess::Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
         // One line that says what is wrong and how the command is used.
-        EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("; usage: tovrel")))
-            << ::testing::PrintToString(args);
+        EXPECT_THAT(Lines(r.err),
+                    ElementsAre(AllOf(StartsWith(c.problem), HasSubstr("; usage: tovrel"),
+                                      EndsWith("--help tells more)"))))
+            << ::testing::PrintToString(c.args);
     }
 }
 
