@@ -40,8 +40,8 @@ endif()
 
 # The public headers: the facade, and what a caller needs to drive it (the
 # COM-shaped types, the callback interface, BSTR, VARIANT and SAFEARRAY, the
-# task allocator, the text conversions of the caller's side, the wait for the
-# worker threads). Every header these include must be in the list too: the
+# task allocator, the holder of a COM reference, the text conversions of the
+# caller's side, the wait for the worker threads). Every header these include must be in the list too: the
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
   component/CCDCCsvConvXML.h
@@ -51,6 +51,7 @@ set(TOVREL_PUBLIC_HEADERS
   platform/BindStatusCallback.h
   platform/Bstr.h
   platform/CodePage932.h
+  platform/ComRef.h
   platform/ComRuntime.h
   platform/ComTypes.h
   platform/SafeArray.h

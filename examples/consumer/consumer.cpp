@@ -17,6 +17,7 @@
 #include "component/CCDCCsvConvXML.h"
 #include "component/WorkerCount.h"
 #include "platform/CodePage932.h"
+#include "platform/ComRef.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -141,11 +142,10 @@ int main(int argc, char** argv) {
     }
     const std::string csv{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 
-    CDICsvConvXML* converter = nullptr;
-    if (FAILED(tovrel::CCDCCsvConvXML::CreateInstance(&converter)))
+    // ComRef holds the one reference of the caller and releases it.
+    tovrel::ComRef<CDICsvConvXML> converter;
+    if (FAILED(tovrel::CCDCCsvConvXML::CreateInstance(converter.out())))
         return 2;
-    const int status =
-        Convert(*converter, argv[1], argv[2], csv, argc == 5 ? argv[4] : TOVREL_DEFINITIONS_DIR);
-    converter->Release();
-    return status;
+    return Convert(*converter.get(), argv[1], argv[2], csv,
+                   argc == 5 ? argv[4] : TOVREL_DEFINITIONS_DIR);
 }
