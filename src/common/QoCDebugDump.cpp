@@ -1,13 +1,10 @@
 #include "common/QoCDebugDump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/AppendOnlyFile.h"
 #include "platform/CodePage932.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
@@ -73,15 +70,7 @@ std::string BuildRecord(const char* file, int line, const char* method,
 // users share: it is created for its owner only and a symbolic link in its
 // place is never followed.
 void AppendToLog(const std::string& path, const std::string& record) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0)
-        return;
-    ssize_t n;
-    do {
-        n = ::write(fd, record.data(), record.size());
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
+    AppendOnlyFile::Append(path, record);
 }
 
 void WriteRecord(const char* file, int line, const char* method, const std::string* ansiMessage) {

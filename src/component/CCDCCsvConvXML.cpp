@@ -85,7 +85,8 @@ HRESULT CopyCsvData(VARIANT& target, const VARIANT& source, int depth = 0) {
     }
     if ((source.vt & VT_BYREF) != 0)
         return S_OK;
-    return VariantCopy(&target, &source);
+    // Some system headers take the source as non-const; it is only read.
+    return VariantCopy(&target, const_cast<VARIANT*>(&source));
 }
 
 struct Step {
@@ -171,7 +172,7 @@ HRESULT CCDCCsvConvXML::CreateInstance(CDICsvConvXML** out) {
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CCDCCsvConvXML::QueryInterface(REFIID riid, void** ppvObject) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::QueryInterface(REFIID riid, void** ppvObject) {
     if (ppvObject == nullptr)
         return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_CDICsvConvXML) {
@@ -183,11 +184,11 @@ HRESULT CCDCCsvConvXML::QueryInterface(REFIID riid, void** ppvObject) {
     return E_NOINTERFACE;
 }
 
-ULONG CCDCCsvConvXML::AddRef() {
+ULONG STDMETHODCALLTYPE CCDCCsvConvXML::AddRef() {
     return refCount_.AddRefImpl();
 }
 
-ULONG CCDCCsvConvXML::Release() {
+ULONG STDMETHODCALLTYPE CCDCCsvConvXML::Release() {
     const ULONG count = refCount_.ReleaseImpl();
     if (count == 0)
         delete this;
@@ -224,28 +225,28 @@ void CCDCCsvConvXML::RecordImmediateFailure(const char* method, const char* mess
 
 // ---- long operations ----
 
-HRESULT CCDCCsvConvXML::CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
-                                            BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                            IBindStatusCallback* pCallback) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::CsvCheckToDeduction(BSTR bstrCsvFilePath,
+                                                              BSTR bstrDeductionType,
+                                                              BSTR bstrVersion,
+                                                              BSTR bstrPropertyFolderPath,
+                                                              IBindStatusCallback* pCallback) {
     return StartJob(Operation::kCheck, "CCDCCsvConvXML::CsvCheckToDeduction", pCallback,
                     bstrCsvFilePath, nullptr, bstrDeductionType, bstrVersion,
                     bstrPropertyFolderPath, nullptr, nullptr, nullptr);
 }
 
-HRESULT CCDCCsvConvXML::CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
-                                           BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                           BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                                           BSTR bstrOutputFolderPath,
-                                           IBindStatusCallback* pCallback) {
+HRESULT STDMETHODCALLTYPE
+CCDCCsvConvXML::CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType, BSTR bstrVersion,
+                                   BSTR bstrPropertyFolderPath, BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                   BSTR bstrOutputFolderPath, IBindStatusCallback* pCallback) {
     return StartJob(Operation::kConvFile, "CCDCCsvConvXML::CsvConvToDeduction", pCallback,
                     bstrCsvFilePath, nullptr, bstrDeductionType, bstrVersion,
                     bstrPropertyFolderPath, bstrSoftNM, bstrSakuseiNM, bstrOutputFolderPath);
 }
 
-HRESULT CCDCCsvConvXML::CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType,
-                                               BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                               BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                                               IBindStatusCallback* pCallback) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::CsvConvToDeductionData(
+    VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+    BSTR bstrSoftNM, BSTR bstrSakuseiNM, IBindStatusCallback* pCallback) {
     return StartJob(Operation::kConvData, "CCDCCsvConvXML::CsvConvToDeductionData", pCallback,
                     nullptr, &vCSVData, bstrDeductionType, bstrVersion, bstrPropertyFolderPath,
                     bstrSoftNM, bstrSakuseiNM, nullptr);
@@ -351,7 +352,7 @@ void CCDCCsvConvXML::RunWorker(Operation operation, std::unique_ptr<ConvJob> job
                 hr = E_FAIL;
             }
         }
-        callback->OnStopBinding(self->cancel_.load() ? S_OK : hr, u"");
+        callback->OnStopBinding(self->cancel_.load() ? S_OK : hr, OLESTR(""));
     } catch (...) {
         // A throwing callback ends the worker; the clean-up below still runs.
     }
@@ -509,11 +510,11 @@ void CCDCCsvConvXML::Publish(const std::u16string& detail, DocumentStore* docume
 
 // ---- short operations ----
 
-HRESULT CCDCCsvConvXML::GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
     return HandOutDocument(true, pbstrCsvData, pbstrXmlData);
 }
 
-HRESULT CCDCCsvConvXML::GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
     return HandOutDocument(false, pbstrCsvData, pbstrXmlData);
 }
 
@@ -562,12 +563,12 @@ HRESULT CCDCCsvConvXML::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pb
     }
 }
 
-HRESULT CCDCCsvConvXML::SetCancel() {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::SetCancel() {
     cancel_.store(true);
     return S_OK;
 }
 
-HRESULT CCDCCsvConvXML::GetError(BSTR* pbstrErrorCode) {
+HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::GetError(BSTR* pbstrErrorCode) {
     static constexpr const char* kMethod = "CCDCCsvConvXML::GetError";
     try {
         if (pbstrErrorCode == nullptr) {

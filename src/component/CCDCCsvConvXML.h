@@ -22,7 +22,7 @@ namespace tovrel {
 class ConvJob;
 class QoCDedDataManager;
 
-class CCDCCsvConvXML : public CDICsvConvXML {
+class CCDCCsvConvXML : public DispatchImpl<CDICsvConvXML, IID_CDICsvConvXML> {
 public:
     // Outcome and products of the last finished run.
     class CSVConvResult {
@@ -48,27 +48,30 @@ public:
     // running worker holds a reference of its own, so the caller may
     // Release during a run.
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
 
-    HRESULT CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType, BSTR bstrVersion,
-                                BSTR bstrPropertyFolderPath,
-                                IBindStatusCallback* pCallback) override;
-    HRESULT CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType, BSTR bstrVersion,
-                               BSTR bstrPropertyFolderPath, BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                               BSTR bstrOutputFolderPath, IBindStatusCallback* pCallback) override;
-    HRESULT GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
-    HRESULT GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
-    HRESULT SetCancel() override;
-    HRESULT GetError(BSTR* pbstrErrorCode) override;
-    HRESULT CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion,
-                                   BSTR bstrPropertyFolderPath, BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                                   IBindStatusCallback* pCallback) override;
+    HRESULT STDMETHODCALLTYPE CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
+                                                  BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                                  IBindStatusCallback* pCallback) override;
+    HRESULT STDMETHODCALLTYPE CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
+                                                 BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                                 BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                                 BSTR bstrOutputFolderPath,
+                                                 IBindStatusCallback* pCallback) override;
+    HRESULT STDMETHODCALLTYPE GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
+    HRESULT STDMETHODCALLTYPE GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) override;
+    HRESULT STDMETHODCALLTYPE SetCancel() override;
+    HRESULT STDMETHODCALLTYPE GetError(BSTR* pbstrErrorCode) override;
+    HRESULT STDMETHODCALLTYPE CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType,
+                                                     BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+                                                     BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                                     IBindStatusCallback* pCallback) override;
 
 protected:
     CCDCCsvConvXML();
-    ~CCDCCsvConvXML() override;
+    virtual ~CCDCCsvConvXML();
     CCDCCsvConvXML(const CCDCCsvConvXML&) = delete;
     CCDCCsvConvXML& operator=(const CCDCCsvConvXML&) = delete;
 

@@ -30,6 +30,7 @@
 
 #include "platform/BindStatusCallback.h"
 #include "platform/Bstr.h"
+#include "platform/DispatchImpl.h"
 #include "platform/Unknown.h"
 #include "platform/Variant.h"
 
@@ -37,14 +38,17 @@
 inline constexpr IID IID_CDICsvConvXML = {
     0x7F1BE4B3, 0x1DC0, 0x49DF, {0x95, 0xE3, 0xD2, 0xBA, 0xD5, 0x50, 0xCA, 0x1D}};
 
-struct CDICsvConvXML : IUnknown {
+// Dual: on Windows it derives from IDispatch, and the type library
+// describes it.
+struct CDICsvConvXML : DualInterfaceBase {
     // 1: validates the CSV file bstrCsvFilePath (Shift_JIS) of kind
     // bstrDeductionType ("001" to "006") and form version bstrVersion against
     // the definitions in bstrPropertyFolderPath. The documents of an earlier
     // conversion stay as they are.
-    virtual HRESULT CsvCheckToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
-                                        BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                        IBindStatusCallback* pCallback) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CsvCheckToDeduction(BSTR bstrCsvFilePath,
+                                                          BSTR bstrDeductionType, BSTR bstrVersion,
+                                                          BSTR bstrPropertyFolderPath,
+                                                          IBindStatusCallback* pCallback) = 0;
     // 2: as 1, and when the file is free of errors writes one UTF-8 XML file
     // per document and the result list into bstrOutputFolderPath; bstrSoftNM
     // and bstrSakuseiNM (software and producer name) go into every document.
@@ -52,11 +56,12 @@ struct CDICsvConvXML : IUnknown {
     // (GetFirst, GetNext): a failed or cancelled run leaves none at all. Files
     // a failed run had already written stay; a cancelled run removes every
     // file it wrote.
-    virtual HRESULT CsvConvToDeduction(BSTR bstrCsvFilePath, BSTR bstrDeductionType,
-                                       BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                       BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                                       BSTR bstrOutputFolderPath,
-                                       IBindStatusCallback* pCallback) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CsvConvToDeduction(BSTR bstrCsvFilePath,
+                                                         BSTR bstrDeductionType, BSTR bstrVersion,
+                                                         BSTR bstrPropertyFolderPath,
+                                                         BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                                         BSTR bstrOutputFolderPath,
+                                                         IBindStatusCallback* pCallback) = 0;
     // 3, 4: the documents of the last finished conversion, one per call, as
     // its line of the result list (*pbstrCsvData) and its XML text without
     // the XML declaration (*pbstrXmlData). GetFirst starts at the first
@@ -69,8 +74,8 @@ struct CDICsvConvXML : IUnknown {
     // both set to null): the detail error text becomes "00000-000-HCD6000E"
     // and the position stays. A run in progress is not seen: it publishes
     // its documents when it ends.
-    virtual HRESULT GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) = 0;
-    virtual HRESULT GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) = 0;
     // 5: asks the running worker to stop and returns S_OK at once, without
     // waiting. The run stops at its next record or step and ends with
     // OnStopBinding(S_OK) and an empty detail error text; a cancelled
@@ -78,13 +83,13 @@ struct CDICsvConvXML : IUnknown {
     // before its body began, a run changes nothing (its callback still gets
     // OnStartBinding and OnStopBinding). The next long operation clears the
     // flag, so a SetCancel with no run going has no lasting effect.
-    virtual HRESULT SetCancel() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCancel() = 0;
     // 6: *pbstrErrorCode = a copy of the detail error text of the last run
     // (or of the last failed call), which the caller frees; a null BSTR on a
     // new object. S_OK, and nothing changes. E_POINTER (null pointer): the
     // detail error text becomes "00000-000-HCD6000E". E_FAIL (no memory):
     // *pbstrErrorCode is null and the detail error text becomes that too.
-    virtual HRESULT GetError(BSTR* pbstrErrorCode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetError(BSTR* pbstrErrorCode) = 0;
     // 7: as 2, but the CSV comes in vCSVData, as one BSTR holding the whole
     // text or as a one-dimensional SAFEARRAY of BSTR with one record per
     // element (no line ends); the BSTR may also come by reference, and
@@ -92,8 +97,7 @@ struct CDICsvConvXML : IUnknown {
     // "00000-000-HCD6000E". The text is the CSV file's characters
     // (decoded from Shift_JIS), within the file's size limit. Nothing is
     // written to disk: the documents stay in memory for GetFirst and GetNext.
-    virtual HRESULT CsvConvToDeductionData(VARIANT vCSVData, BSTR bstrDeductionType,
-                                           BSTR bstrVersion, BSTR bstrPropertyFolderPath,
-                                           BSTR bstrSoftNM, BSTR bstrSakuseiNM,
-                                           IBindStatusCallback* pCallback) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CsvConvToDeductionData(
+        VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+        BSTR bstrSoftNM, BSTR bstrSakuseiNM, IBindStatusCallback* pCallback) = 0;
 };

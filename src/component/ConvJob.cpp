@@ -21,7 +21,7 @@ ConvJob::~ConvJob() {
 void ConvJob::ReportProgress(uint32_t progress, uint32_t progressMax) const {
     if (callback_)
         callback_->OnProgress(static_cast<ULONG>(progress), static_cast<ULONG>(progressMax), 0,
-                              u"");
+                              OLESTR(""));
 }
 
 }  // namespace tovrel

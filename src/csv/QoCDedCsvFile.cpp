@@ -40,7 +40,8 @@ struct TextMeasure {
 };
 
 std::u16string_view TextOf(BSTR text) {
-    return text != nullptr ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+    return text != nullptr ? std::u16string_view(FromOle(text), SysStringLen(text))
+                           : std::u16string_view();
 }
 
 // Records the error of a text that must not be parsed: too large, or with
@@ -221,7 +222,9 @@ bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindC
                 return false;
         } else if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
-            if (FAILED(VariantChangeType(converted.get(), &csvData, 0, VT_BSTR))) {
+            // Some system headers take the source as non-const; it is only read.
+            if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
+                                         VT_BSTR))) {
                 TOVREL_UNEXPECTED(kReadData);
                 return false;
             }

@@ -15,6 +15,7 @@
 #include "definition/QoCDedDefinition.h"
 #include "output/ResultLine.h"
 #include "pipeline/WellFormedCheck.h"
+#include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
 #include "validation/QoCDedValidator.h"
@@ -75,16 +76,18 @@ bool IsPlainFileName(std::u16string_view name) {
 // document must not replace the file of an earlier one, so a name already
 // written in this run gets "(2)", "(3)", ... before its extension (the
 // first free one; the result line then names that file). Files left from
-// earlier runs are replaced as before.
+// earlier runs are replaced as before. Names are compared as the file
+// system compares them (on Windows without regard to case); used holds
+// their keys.
 std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16string>& used) {
-    if (used.insert(name).second)
+    if (used.insert(FileNameKey::Of(name)).second)
         return name;
     const size_t dot = name.rfind(u'.');
     const size_t cut = dot == std::u16string::npos || dot == 0 ? name.size() : dot;
     for (unsigned n = 2;; ++n) {
         std::u16string candidate =
             name.substr(0, cut) + u"(" + Utf8::ToUtf16(std::to_string(n)) + u")" + name.substr(cut);
-        if (used.insert(candidate).second)
+        if (used.insert(FileNameKey::Of(candidate)).second)
             return candidate;
     }
 }

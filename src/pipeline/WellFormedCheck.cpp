@@ -5,10 +5,9 @@
 #include <memory>
 #include <thread>
 
-#include <sched.h>
-
 #include "common/Unexpected.h"
 #include "definition/QoCXSax.h"
+#include "platform/Processors.h"
 
 namespace tovrel {
 
@@ -32,11 +31,7 @@ struct Reader {
 
 size_t WellFormedCheck::ThreadCount(size_t documents) {
     // The processors this process may run on, not all of the machine's.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const size_t cores = sched_getaffinity(0, sizeof(set), &set) == 0
-                             ? std::max(1, CPU_COUNT(&set))
-                             : std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t cores = Processors::Available();
     return std::clamp<size_t>(documents / kDocumentsPerThread, 1, std::min(cores, kMaxThreads));
 }
 

@@ -13,6 +13,10 @@
 
 #include "platform/Unknown.h"
 
+#ifdef _WIN32
+// The system's URL moniker definitions.
+#include <urlmon.h>
+#else
 struct IBinding : IUnknown {
     virtual HRESULT Abort() = 0;
 };
@@ -23,3 +27,5 @@ struct IBindStatusCallback : IUnknown {
                                LPCWSTR szStatusText) = 0;
     virtual HRESULT OnStopBinding(HRESULT hresult, LPCWSTR szError) = 0;
 };
+
+#endif

@@ -52,19 +52,3 @@ void SysFreeString(BSTR bstrString) {
         return;
     std::free(reinterpret_cast<char*>(bstrString) - kPrefixBytes);
 }
-
-namespace tovrel {
-
-std::u16string BstrText(BSTR b) {
-    if (b == nullptr)
-        return std::u16string();
-    return std::u16string(b, SysStringLen(b));
-}
-
-BSTR BstrFromText(const std::u16string& text) {
-    if (text.size() > kMaxUnits)
-        return nullptr;
-    return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-}  // namespace tovrel

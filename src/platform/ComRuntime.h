@@ -3,6 +3,7 @@
 
 #include "platform/ComTypes.h"
 
+#ifndef _WIN32  // on Windows the system's COM library has these
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
 
@@ -15,3 +16,5 @@ void CoUninitialize();
 LPVOID CoTaskMemAlloc(size_t cb);
 // Frees a block of CoTaskMemAlloc; null is allowed.
 void CoTaskMemFree(LPVOID pv);
+
+#endif

@@ -1,11 +1,15 @@
 // COM and OLE Automation types that cross the component's facade.
-// They keep their Windows names and stay in the global namespace so that
-// the facade builds unchanged against the real Windows headers later.
+// They keep their Windows names and stay in the global namespace, so that
+// the facade builds unchanged against the real Windows headers, which a
+// Windows build includes instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+#include "platform/win/WindowsHeaders.h"
+#else
 typedef int32_t HRESULT;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
@@ -56,3 +60,25 @@ inline bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
+
+// The calling convention of COM methods (none on this system) and a wide
+// text literal of the OLE character type.
+#define STDMETHODCALLTYPE
+#define OLESTR(str) u##str
+
+#endif  // _WIN32
+
+namespace tovrel {
+
+static_assert(sizeof(OLECHAR) == sizeof(char16_t), "OLE text is UTF-16");
+
+// OLE text and the component's UTF-16 text share their 16-bit units; on
+// Windows only the C++ character types differ.
+inline const char16_t* FromOle(const OLECHAR* text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+inline const OLECHAR* ToOle(const char16_t* text) {
+    return reinterpret_cast<const OLECHAR*>(text);
+}
+
+}  // namespace tovrel

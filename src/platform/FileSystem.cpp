@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/Environment.h"
 #include "platform/ReadableFile.h"
 #include "platform/Utf8.h"
 
@@ -163,29 +162,22 @@ std::u16string FileSystem::Join(const std::u16string& folder, const std::u16stri
     if (folder.empty())
         return name;
     size_t start = 0;
-    while (start < name.size() && name[start] == kSeparator)
+    while (start < name.size() && IsSeparator(name[start]))
         ++start;
     std::u16string joined = folder;
-    if (joined.back() != kSeparator)
+    if (!IsSeparator(joined.back()))
         joined.push_back(kSeparator);
     joined.append(name, start, std::u16string::npos);
     return joined;
 }
 
 std::u16string FileSystem::FolderOf(const std::u16string& path) {
-    const size_t last = path.rfind(kSeparator);
-    if (last == std::u16string::npos)
+    size_t last = path.size();
+    while (last > 0 && !IsSeparator(path[last - 1]))
+        --last;
+    if (last-- == 0)
         return std::u16string();
     return last == 0 ? path.substr(0, 1) : path.substr(0, last);
-}
-
-std::string FileSystem::TempFolderPath() {
-    std::string folder = Environment::Get("TMPDIR").value_or("");
-    if (folder.empty())
-        folder = "/tmp";
-    if (folder.back() != '/')
-        folder.push_back('/');
-    return folder;
 }
 
 }  // namespace tovrel

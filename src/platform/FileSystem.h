@@ -1,8 +1,9 @@
 // File services the component takes from the platform. Paths are UTF-16
 // texts; on Linux they are passed to the system as UTF-8 and "/" separates
-// folders. Every call goes to the current FileSystemBackend (see there for
-// the rules common to all of them), so that tests can put one in place that
-// fails at a chosen call.
+// folders; on Windows they go to the system's wide-character calls and "\\"
+// separates folders ("/" is taken as well). Every call goes to the current FileSystemBackend (see
+// there for the rules common to all of them), so that tests can put one in place that fails at a
+// chosen call.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,16 @@ struct NamedFile {
 
 class FileSystem {
 public:
+#ifdef _WIN32
+    static constexpr char16_t kSeparator = u'\\';
+    static constexpr char16_t kOtherSeparator = u'/';  // also taken on Windows
+#else
     static constexpr char16_t kSeparator = u'/';
+    static constexpr char16_t kOtherSeparator = kSeparator;
+#endif
+    static constexpr bool IsSeparator(char16_t c) {
+        return c == kSeparator || c == kOtherSeparator;
+    }
 
     // The backend of every call below.
     static FileSystemBackend& Backend();
@@ -70,7 +80,9 @@ public:
     // The folder part of a path, without the last separator; empty for a
     // bare name.
     static std::u16string FolderOf(const std::u16string& path);
-    // The user's temporary folder ($TMPDIR, else /tmp), ending with "/".
+    // The user's temporary folder ($TMPDIR, else /tmp), ending with "/"; on
+    // Windows the system's, ending with "\\", as an 8-bit text in the ANSI
+    // code page.
     static std::string TempFolderPath();
 
     // Names of temporary files start with it; no name of a document or a

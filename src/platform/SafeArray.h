@@ -3,6 +3,7 @@
 
 #include "platform/ComTypes.h"
 
+#ifndef _WIN32  // on Windows the system's OLE Automation defines these
 struct SAFEARRAYBOUND {
     ULONG cElements;
     LONG lLbound;
@@ -37,3 +38,5 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 // *ppsaOut = a deep copy that the caller destroys (null for a null psa);
 // on a failure *ppsaOut is null.
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
+
+#endif

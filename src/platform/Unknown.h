@@ -3,6 +3,7 @@
 
 #include "platform/ComTypes.h"
 
+#ifndef _WIN32  // on Windows the system's COM headers define these
 extern const IID IID_IUnknown;
 extern const IID IID_IBinding;
 extern const IID IID_IBindStatusCallback;
@@ -15,3 +16,5 @@ struct IUnknown {
 protected:
     virtual ~IUnknown() = default;
 };
+
+#endif

@@ -4,6 +4,7 @@
 #include "platform/ComTypes.h"
 #include "platform/SafeArray.h"
 
+#ifndef _WIN32  // on Windows the system's OLE Automation defines these
 enum VARENUM : VARTYPE {
     VT_EMPTY = 0,
     VT_NULL = 1,
@@ -55,3 +56,5 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // VT_I4/VT_I8 to VT_BSTR. Conversion rules are those of VariantConversion.h.
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
                           VARTYPE vt);
+
+#endif

@@ -1,0 +1,19 @@
+// Appending records to a log file that other processes may append to at the
+// same time.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrel {
+
+class AppendOnlyFile {
+public:
+    // Appends bytes to the file at path (an 8-bit text in the ANSI code
+    // page) with one write, creating the file for its owner only when it is
+    // missing. A symbolic link (reparse point) in the file's place is never
+    // followed. False when the file cannot be opened or written.
+    static bool Append(const std::string& ansiPath, std::string_view bytes);
+};
+
+}  // namespace tovrel

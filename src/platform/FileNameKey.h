@@ -1,0 +1,17 @@
+// File names as the file system compares them: exactly on Linux, without
+// regard to case on Windows, where "A.xml" and "a.xml" name one file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovrel {
+
+class FileNameKey {
+public:
+    // Two names name the same file in one folder exactly when their keys
+    // are equal.
+    static std::u16string Of(std::u16string_view name);
+};
+
+}  // namespace tovrel

@@ -1,0 +1,21 @@
+#include "platform/CodePage932.h"
+#include "platform/FileSystem.h"
+#include "platform/win/WindowsHeaders.h"
+
+namespace tovrel {
+
+std::string FileSystem::TempFolderPath() {
+    // GetTempPathW answers at most MAX_PATH + 1 characters.
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+    std::u16string folder;
+    if (length > 0 && length < MAX_PATH + 2)
+        folder.assign(buffer, buffer + length);
+    if (folder.empty())
+        return std::string();
+    if (!IsSeparator(folder.back()))
+        folder.push_back(kSeparator);
+    return CodePage932::ToAnsi(folder);
+}
+
+}  // namespace tovrel

@@ -1,0 +1,20 @@
+// The file-system backend of Windows; FileSystemBackend::Platform() there.
+// Paths go to the system's wide-character calls.
+#pragma once
+
+#include "platform/FileSystemBackend.h"
+
+namespace tovrel {
+
+class WindowsFileSystem final : public FileSystemBackend {
+public:
+    bool PathExists(const std::u16string& path) override;
+    bool IsDirectory(const std::u16string& path) override;
+    std::unique_ptr<FileHandle> OpenForReading(const std::u16string& path) override;
+    CreatedFile CreateExclusive(const std::u16string& path) override;
+    bool RemoveFile(const std::u16string& path) override;
+    bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
+    CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+};
+
+}  // namespace tovrel
