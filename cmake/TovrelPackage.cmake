@@ -54,6 +54,7 @@ set(TOVREL_PUBLIC_HEADERS
   platform/ComRef.h
   platform/ComRuntime.h
   platform/ComTypes.h
+  platform/DispatchImpl.h
   platform/SafeArray.h
   platform/Unknown.h
   platform/UnknownImpl.h
