@@ -398,7 +398,8 @@ HRESULT CCDCCsvConvXML::CsvCheckToDeductionInner(const ConvJob& job) {
             {"QoCDedDataManager::InitForCheck",
              [&] {
                  return m.InitForCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                       job.version.c_str(), job.propertyFolderPath.c_str(), 1);
+                                       job.version.c_str(), job.propertyFolderPath.c_str(),
+                                       SetUpMode::kCheck);
              }},
             {"QoCDedDataManager::LoadCsvWithVldDefinition",
              [&] { return m.LoadCsvWithVldDefinition(&job); }},

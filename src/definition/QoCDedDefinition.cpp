@@ -23,8 +23,6 @@ constexpr char16_t kSystemId[] = u"Tovrel";
 constexpr char16_t kEncoding[] = u"UTF-8";
 constexpr int32_t kGroupLimit = 100;
 constexpr int32_t kDonorGroupLimit = 1010;  // kind "004"
-constexpr int kValidation = 1;
-constexpr int kTemplate = 2;
 
 // Leading decimal digits; 0 for an empty or non-numeric text. Saturates
 // instead of overflowing, so an absurd count simply matches no record.
@@ -64,7 +62,7 @@ bool QoCDedDefinition::LoadAndParse(const std::u16string& path, const char* meth
     return parser_.Parse(bytes.c_str(), kSystemId, kEncoding);
 }
 
-bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definitionKind,
+bool QoCDedDefinition::CreateDefinition(const std::u16string& path, DefinitionKind definitionKind,
                                         const QoCDedCsvDedReport* csvReport, int& columnCount,
                                         int withValidators) {
     constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
@@ -104,7 +102,7 @@ bool QoCDedDefinition::CreateDefinition(const std::u16string& path, int definiti
     }
 }
 
-bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, int definitionKind,
+bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, DefinitionKind definitionKind,
                                  const QoCDedCsvDedReport* csvReport, int withValidators) {
     constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
     if (parser_.MoveToFirstChild() != 0)
@@ -116,10 +114,10 @@ bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, int definitionKind
             QoCDedDataDefineNode::CreateNode(&parser_, csvReport, withValidators);
         if (!node)
             return false;  // the node reader has reported why
-        if (definitionKind == kValidation) {
+        if (definitionKind == DefinitionKind::kValidation) {
             if (!report.LocateNodeForValidate(std::move(node)))
                 return false;
-        } else if (definitionKind == kTemplate) {
+        } else if (definitionKind == DefinitionKind::kTemplate) {
             if (report.LocateNodeForMake(node, 0) != 1) {
                 // Nothing is recorded for this case; the log names the item so
                 // that the definition file can be put right.
@@ -172,7 +170,7 @@ void QoCDedDefinition::SetCertificate(const std::u16string& kind, const std::u16
     kind_ = QoCDedCommon::TrimText(std::u16string_view(kind));
     version_ = QoCDedCommon::TrimText(std::u16string_view(version));
     if (reports_.size() > 1)
-        reports_[1]->SetRunInfo(groupingFlag_, kind_, version_);
+        TemplateReport().SetRunInfo(groupingFlag_, kind_, version_);
 }
 
 void QoCDedDefinition::StartPass(const QoCDedCsvDedReport& csvReport) {
@@ -184,7 +182,7 @@ void QoCDedDefinition::StartPass(const QoCDedCsvDedReport& csvReport) {
 
 int32_t QoCDedDefinition::CheckRecord(QoCDedCsvDedReport& csvReport, int32_t recordIndex,
                                       int32_t& result) {
-    int32_t r = reports_[0]->ValidateCsv(&csvReport, recordIndex);
+    int32_t r = ValidationReport().ValidateCsv(&csvReport, recordIndex);
     if (r == HCD6000E)
         return HCD6000E;
     if (r != 0)
@@ -193,7 +191,7 @@ int32_t QoCDedDefinition::CheckRecord(QoCDedCsvDedReport& csvReport, int32_t rec
     // A record that failed any check of its own takes no part in the checks
     // across records, so the first error-free record of a code is its
     // reference.
-    if (groupingFlag_ == 1 && !CellView(csvReport, recordIndex, 1).empty() &&
+    if (IsGrouped() && !CellView(csvReport, recordIndex, 1).empty() &&
         !QoCValidResult::GetInstance().HasErrorInRow(recordIndex + 1)) {
         r = ValidateInterRecord(&csvReport, recordIndex);
         if (r == HCD6000E)
@@ -253,7 +251,7 @@ int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDe
             TOVREL_UNEXPECTED(kMethod);
             return HCD6000E;
         }
-        QoCDedDataDefReport& templateReport = *reports_[1];
+        QoCDedDataDefReport& templateReport = TemplateReport();
         if (!kind_.empty())
             templateReport.SetRunInfo(groupingFlag_, kind_, version_);
 

@@ -18,13 +18,21 @@ namespace tovrel {
 class RunContext;
 class QoCDedCsvDedReport;
 
+// Which of a form's two definition files is read; the values are those the
+// callers have always passed.
+enum class DefinitionKind : int {
+    kValidation = 1,  // the checks of every column (the "_vld" file)
+    kTemplate = 2,    // the XML the records fill (the "_tpl" file)
+};
+
 class QoCDedDefinition {
 public:
     QoCDedDefinition();
     virtual ~QoCDedDefinition();
 
-    // definitionKind 1: validation (withValidators 1); 2: template (0).
-    bool CreateDefinition(const std::u16string& path, int definitionKind,
+    // withValidators: 1 builds the item checks (with the validation file),
+    // 0 leaves them out (with the template file).
+    bool CreateDefinition(const std::u16string& path, DefinitionKind definitionKind,
                           const QoCDedCsvDedReport* csvReport, int& columnCount,
                           int withValidators);
     bool GetReportVR(const std::u16string& path, std::u16string& reportVR,
@@ -42,7 +50,10 @@ public:
     void SetCertificate(const std::u16string& kind, const std::u16string& version);
 
     QoCXDom& Parser() { return parser_; }
+    // The form table's flag: 1 when records of the form may share a
+    // grouping code (one document per code), else 0.
     int GroupingFlag() const { return groupingFlag_; }
+    bool IsGrouped() const { return groupingFlag_ == 1; }
     const std::vector<std::unique_ptr<QoCDedDataDefReport>>& Reports() const { return reports_; }
     const std::u16string& ReportId() const { return reportId_; }
     const std::u16string& ReportVersion() const { return reportVersion_; }
@@ -50,12 +61,16 @@ public:
 private:
     bool LoadAndParse(const std::u16string& path, const char* method);
     // The item elements below the report element the cursor stands on.
-    bool ReadItems(QoCDedDataDefReport& report, int definitionKind,
+    bool ReadItems(QoCDedDataDefReport& report, DefinitionKind definitionKind,
                    const QoCDedCsvDedReport* csvReport, int withValidators);
     // Empties the per-pass state and takes the file kind code.
     void StartPass(const QoCDedCsvDedReport& csvReport);
     // The record's own checks, then the checks across records; 1 to stop.
     int32_t CheckRecord(QoCDedCsvDedReport& csvReport, int32_t recordIndex, int32_t& result);
+
+    // The validation file's report comes first, the template file's second.
+    QoCDedDataDefReport& ValidationReport() const { return *reports_[0]; }
+    QoCDedDataDefReport& TemplateReport() const { return *reports_[1]; }
 
     std::vector<std::unique_ptr<QoCDedDataDefReport>> reports_;
     std::u16string reportId_;

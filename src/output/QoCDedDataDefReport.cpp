@@ -326,7 +326,7 @@ bool QoCDedDataDefReport::GetCsvContent(const QoCDedGeneric* records, int32_t ro
         if (records == nullptr)
             throw ReportedFailure{};
         bool single = true;
-        if (groupingFlag_ == 1)
+        if (IsGrouped())
             single = CellOf(*records, row, 1).empty();
         key.single = single;
         key.text =

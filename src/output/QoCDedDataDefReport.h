@@ -47,6 +47,8 @@ public:
 
     const std::u16string& ReportVersion() const { return reportVersion_; }
     bool IsTEG830() const { return teg830_; }
+    // groupingFlag as the form table gives it: 1 grouped form, 0 not.
+    bool IsGrouped() const { return groupingFlag_ == 1; }
     const std::map<DocumentKey, int32_t>& MergedRecordCounts() const { return mergedCounts_; }
 
 private:

@@ -33,19 +33,6 @@ constexpr int32_t kSoftNameArg = 5;
 constexpr int32_t kProducerArg = 6;
 constexpr int32_t kOutputFolderArg = 7;
 
-// Built-in check sets of the argument checks.
-constexpr int kSetCsvPath = 1;
-constexpr int kSetKind = 2;
-constexpr int kSetVersion = 3;
-constexpr int kSetVldPath = 4;
-constexpr int kSetTplPath = 6;
-constexpr int kSetFolder = 8;
-constexpr int kSetSoftName = 9;
-constexpr int kSetProducer = 10;
-constexpr int kSetOutputFolder = 11;
-
-constexpr int16_t kModeConvert = 2;
-
 constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 QoCValidResult& Collector() {
@@ -54,11 +41,10 @@ QoCValidResult& Collector() {
 
 // Runs one check set on an argument; the failing item has recorded its
 // error at row 99999 and the argument's column.
-bool RunCheckSet(QoCDedValidator& validator, int setNumber, const std::u16string& value,
+bool RunCheckSet(QoCDedValidator& validator, CheckSet set, const std::u16string& value,
                  int32_t argument) {
     validator.Clear();
-    const bool passed =
-        validator.Initialize(setNumber) && validator.Validate(value, 0, argument) == 0;
+    const bool passed = validator.Initialize(set) && validator.Validate(value, 0, argument) == 0;
     validator.Clear();
     return passed;
 }
@@ -113,11 +99,11 @@ QoCDedDataManager::~QoCDedDataManager() = default;
 
 int QoCDedDataManager::InitForCheck(const char16_t* csvFilePath, const char16_t* deductionType,
                                     const char16_t* version, const char16_t* propertyFolderPath,
-                                    int16_t mode) {
+                                    SetUpMode mode) {
     try {
         csvFilePath_ = QoCDedCommon::TrimText(csvFilePath);
         QoCDedValidator validator;
-        if (!RunCheckSet(validator, kSetCsvPath, csvFilePath_, kCsvPathArg))
+        if (!RunCheckSet(validator, CheckSet::kCsvPath, csvFilePath_, kCsvPathArg))
             return 0;
         return CommonSetUp(deductionType, version, propertyFolderPath, mode);
     } catch (...) {
@@ -126,7 +112,7 @@ int QoCDedDataManager::InitForCheck(const char16_t* csvFilePath, const char16_t*
 }
 
 int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t* version,
-                                   const char16_t* propertyFolderPath, int16_t mode) {
+                                   const char16_t* propertyFolderPath, SetUpMode mode) {
     try {
         deductionType_ = QoCDedCommon::TrimText(deductionType);
         version_ = QoCDedCommon::TrimText(version);
@@ -137,7 +123,7 @@ int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t
         propertyFolderPath_ = QoCDedCommon::TrimText(propertyFolderPath);
 
         QoCDedValidator validator;
-        if (!RunCheckSet(validator, kSetKind, deductionType_, kKindArg))
+        if (!RunCheckSet(validator, CheckSet::kKind, deductionType_, kKindArg))
             return 0;
         const FormTableRow* form = FormTable::FindByKind(deductionType_);
         if (form == nullptr || form->form.empty()) {
@@ -145,7 +131,7 @@ int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t
             return 0;
         }
         formCode_ = std::u16string(form->form);
-        if (!RunCheckSet(validator, kSetVersion, version_, kVersionArg))
+        if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg))
             return 0;
 
         const std::u16string stem = formCode_ + u"_" + version_;
@@ -153,12 +139,12 @@ int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t
         tplDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_tpl.xml");
 
         if (FileSystem::PathExists(propertyFolderPath_)) {
-            if (!RunCheckSet(validator, kSetVldPath, vldDefinitionPath_, kVersionArg))
+            if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg))
                 return 0;
             if (!CheckDefinitionHeader())
                 return 0;
-            if (mode == kModeConvert) {
-                if (!RunCheckSet(validator, kSetTplPath, tplDefinitionPath_, kVersionArg))
+            if (mode == SetUpMode::kConvert) {
+                if (!RunCheckSet(validator, CheckSet::kTplPath, tplDefinitionPath_, kVersionArg))
                     return 0;
                 if (!CheckDefinitionHeader())
                     return 0;
@@ -166,7 +152,7 @@ int QoCDedDataManager::CommonSetUp(const char16_t* deductionType, const char16_t
         }
         // For a missing folder the file checks above were skipped; this set
         // tells an empty folder text from a folder that is not there.
-        if (!RunCheckSet(validator, kSetFolder, propertyFolderPath_, kFolderArg))
+        if (!RunCheckSet(validator, CheckSet::kDefinitionFolder, propertyFolderPath_, kFolderArg))
             return 0;
         return 1;
     } catch (...) {
@@ -205,15 +191,16 @@ int QoCDedDataManager::InitForMake(const char16_t* csvFilePath, const char16_t* 
                                    const char16_t* softName, const char16_t* sakuseiName,
                                    const char16_t* outputFolderPath) {
     try {
-        if (InitForCheck(csvFilePath, deductionType, version, propertyFolderPath, kModeConvert) !=
-            1)
+        if (InitForCheck(csvFilePath, deductionType, version, propertyFolderPath,
+                         SetUpMode::kConvert) != 1)
             return 0;
         outputFolderPath_ = QoCDedCommon::TrimText(outputFolderPath);
         if (!CheckNames(softName, sakuseiName))
             return 0;
         if (!outputFolderPath_.empty()) {
             QoCDedValidator validator;
-            if (!RunCheckSet(validator, kSetOutputFolder, outputFolderPath_, kOutputFolderArg))
+            if (!RunCheckSet(validator, CheckSet::kOutputFolder, outputFolderPath_,
+                             kOutputFolderArg))
                 return 0;
         }
         return 1;
@@ -226,7 +213,7 @@ int QoCDedDataManager::InitForMake(const char16_t* deductionType, const char16_t
                                    const char16_t* propertyFolderPath, const char16_t* softName,
                                    const char16_t* sakuseiName) {
     try {
-        if (CommonSetUp(deductionType, version, propertyFolderPath, kModeConvert) != 1)
+        if (CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kConvert) != 1)
             return 0;
         return CheckNames(softName, sakuseiName) ? 1 : 0;
     } catch (...) {
@@ -238,9 +225,10 @@ bool QoCDedDataManager::CheckNames(const char16_t* softName, const char16_t* sak
     softName_ = QoCDedCommon::TrimText(softName);
     sakuseiName_ = QoCDedCommon::TrimText(sakuseiName);
     QoCDedValidator validator;
-    if (!RunCheckSet(validator, kSetSoftName, softName_, kSoftNameArg))
+    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softName_, kSoftNameArg))
         return false;
-    if (!sakuseiName_.empty() && !RunCheckSet(validator, kSetProducer, sakuseiName_, kProducerArg))
+    if (!sakuseiName_.empty() &&
+        !RunCheckSet(validator, CheckSet::kProducerName, sakuseiName_, kProducerArg))
         return false;
     return true;
 }
@@ -255,14 +243,14 @@ bool QoCDedDataManager::CreateRunObjects() {
     }
 }
 
-bool QoCDedDataManager::LoadDefinition(const std::u16string& path, int definitionKind,
+bool QoCDedDataManager::LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
                                        int& columnCount) {
     ParserSession session(definition_->Parser());
     if (!session.Started()) {
         TOVREL_UNEXPECTED("QoCDedDataManager::LoadDefinition");
         return false;
     }
-    const int withValidators = definitionKind == 1 ? 1 : 0;
+    const int withValidators = definitionKind == DefinitionKind::kValidation ? 1 : 0;
     return definition_->CreateDefinition(path, definitionKind, csvReport_.get(), columnCount,
                                          withValidators);
 }
@@ -270,7 +258,8 @@ bool QoCDedDataManager::LoadDefinition(const std::u16string& path, int definitio
 int QoCDedDataManager::LoadCsvWithVldDefinition(const RunContext* job) {
     try {
         int columnCount = 0;
-        if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
+        if (!CreateRunObjects() ||
+            !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
             return 0;
         return csvReport_->ReadFile(csvFilePath_, deductionType_, columnCount, job) ? 1 : 0;
     } catch (...) {
@@ -281,7 +270,8 @@ int QoCDedDataManager::LoadCsvWithVldDefinition(const RunContext* job) {
 int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job) {
     try {
         int columnCount = 0;
-        if (!CreateRunObjects() || !LoadDefinition(vldDefinitionPath_, 1, columnCount))
+        if (!CreateRunObjects() ||
+            !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
             return 0;
         return csvReport_->ReadData(csvData, deductionType_, columnCount, job) ? 1 : 0;
     } catch (...) {
@@ -297,7 +287,7 @@ int QoCDedDataManager::LoadTplDefinition() {
             return 0;
         }
         int ignored = 0;
-        return LoadDefinition(tplDefinitionPath_, 2, ignored) ? 1 : 0;
+        return LoadDefinition(tplDefinitionPath_, DefinitionKind::kTemplate, ignored) ? 1 : 0;
     } catch (...) {
         return CaughtUnexpected(kMethod, 0);
     }

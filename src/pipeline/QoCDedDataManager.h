@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "definition/QoCDedDefinition.h"
 #include "output/DocumentStore.h"
 #include "platform/Variant.h"
 
@@ -15,7 +16,12 @@ namespace tovrel {
 
 class RunContext;
 class QoCDedCsvDedReport;
-class QoCDedDefinition;
+
+// What the argument set-up is for; the values are those the callers pass.
+enum class SetUpMode : int16_t {
+    kCheck = 1,    // a check only: the template file is not looked for
+    kConvert = 2,  // a conversion: the template file must exist as well
+};
 
 class QoCDedDataManager {
 public:
@@ -24,9 +30,9 @@ public:
     QoCDedDataManager();
     virtual ~QoCDedDataManager();
 
-    // Text arguments may be null; mode 1 check, 2 conversion.
+    // Text arguments may be null.
     int InitForCheck(const char16_t* csvFilePath, const char16_t* deductionType,
-                     const char16_t* version, const char16_t* propertyFolderPath, int16_t mode);
+                     const char16_t* version, const char16_t* propertyFolderPath, SetUpMode mode);
     int InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
                     const char16_t* version, const char16_t* propertyFolderPath,
                     const char16_t* softName, const char16_t* sakuseiName,
@@ -58,13 +64,14 @@ public:
 
 private:
     int CommonSetUp(const char16_t* deductionType, const char16_t* version,
-                    const char16_t* propertyFolderPath, int16_t mode);
+                    const char16_t* propertyFolderPath, SetUpMode mode);
     // The validation definition file names the requested form and version.
     bool CheckDefinitionHeader();
     // Stores and checks the software name and the producer name.
     bool CheckNames(const char16_t* softName, const char16_t* sakuseiName);
     bool CreateRunObjects();
-    bool LoadDefinition(const std::u16string& path, int definitionKind, int& columnCount);
+    bool LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
+                        int& columnCount);
     int CheckWellFormed(DocumentStore& store, const RunContext* job);
     int WriteFiles(DocumentStore& store, const RunContext* job);
 

@@ -7,6 +7,20 @@
 
 namespace tovrel {
 
+// The built-in check sets, by the argument each checks. The numbers are the
+// sets' own (5 and 7 are not defined).
+enum class CheckSet : int {
+    kCsvPath = 1,           // the CSV file path
+    kKind = 2,              // the certificate kind
+    kVersion = 3,           // the form version
+    kVldPath = 4,           // the validation definition file
+    kTplPath = 6,           // the template definition file
+    kDefinitionFolder = 8,  // the definition folder
+    kSoftwareName = 9,      // the software name
+    kProducerName = 10,     // the producer name
+    kOutputFolder = 11,     // the output folder
+};
+
 struct CheckSetEntry {
     int32_t column;  // -1: no column
     const char16_t* keyword;
@@ -20,9 +34,9 @@ struct CheckSetEntry {
     const char16_t* secondMax;
     int32_t messageNo;  // for the first item; the second gets 0
 
-    // The entries of a set, in order; empty for an undefined set number
+    // The entries of a set, in order; empty for a number that names no set
     // (5, 7 and everything outside 1 to 11).
-    static std::span<const CheckSetEntry> OfSet(int setNumber);
+    static std::span<const CheckSetEntry> OfSet(CheckSet set);
 };
 
 }  // namespace tovrel

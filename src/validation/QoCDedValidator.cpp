@@ -77,11 +77,11 @@ void QoCDedValidator::Clear() {
     items_.clear();
 }
 
-bool QoCDedValidator::Initialize(int setNumber) {
+bool QoCDedValidator::Initialize(CheckSet set) {
     constexpr const char* kMethod = "QoCDedValidator::Initialize";
     try {
         Clear();
-        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(setNumber);
+        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(set);
         if (entries.empty()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "validation/CheckSetEntry.h"
 #include "validation/QoCDedValidItem.h"
 
 namespace tovrel {
@@ -22,8 +23,9 @@ public:
     virtual ~QoCDedValidator() = default;
 
     void Clear();
-    // Built-in check sets 1 to 11 (5 and 7 undefined).
-    bool Initialize(int setNumber);
+    // A built-in check set; false (the unexpected error recorded) for a
+    // number that names no set.
+    bool Initialize(CheckSet set);
     // The valid/outer elements below the item element the cursor stands on;
     // the cursor is back on the item element afterwards.
     bool Initialize(int32_t column, QoCXDom& cursor, const QoCDedCsvDedReport* report);

@@ -106,7 +106,7 @@ TEST_F(QoCDedDataManagerTest, CheckSetUpStopsAtTheFirstFailingArgument) {
         ArgumentTexts args(dir);
         QoCDedDataManager manager;
         EXPECT_EQ(manager.InitForCheck(args(c.csv), args(c.kind), args(c.version), args(c.folder),
-                                       c.mode),
+                                       static_cast<SetUpMode>(c.mode)),
                   c.result)
             << c.detail << " " << c.csv.value_or("null") << " " << c.kind.value_or("null");
         EXPECT_EQ(TakeDetail(), c.detail) << c.csv.value_or("null") << " " << c.kind.value_or("");

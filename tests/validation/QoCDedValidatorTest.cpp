@@ -27,11 +27,11 @@ using validation_test::Line;
 using validation_test::Records;
 
 // Applies a built-in set to one argument value; returns the detail text.
-std::string ApplySet(int setNumber, const std::u16string& value, int32_t argument,
+std::string ApplySet(CheckSet set, const std::u16string& value, int32_t argument,
                      int32_t* result = nullptr) {
     ResetCollector();
     QoCDedValidator validator;
-    EXPECT_TRUE(validator.Initialize(setNumber)) << setNumber;
+    EXPECT_TRUE(validator.Initialize(set)) << static_cast<int>(set);
     const int32_t r = validator.Validate(value, 0, argument);
     if (result != nullptr)
         *result = r;
@@ -43,7 +43,7 @@ TEST(QoCDedValidatorTest, UndefinedSetsAreUnexpected) {
         ResetCollector();
         QoCValidResult::GetInstance().AddError(HCD6034E, 1, 1);
         QoCDedValidator validator;
-        EXPECT_FALSE(validator.Initialize(set)) << set;
+        EXPECT_FALSE(validator.Initialize(static_cast<CheckSet>(set))) << set;
         EXPECT_EQ(validator.ItemCount(), 0u);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << set;
     }
@@ -51,29 +51,31 @@ TEST(QoCDedValidatorTest, UndefinedSetsAreUnexpected) {
 
 TEST(QoCDedValidatorTest, BuiltInSetsHoldTheirEntriesInOrder) {
     struct Case {
-        int set;
+        CheckSet set;
         std::vector<std::pair<std::u16string, int32_t>> entries;  // keyword, message number
     };
     const Case cases[] = {
-        {1, {{u"exist", HCD6010E}, {u"extension", 0}, {u"existPath", HCD6013E}}},
-        {2, {{u"contain", HCD6026E}}},
-        {3, {{u"exist", HCD6022E}}},
-        {4, {{u"existPath", HCD6022E}}},
-        {6, {{u"existPath", HCD6022E}}},
-        {8, {{u"exist", HCD6011E}, {u"existPath", HCD6020E}}},
-        {9, {{u"exist", HCD6031E}, {u"klvString", HCD6017E}, {u"length", HCD6032E}}},
-        {10, {{u"klvString", HCD6017E}, {u"length", HCD6066E}}},
-        {11, {{u"existPath", HCD6016E}, {u"existPath", HCD6018E}}},
+        {CheckSet::kCsvPath, {{u"exist", HCD6010E}, {u"extension", 0}, {u"existPath", HCD6013E}}},
+        {CheckSet::kKind, {{u"contain", HCD6026E}}},
+        {CheckSet::kVersion, {{u"exist", HCD6022E}}},
+        {CheckSet::kVldPath, {{u"existPath", HCD6022E}}},
+        {CheckSet::kTplPath, {{u"existPath", HCD6022E}}},
+        {CheckSet::kDefinitionFolder, {{u"exist", HCD6011E}, {u"existPath", HCD6020E}}},
+        {CheckSet::kSoftwareName,
+         {{u"exist", HCD6031E}, {u"klvString", HCD6017E}, {u"length", HCD6032E}}},
+        {CheckSet::kProducerName, {{u"klvString", HCD6017E}, {u"length", HCD6066E}}},
+        {CheckSet::kOutputFolder, {{u"existPath", HCD6016E}, {u"existPath", HCD6018E}}},
     };
     for (const Case& c : cases) {
         const auto entries = CheckSetEntry::OfSet(c.set);
-        ASSERT_EQ(entries.size(), c.entries.size()) << c.set;
+        ASSERT_EQ(entries.size(), c.entries.size()) << static_cast<int>(c.set);
         QoCDedValidator validator;
         ASSERT_TRUE(validator.Initialize(c.set));
         ASSERT_EQ(validator.ItemCount(), c.entries.size());
         for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(test::Narrow(entries[i].keyword), test::Narrow(c.entries[i].first)) << c.set;
-            EXPECT_EQ(entries[i].messageNo, c.entries[i].second) << c.set;
+            EXPECT_EQ(test::Narrow(entries[i].keyword), test::Narrow(c.entries[i].first))
+                << static_cast<int>(c.set);
+            EXPECT_EQ(entries[i].messageNo, c.entries[i].second) << static_cast<int>(c.set);
             EXPECT_EQ(entries[i].column, -1);
             EXPECT_EQ(test::Narrow(entries[i].secondKeyword), "");
             EXPECT_EQ(validator.Item(i).MessageNo(), c.entries[i].second);
@@ -87,46 +89,49 @@ TEST(QoCDedValidatorTest, CsvPathSet) {
     dir.Write("in.csv", "001,a\r\n");
     dir.Write("in.Csv", "001,a\r\n");
     dir.Write("empty.txt", "");
-    EXPECT_EQ(ApplySet(1, u"", 1), "99999-001-HCD6010E");
-    EXPECT_EQ(ApplySet(1, dir.U16Path("in.Csv"), 1), "99999-001-HCD6012E");
-    EXPECT_EQ(ApplySet(1, dir.U16Path("missing.csv"), 1), "99999-001-HCD6013E");
-    EXPECT_EQ(ApplySet(1, dir.U16Path("empty.txt"), 1), "99999-001-HCD6013E");
+    EXPECT_EQ(ApplySet(CheckSet::kCsvPath, u"", 1), "99999-001-HCD6010E");
+    EXPECT_EQ(ApplySet(CheckSet::kCsvPath, dir.U16Path("in.Csv"), 1), "99999-001-HCD6012E");
+    EXPECT_EQ(ApplySet(CheckSet::kCsvPath, dir.U16Path("missing.csv"), 1), "99999-001-HCD6013E");
+    EXPECT_EQ(ApplySet(CheckSet::kCsvPath, dir.U16Path("empty.txt"), 1), "99999-001-HCD6013E");
     int32_t result = -1;
-    EXPECT_EQ(ApplySet(1, dir.U16Path("in.csv"), 1, &result), "");
+    EXPECT_EQ(ApplySet(CheckSet::kCsvPath, dir.U16Path("in.csv"), 1, &result), "");
     EXPECT_EQ(result, 0);
 }
 
 TEST(QoCDedValidatorTest, KindVersionAndDefinitionSets) {
     TempDir dir;
     dir.Write("TEG800_1.0_vld.xml", "<a/>");
-    EXPECT_EQ(ApplySet(2, u"7", 2), "99999-002-HCD6026E");
-    EXPECT_EQ(ApplySet(2, u"003", 2), "");
-    EXPECT_EQ(ApplySet(3, u"", 3), "99999-003-HCD6022E");
-    EXPECT_EQ(ApplySet(4, dir.U16Path("TEG800_1.0_vld.xml"), 3), "");
-    EXPECT_EQ(ApplySet(6, dir.U16Path("TEG800_1.0_tpl.xml"), 3), "99999-003-HCD6022E");
-    EXPECT_EQ(ApplySet(8, u"", 4), "99999-004-HCD6011E");
-    EXPECT_EQ(ApplySet(8, dir.U16Path("missing"), 4), "99999-004-HCD6020E");
-    EXPECT_EQ(ApplySet(8, dir.u16(), 4), "");
+    EXPECT_EQ(ApplySet(CheckSet::kKind, u"7", 2), "99999-002-HCD6026E");
+    EXPECT_EQ(ApplySet(CheckSet::kKind, u"003", 2), "");
+    EXPECT_EQ(ApplySet(CheckSet::kVersion, u"", 3), "99999-003-HCD6022E");
+    EXPECT_EQ(ApplySet(CheckSet::kVldPath, dir.U16Path("TEG800_1.0_vld.xml"), 3), "");
+    EXPECT_EQ(ApplySet(CheckSet::kTplPath, dir.U16Path("TEG800_1.0_tpl.xml"), 3),
+              "99999-003-HCD6022E");
+    EXPECT_EQ(ApplySet(CheckSet::kDefinitionFolder, u"", 4), "99999-004-HCD6011E");
+    EXPECT_EQ(ApplySet(CheckSet::kDefinitionFolder, dir.U16Path("missing"), 4),
+              "99999-004-HCD6020E");
+    EXPECT_EQ(ApplySet(CheckSet::kDefinitionFolder, dir.u16(), 4), "");
 }
 
 TEST(QoCDedValidatorTest, NameSets) {
     const std::u16string thirty(30, u'名');
-    EXPECT_EQ(ApplySet(9, thirty, 5), "");
-    EXPECT_EQ(ApplySet(9, thirty + u"a", 5), "99999-005-HCD6032E");
-    EXPECT_EQ(ApplySet(9, u"", 5), "99999-005-HCD6031E");
-    EXPECT_EQ(ApplySet(9, u"ｿﾌﾄ", 5), "99999-005-HCD6017E");
-    EXPECT_EQ(ApplySet(10, u"", 6), "");
-    EXPECT_EQ(ApplySet(10, std::u16string(100, u'a'), 6), "");
-    EXPECT_EQ(ApplySet(10, std::u16string(101, u'a'), 6), "99999-006-HCD6066E");
+    EXPECT_EQ(ApplySet(CheckSet::kSoftwareName, thirty, 5), "");
+    EXPECT_EQ(ApplySet(CheckSet::kSoftwareName, thirty + u"a", 5), "99999-005-HCD6032E");
+    EXPECT_EQ(ApplySet(CheckSet::kSoftwareName, u"", 5), "99999-005-HCD6031E");
+    EXPECT_EQ(ApplySet(CheckSet::kSoftwareName, u"ｿﾌﾄ", 5), "99999-005-HCD6017E");
+    EXPECT_EQ(ApplySet(CheckSet::kProducerName, u"", 6), "");
+    EXPECT_EQ(ApplySet(CheckSet::kProducerName, std::u16string(100, u'a'), 6), "");
+    EXPECT_EQ(ApplySet(CheckSet::kProducerName, std::u16string(101, u'a'), 6),
+              "99999-006-HCD6066E");
 }
 
 TEST(QoCDedValidatorTest, OutputFolderSet) {
     TempDir dir;
-    EXPECT_EQ(ApplySet(11, dir.U16Path("missing"), 7), "99999-007-HCD6016E");
-    EXPECT_EQ(ApplySet(11, dir.u16(), 7), "");
+    EXPECT_EQ(ApplySet(CheckSet::kOutputFolder, dir.U16Path("missing"), 7), "99999-007-HCD6016E");
+    EXPECT_EQ(ApplySet(CheckSet::kOutputFolder, dir.u16(), 7), "");
     EXPECT_TRUE(fs::is_empty(dir.path()));
     if (fs::is_directory("/proc/self")) {
-        EXPECT_EQ(ApplySet(11, u"/proc", 7), "99999-007-HCD6018E");
+        EXPECT_EQ(ApplySet(CheckSet::kOutputFolder, u"/proc", 7), "99999-007-HCD6018E");
     }
 }
 
@@ -135,7 +140,7 @@ TEST(QoCDedValidatorTest, OutputFolderSetOnAFolderWithoutWritePermission) {
         GTEST_SKIP() << "root may write whatever the permission bits say";
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(ApplySet(11, dir.u16(), 7), "99999-007-HCD6018E");
+    EXPECT_EQ(ApplySet(CheckSet::kOutputFolder, dir.u16(), 7), "99999-007-HCD6018E");
 }
 
 // Records of ten columns: record 1 leaves columns 3 to 10 empty, record 2
@@ -288,8 +293,8 @@ TEST_F(DefinitionValidatorTest, ColumnNumbersOutsideTheRecordEndInDefinedResults
 
 TEST(QoCDedValidatorTest, ClearAndReinitializeReplaceTheItems) {
     QoCDedValidator validator;
-    ASSERT_TRUE(validator.Initialize(1));
-    ASSERT_TRUE(validator.Initialize(2));
+    ASSERT_TRUE(validator.Initialize(CheckSet::kCsvPath));
+    ASSERT_TRUE(validator.Initialize(CheckSet::kKind));
     EXPECT_EQ(validator.ItemCount(), 1u);
     validator.Clear();
     EXPECT_EQ(validator.ItemCount(), 0u);
