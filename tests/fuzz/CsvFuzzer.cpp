@@ -11,9 +11,7 @@
 #include "common/QoCValidResult.h"
 #include "csv/QoCDedCsvDedReport.h"
 #include "csv/QoCDedGeneric.h"
-#include "platform/Bstr.h"
 #include "platform/CodePage932.h"
-#include "platform/SafeArray.h"
 #include "platform/Variant.h"
 
 namespace {
@@ -21,33 +19,6 @@ namespace {
 using namespace tovrel;
 
 enum class Way { kFile, kText, kLines, kParse };
-
-VARIANT TextVariant(const std::u16string& text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
-    return v;
-}
-
-VARIANT LinesVariant(const std::u16string& text) {
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        LONG index = static_cast<LONG>(i);
-        BSTR element = SysAllocStringLen(lines[i].data(), static_cast<uint32_t>(lines[i].size()));
-        SafeArrayPutElement(v.parray, &index, element);
-        SysFreeString(element);
-    }
-    return v;
-}
 
 bool Read(QoCDedCsvDedReport& report, Way way, std::string_view csv, int columns) {
     switch (way) {
@@ -59,7 +30,7 @@ bool Read(QoCDedCsvDedReport& report, Way way, std::string_view csv, int columns
         case Way::kText:
         case Way::kLines: {
             const std::u16string wide = CodePage932::ToWide(csv);
-            VARIANT data = way == Way::kText ? TextVariant(wide) : LinesVariant(wide);
+            VARIANT data = fuzz::CsvVariant(wide, way == Way::kLines);
             const bool ok = report.ReadData(data, u"001", columns, nullptr);
             VariantClear(&data);
             return ok;

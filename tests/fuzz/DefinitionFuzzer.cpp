@@ -13,10 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "common/QoCValidResult.h"
-#include "definition/XercesSecurity.h"
 #include "output/DocumentStore.h"
 #include "pipeline/QoCDedDataManager.h"
-#include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/Variant.h"
 
@@ -49,9 +47,7 @@ const std::u16string& ExampleText(const std::u16string& kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One use of the XML library for the whole process, so that each run
-    // does not start and end it.
-    XercesSecurity::InitializeLibrary();
+    fuzz::HoldXmlLibrary();
     return 0;
 }
 
@@ -78,11 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QoCValidResult::ReleaseInstance();
     {
-        const std::u16string& csv = ExampleText(set.kind);
-        VARIANT csvData;
-        VariantInit(&csvData);
-        csvData.vt = VT_BSTR;
-        csvData.bstrVal = SysAllocStringLen(csv.data(), static_cast<uint32_t>(csv.size()));
+        VARIANT csvData = fuzz::CsvVariant(ExampleText(set.kind), false);
         DocumentStore store;
         QoCDedDataManager manager;
         const std::u16string folderText = folder.u16string();

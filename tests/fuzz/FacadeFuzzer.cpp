@@ -15,10 +15,8 @@
 #include "FuzzSupport.h"
 #include "component/CCDCCsvConvXML.h"
 #include "component/WorkerCount.h"
-#include "definition/XercesSecurity.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
-#include "platform/SafeArray.h"
 #include "platform/UnknownImpl.h"
 #include "platform/Variant.h"
 
@@ -81,34 +79,6 @@ private:
     HRESULT result_ = S_OK;
 };
 
-BSTR Text(const std::u16string& text) {
-    return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-VARIANT CsvData(const std::u16string& text, bool asLines) {
-    VARIANT v;
-    VariantInit(&v);
-    if (!asLines) {
-        v.vt = VT_BSTR;
-        v.bstrVal = Text(text);
-        return v;
-    }
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    v.vt = VT_ARRAY | VT_BSTR;
-    v.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        LONG index = static_cast<LONG>(i);
-        BSTR element = Text(lines[i]);
-        SafeArrayPutElement(v.parray, &index, element);
-        SysFreeString(element);
-    }
-    return v;
-}
-
 const fuzz::DefinitionSet& PickSet(uint8_t selector, std::string_view csv) {
     const auto& sets = fuzz::BundledDefinitions();
     std::vector<const fuzz::DefinitionSet*> ofKind;
@@ -156,7 +126,8 @@ Outcome Run(Operation operation, const fuzz::DefinitionSet& set, std::string_vie
             break;
         case Operation::kConvertText:
         case Operation::kConvertLines: {
-            VARIANT data = CsvData(CodePage932::ToWide(csv), operation == Operation::kConvertLines);
+            VARIANT data =
+                fuzz::CsvVariant(CodePage932::ToWide(csv), operation == Operation::kConvertLines);
             started = object->CsvConvToDeductionData(data, kind.get(), version.get(), folder.get(),
                                                      soft.get(), producer.get(), &callback);
             VariantClear(&data);
@@ -183,9 +154,7 @@ Outcome Run(Operation operation, const fuzz::DefinitionSet& set, std::string_vie
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One use of the XML library for the whole process, so that each run
-    // does not start and end it.
-    XercesSecurity::InitializeLibrary();
+    fuzz::HoldXmlLibrary();
     return 0;
 }
 

@@ -10,6 +10,9 @@
 
 #include "common/ErrorTable.h"
 #include "definition/FormTable.h"
+#include "definition/XercesSecurity.h"
+#include "platform/Bstr.h"
+#include "platform/SafeArray.h"
 
 namespace tovrel::fuzz {
 
@@ -41,6 +44,38 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
 
 std::u16string Wide(std::string_view ascii) {
     return std::u16string(ascii.begin(), ascii.end());
+}
+
+VARIANT CsvVariant(const std::u16string& text, bool asLines) {
+    const auto bstr = [](std::u16string_view t) {
+        return SysAllocStringLen(t.data(), static_cast<uint32_t>(t.size()));
+    };
+    VARIANT v;
+    VariantInit(&v);
+    if (!asLines) {
+        v.vt = VT_BSTR;
+        v.bstrVal = bstr(text);
+        return v;
+    }
+    std::vector<std::u16string_view> lines;
+    const std::u16string_view all(text);
+    size_t start = 0;
+    for (size_t end; (end = all.find(u'\n', start)) != std::u16string_view::npos; start = end + 1)
+        lines.push_back(all.substr(start, end - start));
+    lines.push_back(all.substr(start));
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        LONG index = static_cast<LONG>(i);
+        BSTR element = bstr(lines[i]);
+        SafeArrayPutElement(v.parray, &index, element);
+        SysFreeString(element);
+    }
+    return v;
+}
+
+void HoldXmlLibrary() {
+    XercesSecurity::InitializeLibrary();
 }
 
 const fs::path& BundledDefinitionFolder() {

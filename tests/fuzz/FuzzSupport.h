@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Variant.h"
+
 namespace tovrel::fuzz {
 
 // Aborts (a finding) with the text when the condition does not hold.
@@ -33,5 +35,13 @@ const std::filesystem::path& BundledDefinitionFolder();
 bool IsSortedDetailText(const std::u16string& text);
 
 std::u16string Wide(std::string_view ascii);
+
+// The caller's CSV data: one text, or an array with one element per line
+// (split at LF). The VARIANT owns what it holds (VariantClear).
+VARIANT CsvVariant(const std::u16string& text, bool asLines);
+
+// Starts one use of the XML library for the whole process, so that the runs
+// do not each start and end it (LLVMFuzzerInitialize).
+void HoldXmlLibrary();
 
 }  // namespace tovrel::fuzz
