@@ -102,14 +102,17 @@ struct StepsResult {
 };
 
 // Runs the steps in order; after each one the cancel flag wins over the
-// step's result.
+// step's result. Where the run ends (after its last step or a failed one)
+// the cancel flag is read for the last time: a cancel request after that
+// point no longer changes the outcome.
 StepsResult RunSteps(const std::vector<Step>& steps, const ConvJob& job) {
-    for (const Step& step : steps) {
-        const int result = step.run();
-        if (job.IsCancelled())
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const int result = steps[i].run();
+        const bool ends = result != 1 || i + 1 == steps.size();
+        if (ends ? !job.EndCancellation() : job.IsCancelled())
             return {StepsEnd::kCancelled, nullptr};
         if (result != 1)
-            return {StepsEnd::kFailed, step.name};
+            return {StepsEnd::kFailed, steps[i].name};
     }
     return {};
 }
@@ -352,7 +355,14 @@ void CCDCCsvConvXML::RunWorker(Operation operation, std::unique_ptr<ConvJob> job
                 hr = E_FAIL;
             }
         }
-        callback->OnStopBinding(self->cancel_.load() ? S_OK : hr, OLESTR(""));
+        // The run bodies have taken their last look at the cancel flag: a
+        // request that came later changes neither the outcome nor this.
+        const bool cancelled = job->IsCancelled();
+        {
+            std::lock_guard lock(self->resultMutex_);
+            self->lastRunCancelled_ = cancelled;
+        }
+        callback->OnStopBinding(cancelled ? S_OK : hr, OLESTR(""));
     } catch (...) {
         // A throwing callback ends the worker; the clean-up below still runs.
     }
@@ -412,7 +422,7 @@ HRESULT CCDCCsvConvXML::CsvCheckToDeductionInner(const ConvJob& job) {
         // A run body's own catch-all: a cancelled run ends without an error,
         // and the outcome is taken out of the collector, which the run
         // releases before it publishes.
-        outcome = job.IsCancelled() ? RunOutcome{} : UnexpectedOutcome(kMethod);
+        outcome = !job.EndCancellation() ? RunOutcome{} : UnexpectedOutcome(kMethod);
     }
     QoCValidResult::ReleaseInstance();
     Publish(outcome.detail, nullptr);  // a check leaves the documents as they are
@@ -478,7 +488,7 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
     } catch (...) {
         // As in the check's run body; a cancelled conversion also removes
         // the files it wrote.
-        if (job.IsCancelled()) {
+        if (!job.EndCancellation()) {
             try {
                 if (manager)
                     manager->DeleteFiles(store);
@@ -494,6 +504,16 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
     QoCValidResult::ReleaseInstance();
     Publish(outcome.detail, &store);
     return outcome.hr;
+}
+
+bool CCDCCsvConvXML::LastRunCancelled() const {
+    std::lock_guard lock(resultMutex_);
+    return lastRunCancelled_;
+}
+
+std::vector<std::u16string> CCDCCsvConvXML::WrittenFiles() const {
+    std::lock_guard lock(resultMutex_);
+    return result_.documents.writtenFiles;
 }
 
 void CCDCCsvConvXML::Publish(const std::u16string& detail, DocumentStore* documents) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "component/CDICsvConvXML.h"
 #include "output/DocumentStore.h"
@@ -69,6 +70,19 @@ public:
                                                      BSTR bstrSoftNM, BSTR bstrSakuseiNM,
                                                      IBindStatusCallback* pCallback) override;
 
+    // For hosts that use this class in-process (not part of the COM
+    // interface); meant for the time after OnStopBinding.
+    // True when the last long operation was cancelled: it ended through its
+    // cancel path (or never started its body), so that a conversion left no
+    // documents and no file. A cancel request that came after the run's
+    // outcome was settled does not count.
+    bool LastRunCancelled() const;
+    // The full paths of the files the last file conversion put into its
+    // output folder (the XML files in writing order, then the result list);
+    // empty after a data conversion and after a failed or cancelled one
+    // that kept none. A check leaves the list as it was.
+    std::vector<std::u16string> WrittenFiles() const;
+
 protected:
     CCDCCsvConvXML();
     virtual ~CCDCCsvConvXML();
@@ -114,6 +128,7 @@ private:
     // progress; a run publishes its outcome here only when its body ends.
     mutable std::mutex resultMutex_;
     CSVConvResult result_;
+    bool lastRunCancelled_ = false;  // guarded by resultMutex_
 };
 
 }  // namespace tovrel

@@ -24,7 +24,15 @@ public:
     ConvJob(const ConvJob&) = delete;
     ConvJob& operator=(const ConvJob&) = delete;
 
-    bool IsCancelled() const override { return cancelFlag_ != nullptr && cancelFlag_->load(); }
+    bool IsCancelled() const override {
+        return !ended_.load() && cancelFlag_ != nullptr && cancelFlag_->load();
+    }
+    bool EndCancellation() const override {
+        if (IsCancelled())
+            return false;
+        ended_.store(true);
+        return true;
+    }
     // OnProgress(progress, max, 0, "") on the callback, if there is one.
     void ReportProgress(uint32_t progress, uint32_t progressMax) const override;
     IBindStatusCallback* Callback() const { return callback_.get(); }
@@ -49,6 +57,9 @@ private:
     ComRef<IUnknown> object_;
     ComRef<IBindStatusCallback> callback_;  // released before object_
     const std::atomic<bool>* cancelFlag_;
+    // Set by EndCancellation: a cancel request after it no longer counts.
+    // Read by any thread that asks IsCancelled; written by the worker.
+    mutable std::atomic<bool> ended_{false};
 };
 
 }  // namespace tovrel

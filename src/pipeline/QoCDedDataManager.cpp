@@ -14,6 +14,7 @@
 #include "definition/FormTable.h"
 #include "definition/QoCDedDefinition.h"
 #include "output/ResultLine.h"
+#include "pipeline/OutputStaging.h"
 #include "pipeline/WellFormedCheck.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
@@ -68,11 +69,8 @@ bool IsPlainFileName(std::u16string_view name) {
 std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16string>& used) {
     if (used.insert(FileNameKey::Of(name)).second)
         return name;
-    const size_t dot = name.rfind(u'.');
-    const size_t cut = dot == std::u16string::npos || dot == 0 ? name.size() : dot;
     for (unsigned n = 2;; ++n) {
-        std::u16string candidate =
-            name.substr(0, cut) + u"(" + Utf8::ToUtf16(std::to_string(n)) + u")" + name.substr(cut);
+        std::u16string candidate = OutputStaging::NumberedName(name, n);
         if (used.insert(FileNameKey::Of(candidate)).second)
             return candidate;
     }
@@ -371,58 +369,97 @@ int QoCDedDataManager::CheckWellFormed(DocumentStore& store, const RunContext* j
     return 0;
 }
 
+// Every file goes to a temporary name first; only when all are complete,
+// and the run has passed its last chance to be cancelled, are they moved
+// into place (the documents replacing files of their names, the result list
+// under a name no file has). A cancelled run thus never touches a file of
+// the folder, and nothing of a failed write is left behind.
 int QoCDedDataManager::WriteFiles(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
-    std::u16string resultText;
-    std::set<std::u16string> usedNames;
-    std::u16string fileText;
-    for (const DocumentKey& key : store.keys) {
-        auto found = store.documents.find(key);
-        if (found != store.documents.end()) {
-            std::u16string& line = found->second.resultLine;
-            const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
-            if (!span) {
-                TOVREL_UNEXPECTED(kMethod);
-                return 0;
-            }
-            const std::u16string name = line.substr(span->start, span->length);
-            // The name comes from CSV cells: it may only name a file in the
-            // output folder itself.
-            if (!IsPlainFileName(name)) {
-                Collector().AddError(HCD6028E, 0, 0);
-                return 0;
-            }
-            const std::u16string written = DistinctFileName(name, usedNames);
-            if (written != name)
-                line.replace(span->start, span->length, written);
+    OutputStaging staging(outputFolderPath_);
+    try {
+        std::u16string resultText;
+        std::set<std::u16string> usedNames;
+        std::u16string fileText;
+        for (const DocumentKey& key : store.keys) {
+            auto found = store.documents.find(key);
+            if (found != store.documents.end()) {
+                std::u16string& line = found->second.resultLine;
+                const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
+                if (!span) {
+                    TOVREL_UNEXPECTED(kMethod);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                const std::u16string name = line.substr(span->start, span->length);
+                // The name comes from CSV cells: it may only name a file in
+                // the output folder itself.
+                if (!IsPlainFileName(name)) {
+                    Collector().AddError(HCD6028E, 0, 0);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                const std::u16string written = DistinctFileName(name, usedNames);
+                if (written != name)
+                    line.replace(span->start, span->length, written);
 
-            const std::u16string path = FileSystem::Join(outputFolderPath_, written);
-            fileText.assign(kXmlDeclaration);
-            fileText += found->second.xml;
-            if (OutputFileConvData(path, fileText) != 1)
-                return 0;
-            resultText += line;
-            resultText += u'\n';
-            store.writtenFiles.push_back(path);
+                fileText.assign(kXmlDeclaration);
+                fileText += found->second.xml;
+                if (!staging.StageDocument(written, Utf8::FromUtf16(fileText))) {
+                    Collector().AddError(HCD6028E, 0, 0);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                resultText += line;
+                resultText += u'\n';
+            }
+            if (RunContext::IsCancelled(job))
+                return DiscardCancelled(staging, store);
         }
-        if (RunContext::IsCancelled(job)) {
-            store.ClearDocuments();
-            return 1;
+
+        if (!staging.StageResultList(QoCDedCommon::ConvToAnsi(resultText))) {
+            // Reported like an XML file that cannot be written, so that the
+            // failed run names its cause; the XML files stay.
+            Collector().AddError(HCD6028E, 0, 0);
+            return KeepAfterFailure(staging, store, job);
+        }
+        const std::u16string listName = ResultLine::ListName(
+            QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", false)));
+        if (!RunContext::EndCancellation(job))
+            return DiscardCancelled(staging, store);
+        if (!staging.KeepDocuments(store.writtenFiles)) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        std::optional<std::u16string> listPath = staging.KeepResultList(listName);
+        if (!listPath) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        store.writtenFiles.push_back(std::move(*listPath));
+        return 1;
+    } catch (...) {
+        CaughtUnexpected(kMethod, 0);
+        // What was completely written stays, as after any other failure.
+        try {
+            return KeepAfterFailure(staging, store, job);
+        } catch (...) {
+            return 0;  // the staging takes its temporary files away
         }
     }
+}
 
-    const std::u16string listPath = FileSystem::Join(
-        outputFolderPath_, ResultLine::ListName(QoCDedCommon::ConvToWide(
-                               QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", false))));
-    const std::string listBytes = QoCDedCommon::ConvToAnsi(resultText);
-    if (QoCDedCommon::WriteFileBytes(listPath, listBytes.data(), listBytes.size()) != 1) {
-        // Reported like an XML file that cannot be written, so that the
-        // failed run names its cause.
-        Collector().AddError(HCD6028E, 0, 0);
-        return 0;
-    }
-    store.writtenFiles.push_back(listPath);
+int QoCDedDataManager::DiscardCancelled(OutputStaging& staging, DocumentStore& store) {
+    staging.Discard();
+    store.ClearDocuments();
     return 1;
+}
+
+int QoCDedDataManager::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                        const RunContext* job) {
+    // A run cancelled meanwhile keeps nothing; otherwise its outcome is now
+    // the failure, whatever cancel request comes later.
+    if (!RunContext::EndCancellation(job))
+        return DiscardCancelled(staging, store);
+    staging.KeepDocuments(store.writtenFiles);
+    return 0;
 }
 
 int QoCDedDataManager::OutputFileConvData(const std::u16string& path, const std::u16string& text) {

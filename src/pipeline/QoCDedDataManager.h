@@ -16,6 +16,7 @@ namespace tovrel {
 
 class RunContext;
 class QoCDedCsvDedReport;
+class OutputStaging;
 
 // What the argument set-up is for; the values are those the callers pass.
 enum class SetUpMode : int16_t {
@@ -74,6 +75,13 @@ private:
                         int& columnCount);
     int CheckWellFormed(DocumentStore& store, const RunContext* job);
     int WriteFiles(DocumentStore& store, const RunContext* job);
+    // The end of a file pass that is cancelled: no file of it stays; 1.
+    static int DiscardCancelled(OutputStaging& staging, DocumentStore& store);
+    // The end of a file pass that failed: the documents staged so far are
+    // kept, unless the run has been cancelled meanwhile (then 1, as
+    // DiscardCancelled); 0.
+    static int KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                const RunContext* job);
 
     std::unique_ptr<QoCDedCsvDedReport> csvReport_;
     std::unique_ptr<QoCDedDefinition> definition_;

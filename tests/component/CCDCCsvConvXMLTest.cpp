@@ -10,10 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
 #include "ComponentFixture.h"
+#include "FaultyFileSystem.h"
 #include "common/QoCDebugDump.h"
 #include "component/WorkerCount.h"
 #include "pipeline/QoCDedDataManager.h"
@@ -446,38 +448,28 @@ TEST_F(FacadeTest, CancelledFileConversionLeavesNoDocumentsAndNoFiles) {
     EXPECT_TRUE(FilesIn().empty());
 }
 
-// The second document's file is a FIFO: opening it for writing blocks the
-// worker inside the file pass, after the first file was written, until the
-// test has asked for cancellation.
-TEST_F(FacadeTest, CancelWhileWritingFilesRemovesEveryFileOfTheRun) {
+// The run is cancelled while its second file is being written: the folder
+// keeps the file the run would have replaced, and a file of another run.
+TEST_F(FacadeTest, CancelWhileWritingFilesLeavesTheFolderAsItWas) {
     ComRef<CDICsvConvXML> object = NewObject();
     const std::u16string out = OutFolder();
-    const fs::path fifo = dir_.path() / "out" / "国民年金保険料等控除証明書_00002_山田　太郎2.xml";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ComRef<TestCallback> callback = TestCallback::Create();
-    const BstrHolder path(WriteCsv("three.csv", Records(3))), kind(u"005"), version(u"1.0"),
-        defs(Defs()), soft(u"s"), none(u""), folder(out);
-    ASSERT_EQ(object->CsvConvToDeduction(path.get(), kind.get(), version.get(), defs.get(),
-                                         soft.get(), none.get(), folder.get(), callback.get()),
-              S_OK);
-    const fs::path first = dir_.path() / "out" / "国民年金保険料等控除証明書_00001_山田　太郎1.xml";
-    for (int i = 0; i < 60000 && !fs::exists(first); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(fs::exists(first));
-    object->SetCancel();
-    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    char buffer[4096];
-    while (!callback->WaitForStop(std::chrono::milliseconds(5)))
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-    ::close(fd);
-    const RunResult r = Finish(object.get(), S_OK, callback.get());
+    dir_.Write("out/国民年金保険料等控除証明書_00001_山田　太郎1.xml", "an older file");
+    dir_.Write("out/other.xml", "another run's file");
+    const std::map<std::string, std::string> before = FolderSnapshot(dir_.path() / "out");
+    FaultyFileSystem files;
+    int creates = 0;
+    files.before = [&](const FileCallInfo& info) {
+        if (info.call == FileCall::kCreateExclusive && ++creates == 2)
+            object->SetCancel();
+    };
+    const RunResult r = Convert(object.get(), WriteCsv("three.csv", Records(3)), out);
     EXPECT_EQ(r.stopped, S_OK);
     EXPECT_EQ(r.error, "");
     EXPECT_TRUE(Documents(object.get()).empty());
-    for (const fs::path& file : FilesIn())
-        EXPECT_FALSE(fs::is_regular_file(file)) << file;  // at most our own FIFO is left
+    EXPECT_EQ(FolderSnapshot(dir_.path() / "out"), before);
+    auto* component = static_cast<CCDCCsvConvXML*>(object.get());
+    EXPECT_TRUE(component->LastRunCancelled());
+    EXPECT_TRUE(component->WrittenFiles().empty());
 }
 
 TEST_F(FacadeTest, CancelBeforeTheBodyKeepsThePreviousOutcome) {

@@ -10,12 +10,14 @@
 #include <ctime>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include "../definition/DefinitionFixture.h"
 #include "FaultyFileSystem.h"
+#include "FixedClock.h"
 #include "TestRun.h"
 #include "TestSupport.h"
 #include "csv/QoCDedCsvFile.h"
@@ -389,31 +391,101 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
 }
 
 TEST_F(FinalizeTest, AFileThatCannotBeWrittenKeepsTheEarlierFiles) {
-    fs::create_directory(out() / "B.xml");  // cannot be opened for writing, even by root
-    Add("A", "A.xml", "<a/>");
-    Add("B", "B.xml", "<b/>");
-    Add("C", "C.xml", "<c/>");
-    EXPECT_EQ(manager.MakeDataFinalize(store, &job), 0);
-    EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"A.xml", "B.xml"}));
-    EXPECT_FALSE(ResultList());
+    enum class Fault { kCreateFails, kReadOnlyTarget };
+    for (const Fault fault : {Fault::kCreateFails, Fault::kReadOnlyTarget}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        ResetCollector();
+        fs::remove_all(out());
+        fs::create_directory(out());
+        store = DocumentStore();
+        Add("A", "A.xml", "<a/>");
+        Add("B", "B.xml", "<b/>");
+        Add("C", "C.xml", "<c/>");
+        FaultyFileSystem files;
+        std::string expectedB;
+        int creates = 0;
+        if (fault == Fault::kCreateFails) {
+            files.fails = [&](const FileCallInfo& info) {
+                return info.call == FileCall::kCreateExclusive && ++creates == 2;
+            };
+        } else {
+            expectedB = "read-only";
+            dir.Write("out/B.xml", expectedB);
+            fs::permissions(out() / "B.xml", fs::perms::owner_read | fs::perms::group_read);
+        }
+        EXPECT_EQ(manager.MakeDataFinalize(store, &job), 0);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
+        const std::map<std::string, std::string> expected =
+            expectedB.empty()
+                ? std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"}}
+                : std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"},
+                                                     {"B.xml", expectedB}};
+        EXPECT_EQ(FolderSnapshot(out()), expected);
+    }
 }
 
 TEST_F(FinalizeTest, AResultListThatCannotBeWrittenIsReported) {
-    // Block the result list names of the next seconds with folders.
-    const auto now = std::chrono::system_clock::now();
-    for (int s = -1; s <= 5; ++s) {
-        const std::time_t t = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(s));
-        std::tm local{};
-        localtime_r(&t, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-        fs::create_directory(out() / (std::string("保存結果_") + stamp + ".csv"));
-    }
     Add("A", "A.xml", "<a/>");
+    FaultyFileSystem files;
+    files.fails = [](const FileCallInfo& info) { return info.call == FileCall::kMoveNoReplace; };
     EXPECT_EQ(manager.MakeDataFinalize(store, &job), 0);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
-    EXPECT_TRUE(fs::is_regular_file(out() / "A.xml"));
+    EXPECT_EQ(Files(), std::vector<std::string>{"A.xml"});  // nothing else, no temporary file
+}
+
+// Two runs in the same second: the second result list takes the next free
+// name, and a name taken by anything (a link included) is never replaced.
+TEST_F(FinalizeTest, AResultListNeverReplacesAnotherOne) {
+    FixedClock clock({2024, 1, 31, 15, 30, 45, 123});
+    const std::string stem = "保存結果_20240131153045";
+    dir.Write("out/" + stem + ".csv", "the first run's list");
+    ASSERT_EQ(::symlink((dir.path() / "elsewhere").c_str(), (out() / (stem + "(2).csv")).c_str()),
+              0);
+    Add("A", "A.xml", "<a/>");
+    ASSERT_EQ(manager.MakeDataFinalize(store, &job), 1);
+    ASSERT_EQ(store.writtenFiles.size(), 2u);
+    EXPECT_EQ(Narrow(store.writtenFiles[1]), (out() / (stem + "(3).csv")).string());
+    EXPECT_EQ(ReadFileBytes(out() / (stem + ".csv")), "the first run's list");
+    EXPECT_EQ(ReadFileBytes(out() / (stem + "(3).csv")),
+              ToSjis("\"A\",\"-\",\"証明\",\"A.xml\"\n"));
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+// A link planted under a document's name is replaced by the document; its
+// target outside the folder stays as it was.
+TEST_F(FinalizeTest, LinksUnderDocumentNamesAreReplacedNotFollowed) {
+    const fs::path outside = dir.Write("outside.txt", "not to be touched");
+    ASSERT_EQ(::symlink(outside.c_str(), (out() / "A.xml").c_str()), 0);
+    ASSERT_EQ(::symlink((dir.path() / "new.txt").c_str(), (out() / "B.xml").c_str()), 0);
+    Add("A", "A.xml", "<a/>");
+    Add("B", "B.xml", "<b/>");
+    ASSERT_EQ(manager.MakeDataFinalize(store, &job), 1);
+    EXPECT_EQ(ReadFileBytes(outside), "not to be touched");
+    EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
+    for (const char* name : {"A.xml", "B.xml"}) {
+        EXPECT_FALSE(fs::is_symlink(out() / name)) << name;
+        EXPECT_TRUE(ReadFileBytes(out() / name).starts_with(kDeclaration)) << name;
+    }
+}
+
+// A disk that fills up while a document is written: the documents before it
+// stay complete, and nothing of the one that failed is left (no truncated
+// file, no temporary file), also not when the file it was to replace exists.
+TEST_F(FinalizeTest, AFullDiskLeavesNoPartialFile) {
+    dir.Write("out/B.xml", "the old B");
+    Add("A", "A.xml", "<a/>");
+    Add("B", "B.xml", "<b>" + std::string(4096, 'x') + "</b>");
+    Add("C", "C.xml", "<c/>");
+    FaultyFileSystem files;
+    int writes = 0;
+    files.fails = [&](const FileCallInfo& info) {
+        return info.call == FileCall::kWrite && ++writes == 2;
+    };
+    EXPECT_EQ(manager.MakeDataFinalize(store, &job), 0);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"A.xml", "B.xml"}));
+    EXPECT_EQ(ReadFileBytes(out() / "A.xml"), std::string(kDeclaration) + "<a/>");
+    EXPECT_EQ(ReadFileBytes(out() / "B.xml"), "the old B");
 }
 
 TEST_F(FinalizeTest, FileNamesMayNotLeaveTheOutputFolder) {
@@ -428,7 +500,10 @@ TEST_F(FinalizeTest, FileNamesMayNotLeaveTheOutputFolder) {
     EXPECT_FALSE(fs::exists(dir.path() / "x"));
 }
 
-TEST_F(FinalizeTest, CancellationAfterTheThirdFileLeavesNothingBehind) {
+TEST_F(FinalizeTest, CancellationAfterTheThirdFileLeavesTheFolderAsItWas) {
+    dir.Write("out/1.xml", "a file from before the run");
+    dir.Write("out/unrelated.txt", "another program's file");
+    const std::map<std::string, std::string> before = FolderSnapshot(out());
     for (int i = 1; i <= 5; ++i)
         Add("K" + std::to_string(i), std::to_string(i) + ".xml", "<d/>");
     // The run is cancelled while the third file is being created.
@@ -440,9 +515,9 @@ TEST_F(FinalizeTest, CancellationAfterTheThirdFileLeavesNothingBehind) {
     };
     EXPECT_EQ(manager.MakeDataFinalize(store, &job), 1);
     EXPECT_TRUE(store.keys.empty() && store.documents.empty());
-    EXPECT_EQ(store.writtenFiles.size(), 3u);
+    EXPECT_TRUE(store.writtenFiles.empty());
     EXPECT_EQ(manager.DeleteFiles(store), 1);
-    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(FolderSnapshot(out()), before);
     EXPECT_EQ(TakeDetail(), "");
 }
 

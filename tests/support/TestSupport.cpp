@@ -60,6 +60,20 @@ std::string ToSjis(const std::string& utf8) {
     return CodePage932::ToAnsi(Utf8::ToUtf16(utf8));
 }
 
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "<folder>";
+        else
+            entries[name] = ReadFileBytes(entry.path());
+    }
+    return entries;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace tovrel::test {
@@ -29,6 +30,9 @@ std::string Narrow(const std::u16string& text);  // UTF-16 -> UTF-8
 std::u16string Widen(const std::string& utf8);   // UTF-8 -> UTF-16
 std::string ToSjis(const std::string& utf8);     // UTF-8 -> code page 932
 std::string ReadFileBytes(const std::filesystem::path& path);
+// Every entry of a folder (not below it) by name: the bytes of a file, the
+// target of a symbolic link as "-> target", "<folder>" for a folder.
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // Switches the debug log on into a fresh folder for the life of the object,
 // so that a test can look at the records a step writes.
