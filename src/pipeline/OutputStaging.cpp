@@ -33,7 +33,11 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
         return std::nullopt;
     bool complete = false;
     try {
-        complete = created->file->Write(bytes.data(), bytes.size()) && created->file->Flush();
+        // Not flushed to the device one by one: a run of 10000 documents
+        // would wait for 10000 device flushes (about 5 ms each on a virtual
+        // disk). Every byte is with the system when Write returns, and a
+        // failed write or close is noticed; the move makes it visible.
+        complete = created->file->Write(bytes.data(), bytes.size());
     } catch (...) {
         created->file->Close();
         RemoveTemporary(created->path);
