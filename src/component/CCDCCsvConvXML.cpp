@@ -258,7 +258,7 @@ HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::CsvConvToDeductionData(
 HRESULT CCDCCsvConvXML::StartJob(Operation operation, const char* method,
                                  IBindStatusCallback* callback, BSTR csvFilePath,
                                  const VARIANT* csvData, BSTR deductionType, BSTR version,
-                                 BSTR propertyFolderPath, BSTR softName, BSTR sakuseiName,
+                                 BSTR propertyFolderPath, BSTR softwareName, BSTR producerName,
                                  BSTR outputFolderPath) {
     try {
         if (callback == nullptr) {
@@ -272,8 +272,8 @@ HRESULT CCDCCsvConvXML::StartJob(Operation operation, const char* method,
             job->deductionType = BstrText(deductionType);
             job->version = BstrText(version);
             job->propertyFolderPath = BstrText(propertyFolderPath);
-            job->softName = BstrText(softName);
-            job->sakuseiName = BstrText(sakuseiName);
+            job->softwareName = BstrText(softwareName);
+            job->producerName = BstrText(producerName);
             job->outputFolderPath = BstrText(outputFolderPath);
             if (csvData != nullptr && CopyCsvData(job->csvData, *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
@@ -455,7 +455,7 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
                                  return m.InitForMake(
                                      job.csvFilePath.c_str(), job.deductionType.c_str(),
                                      job.version.c_str(), job.propertyFolderPath.c_str(),
-                                     job.softName.c_str(), job.sakuseiName.c_str(),
+                                     job.softwareName.c_str(), job.producerName.c_str(),
                                      job.outputFolderPath.c_str());
                              }});
             steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
@@ -464,8 +464,8 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
             steps.push_back({"QoCDedDataManager::InitForMake", [&] {
                                  return m.InitForMake(
                                      job.deductionType.c_str(), job.version.c_str(),
-                                     job.propertyFolderPath.c_str(), job.softName.c_str(),
-                                     job.sakuseiName.c_str());
+                                     job.propertyFolderPath.c_str(), job.softwareName.c_str(),
+                                     job.producerName.c_str());
                              }});
             steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
                              [&] { return m.LoadCsvWithVldDefinition(job.csvData, &job); }});

@@ -99,7 +99,7 @@ private:
     // operation.
     HRESULT StartJob(Operation operation, const char* method, IBindStatusCallback* callback,
                      BSTR csvFilePath, const VARIANT* csvData, BSTR deductionType, BSTR version,
-                     BSTR propertyFolderPath, BSTR softName, BSTR sakuseiName,
+                     BSTR propertyFolderPath, BSTR softwareName, BSTR producerName,
                      BSTR outputFolderPath);
     HRESULT LaunchWorker(Operation operation, std::unique_ptr<ConvJob> job, const char* method);
 

@@ -43,8 +43,8 @@ public:
     std::u16string deductionType;
     std::u16string version;
     std::u16string propertyFolderPath;
-    std::u16string softName;
-    std::u16string sakuseiName;
+    std::u16string softwareName;
+    std::u16string producerName;
     std::u16string outputFolderPath;
     VARIANT csvData;  // the job's own copy; cleared by the destructor
 

@@ -30,8 +30,8 @@ constexpr int32_t kCsvPathArg = 1;
 constexpr int32_t kKindArg = 2;
 constexpr int32_t kVersionArg = 3;
 constexpr int32_t kFolderArg = 4;
-constexpr int32_t kSoftNameArg = 5;
-constexpr int32_t kProducerArg = 6;
+constexpr int32_t kSoftwareNameArg = 5;
+constexpr int32_t kProducerNameArg = 6;
 constexpr int32_t kOutputFolderArg = 7;
 
 constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -186,14 +186,14 @@ bool QoCDedDataManager::CheckDefinitionHeader() {
 
 int QoCDedDataManager::InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
                                    const char16_t* version, const char16_t* propertyFolderPath,
-                                   const char16_t* softName, const char16_t* sakuseiName,
+                                   const char16_t* softwareName, const char16_t* producerName,
                                    const char16_t* outputFolderPath) {
     try {
         if (InitForCheck(csvFilePath, deductionType, version, propertyFolderPath,
                          SetUpMode::kConvert) != 1)
             return 0;
         outputFolderPath_ = QoCDedCommon::TrimText(outputFolderPath);
-        if (!CheckNames(softName, sakuseiName))
+        if (!CheckNames(softwareName, producerName))
             return 0;
         if (!outputFolderPath_.empty()) {
             QoCDedValidator validator;
@@ -208,25 +208,25 @@ int QoCDedDataManager::InitForMake(const char16_t* csvFilePath, const char16_t* 
 }
 
 int QoCDedDataManager::InitForMake(const char16_t* deductionType, const char16_t* version,
-                                   const char16_t* propertyFolderPath, const char16_t* softName,
-                                   const char16_t* sakuseiName) {
+                                   const char16_t* propertyFolderPath, const char16_t* softwareName,
+                                   const char16_t* producerName) {
     try {
         if (CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kConvert) != 1)
             return 0;
-        return CheckNames(softName, sakuseiName) ? 1 : 0;
+        return CheckNames(softwareName, producerName) ? 1 : 0;
     } catch (...) {
         return CaughtUnexpected("QoCDedDataManager::InitForMake", 0);
     }
 }
 
-bool QoCDedDataManager::CheckNames(const char16_t* softName, const char16_t* sakuseiName) {
-    softName_ = QoCDedCommon::TrimText(softName);
-    sakuseiName_ = QoCDedCommon::TrimText(sakuseiName);
+bool QoCDedDataManager::CheckNames(const char16_t* softwareName, const char16_t* producerName) {
+    softwareName_ = QoCDedCommon::TrimText(softwareName);
+    producerName_ = QoCDedCommon::TrimText(producerName);
     QoCDedValidator validator;
-    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softName_, kSoftNameArg))
+    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softwareName_, kSoftwareNameArg))
         return false;
-    if (!sakuseiName_.empty() &&
-        !RunCheckSet(validator, CheckSet::kProducerName, sakuseiName_, kProducerArg))
+    if (!producerName_.empty() &&
+        !RunCheckSet(validator, CheckSet::kProducerName, producerName_, kProducerNameArg))
         return false;
     return true;
 }
@@ -312,8 +312,8 @@ int QoCDedDataManager::ValidateCsvMakeData(DocumentStore& store, const RunContex
             return 0;
         }
         definition_->SetCertificate(deductionType_, version_);
-        return definition_->ValidateCsvMakeData(store, csvReport_.get(), softName_, sakuseiName_,
-                                                job) == 0
+        return definition_->ValidateCsvMakeData(store, csvReport_.get(), softwareName_,
+                                                producerName_, job) == 0
                    ? 1
                    : 0;
     } catch (...) {

@@ -36,11 +36,11 @@ public:
                      const char16_t* version, const char16_t* propertyFolderPath, SetUpMode mode);
     int InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
                     const char16_t* version, const char16_t* propertyFolderPath,
-                    const char16_t* softName, const char16_t* sakuseiName,
+                    const char16_t* softwareName, const char16_t* producerName,
                     const char16_t* outputFolderPath);
     int InitForMake(const char16_t* deductionType, const char16_t* version,
-                    const char16_t* propertyFolderPath, const char16_t* softName,
-                    const char16_t* sakuseiName);
+                    const char16_t* propertyFolderPath, const char16_t* softwareName,
+                    const char16_t* producerName);
 
     int LoadCsvWithVldDefinition(const RunContext* job);
     int LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job);
@@ -55,8 +55,8 @@ public:
     const std::u16string& DeductionType() const { return deductionType_; }
     const std::u16string& Version() const { return version_; }
     const std::u16string& PropertyFolderPath() const { return propertyFolderPath_; }
-    const std::u16string& SoftName() const { return softName_; }
-    const std::u16string& SakuseiName() const { return sakuseiName_; }
+    const std::u16string& SoftwareName() const { return softwareName_; }
+    const std::u16string& ProducerName() const { return producerName_; }
     const std::u16string& OutputFolderPath() const { return outputFolderPath_; }
     const std::u16string& VldDefinitionPath() const { return vldDefinitionPath_; }
     const std::u16string& TplDefinitionPath() const { return tplDefinitionPath_; }
@@ -69,7 +69,7 @@ private:
     // The validation definition file names the requested form and version.
     bool CheckDefinitionHeader();
     // Stores and checks the software name and the producer name.
-    bool CheckNames(const char16_t* softName, const char16_t* sakuseiName);
+    bool CheckNames(const char16_t* softwareName, const char16_t* producerName);
     bool CreateRunObjects();
     bool LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
                         int& columnCount);
@@ -89,8 +89,8 @@ private:
     std::u16string deductionType_;
     std::u16string version_;
     std::u16string propertyFolderPath_;
-    std::u16string softName_;
-    std::u16string sakuseiName_;
+    std::u16string softwareName_;
+    std::u16string producerName_;
     std::u16string outputFolderPath_;
     std::u16string vldDefinitionPath_;
     std::u16string tplDefinitionPath_;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -16,7 +15,6 @@
 
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
-#include "common/QoCDebugDump.h"
 #include "component/WorkerCount.h"
 #include "pipeline/QoCDedDataManager.h"
 #include "platform/Bstr.h"
@@ -44,35 +42,6 @@ protected:
             files.push_back(entry.path());
         return files;
     }
-};
-
-// Switches the debug log on into the test's folder for the whole test.
-class DebugLog {
-public:
-    explicit DebugLog(const fs::path& folder) {
-        const char* tmp = std::getenv("TMPDIR");
-        if (tmp)
-            savedTmp_ = tmp;
-        hadTmp_ = tmp != nullptr;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-        ::setenv("TOVREL_OUTPUT", "1", 1);
-        QoCDebugDump::Init();
-    }
-    ~DebugLog() {
-        ::unsetenv("TOVREL_OUTPUT");
-        if (hadTmp_)
-            ::setenv("TMPDIR", savedTmp_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    std::string Content() const {
-        std::ifstream in(QoCDebugDump::LogPath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    bool hadTmp_ = false;
-    std::string savedTmp_;
 };
 
 // ---- immediate results ----
@@ -124,7 +93,7 @@ TEST_F(FacadeTest, NullOutPointersFailWithTheUnexpectedError) {
 }
 
 TEST_F(FacadeTest, NullCallbackIsLoggedWithTheOperationName) {
-    DebugLog log(dir_.path());
+    const test::LogCapture log(true);  // the new object sets the log up again
     ComRef<CDICsvConvXML> object = NewObject();
     const BstrHolder path(u"a.csv"), kind(u"005"), version(u"1.0"), defs(Defs());
     ASSERT_EQ(
@@ -536,7 +505,7 @@ TEST_F(FacadeTest, RunEndedByAnExceptionReportsTheUnexpectedErrorAndLeavesAClean
 }
 
 TEST_F(FacadeTest, StepThatFailsWithoutARecordedErrorReportsTheUnexpectedError) {
-    DebugLog log(dir_.path());
+    const test::LogCapture log;
     const fs::path defs = dir_.path() / "defs";
     fs::create_directory(defs);
     fs::copy_file(fs::path(TOVREL_TEST_DATA) / "defs" / "TEG840_1.0_vld.xml",

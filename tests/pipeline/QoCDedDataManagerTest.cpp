@@ -127,7 +127,7 @@ TEST_F(QoCDedDataManagerTest, SetUpStoresTrimmedArgumentsAndDerivedPaths) {
     EXPECT_EQ(Narrow(manager.Version()), "1.1");
     EXPECT_EQ(Narrow(manager.FormCode()), "TEG800");
     EXPECT_EQ(Narrow(manager.FileFormVersion()), "1.1");
-    EXPECT_EQ(Narrow(manager.SoftName()), "ソフト");
+    EXPECT_EQ(Narrow(manager.SoftwareName()), "ソフト");
     EXPECT_EQ(Narrow(manager.OutputFolderPath()), dir.path().string());
     EXPECT_EQ(Narrow(manager.VldDefinitionPath()), DefsDir() + "/TEG800_1.1_vld.xml");
     EXPECT_EQ(Narrow(manager.TplDefinitionPath()), DefsDir() + "/TEG800_1.1_tpl.xml");

@@ -81,23 +81,34 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     return s.str();
 }
 
-LogCapture::LogCapture() : wasOn_(std::getenv("TOVREL_OUTPUT") != nullptr) {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::optional<std::string> savedTmp =
-        tmp ? std::optional<std::string>(tmp) : std::nullopt;
+namespace {
+
+void RestoreTmpDir(const std::optional<std::string>& saved) {
+    if (saved)
+        ::setenv("TMPDIR", saved->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+}  // namespace
+
+LogCapture::LogCapture(bool keepTmpDir)
+    : wasOn_(std::getenv("TOVREL_OUTPUT") != nullptr), keptTmp_(keepTmpDir) {
+    if (const char* tmp = std::getenv("TMPDIR"))
+        savedTmp_ = tmp;
     ::setenv("TMPDIR", dir_.path().c_str(), 1);
     ::setenv("TOVREL_OUTPUT", "1", 1);
     QoCDebugDump::Init();
     path_ = QoCDebugDump::LogPath();
-    if (savedTmp)
-        ::setenv("TMPDIR", savedTmp->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    if (!keptTmp_)
+        RestoreTmpDir(savedTmp_);
 }
 
 LogCapture::~LogCapture() {
     if (!wasOn_)
         ::unsetenv("TOVREL_OUTPUT");
+    if (keptTmp_)
+        RestoreTmpDir(savedTmp_);
 }
 
 bool LogCapture::Has(const std::string& method, const std::string& message) const {

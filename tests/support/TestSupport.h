@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tovrel::test {
@@ -38,7 +39,10 @@ std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& f
 // so that a test can look at the records a step writes.
 class LogCapture {
 public:
-    LogCapture();
+    // keepTmpDir: TMPDIR stays on the capture's folder until the capture
+    // ends, for code that sets the log up again itself (a new component
+    // object, a worker thread's start and end).
+    explicit LogCapture(bool keepTmpDir = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -53,6 +57,8 @@ private:
     TempDir dir_;
     std::string path_;
     bool wasOn_;
+    std::optional<std::string> savedTmp_;  // restored by the destructor when kept
+    bool keptTmp_;
 };
 
 // Empties the process-wide collector so that every test starts clean.
