@@ -505,7 +505,7 @@ TEST_F(FacadeTest, RunEndedByAnExceptionReportsTheUnexpectedErrorAndLeavesAClean
 }
 
 TEST_F(FacadeTest, StepThatFailsWithoutARecordedErrorReportsTheUnexpectedError) {
-    const test::LogCapture log;
+    const test::LogCapture log(true);  // the object and its worker set the log up again
     const fs::path defs = dir_.path() / "defs";
     fs::create_directory(defs);
     fs::copy_file(fs::path(TOVREL_TEST_DATA) / "defs" / "TEG840_1.0_vld.xml",
