@@ -449,33 +449,30 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
         QoCValidResult::ReleaseInstance();
         manager = CreateManager();
         QoCDedDataManager& m = *manager;
-        std::vector<Step> steps;
-        if (fromFile) {
-            steps.push_back({"QoCDedDataManager::InitForMake", [&] {
-                                 return m.InitForMake(
-                                     job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                     job.version.c_str(), job.propertyFolderPath.c_str(),
-                                     job.softwareName.c_str(), job.producerName.c_str(),
-                                     job.outputFolderPath.c_str());
-                             }});
-            steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
-                             [&] { return m.LoadCsvWithVldDefinition(&job); }});
-        } else {
-            steps.push_back({"QoCDedDataManager::InitForMake", [&] {
-                                 return m.InitForMake(
-                                     job.deductionType.c_str(), job.version.c_str(),
-                                     job.propertyFolderPath.c_str(), job.softwareName.c_str(),
-                                     job.producerName.c_str());
-                             }});
-            steps.push_back({"QoCDedDataManager::LoadCsvWithVldDefinition",
-                             [&] { return m.LoadCsvWithVldDefinition(job.csvData, &job); }});
-        }
-        steps.push_back(
-            {"QoCDedDataManager::LoadTplDefinition", [&] { return m.LoadTplDefinition(); }});
-        steps.push_back({"QoCDedDataManager::ValidateCsvMakeData",
-                         [&] { return m.ValidateCsvMakeData(store, &job); }});
-        steps.push_back({"QoCDedDataManager::MakeDataFinalize",
-                         [&] { return m.MakeDataFinalize(store, &job); }});
+        // The two conversions differ only in where the CSV text comes from.
+        const std::vector<Step> steps = {
+            {"QoCDedDataManager::InitForMake",
+             [&] {
+                 return fromFile
+                            ? m.InitForMake(job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                            job.version.c_str(), job.propertyFolderPath.c_str(),
+                                            job.softwareName.c_str(), job.producerName.c_str(),
+                                            job.outputFolderPath.c_str())
+                            : m.InitForMake(job.deductionType.c_str(), job.version.c_str(),
+                                            job.propertyFolderPath.c_str(),
+                                            job.softwareName.c_str(), job.producerName.c_str());
+             }},
+            {"QoCDedDataManager::LoadCsvWithVldDefinition",
+             [&] {
+                 return fromFile ? m.LoadCsvWithVldDefinition(&job)
+                                 : m.LoadCsvWithVldDefinition(job.csvData, &job);
+             }},
+            {"QoCDedDataManager::LoadTplDefinition", [&] { return m.LoadTplDefinition(); }},
+            {"QoCDedDataManager::ValidateCsvMakeData",
+             [&] { return m.ValidateCsvMakeData(store, &job); }},
+            {"QoCDedDataManager::MakeDataFinalize",
+             [&] { return m.MakeDataFinalize(store, &job); }},
+        };
 
         const StepsResult result = RunSteps(steps, job);
         if (result.end == StepsEnd::kCancelled) {

@@ -115,7 +115,6 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
             TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
             return false;
         }
-        int32_t ok = 1;
         DocumentKey key;
         std::u16string resultLine;
         std::u16string producer = producerName;
@@ -134,91 +133,111 @@ bool QoCDedDataDefReport::WriteNode(DocumentStore& store, const QoCDedGeneric* r
             if (it != store.documents.end())
                 joined = &it->second;
         }
-        StoredDocument fresh;
-        if (joined == nullptr)
-            fresh.resultLine = std::move(resultLine);
-        std::u16string& xml = joined != nullptr ? joined->xml : fresh.xml;
-
         if (children_.empty()) {
             TOVREL_UNEXPECTED("QoCDedDataDefReport::WriteNode");
             return false;
         }
-        // A new document of the plain forms takes every element whole.
-        const bool direct = !teg830_ && joined == nullptr;
-        std::u16string& text = recordText_;
-        bool merged = false;
-        for (const auto& node : children_) {
-            text.clear();
-            node->AppendNode(records, row, ok, direct ? xml : text);
-            if (ok == 0) {
-                // The node has recorded why; what was converted so far is void.
-                store.ClearDocuments();
-                return false;
-            }
-            if (direct)
-                continue;
-            if (teg830_) {
-                merged = NodeToEdit(xml, text, key);
-                if (merged)
-                    break;
-            } else {
-                // Only the forms of the table repeat a block per record.
-                if (repeatTag_ == nullptr)
-                    throw std::out_of_range("no repeated block");
-                if (Contains(text, *repeatTag_))
-                    xml += text;
-            }
-        }
-        // A donor record that no page node took would be missing from its
-        // document while the run reports success.
-        if (teg830_ && !merged)
-            throw std::logic_error("no page node took the record");
-
         if (joined != nullptr) {
-            if (kind_ == kKindDeferredRoot) {
-                auto root = store.grouping.find(key);
-                if (root != store.grouping.end()) {
-                    auto name = root->second.attributes.find(u"sakuseiNM");
-                    if (name == root->second.attributes.end() || name->second != prod) {
-                        root->second.producerNamesDiffer = true;
-                    }
-                }
-            }
+            if (!AppendRecord(store, records, row, key, joined->xml, false))
+                return false;
+            if (kind_ == kKindDeferredRoot)
+                NoteGroupProducer(store, key, prod);
             return true;
         }
-
-        const std::u16string stamp =
-            QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", true));
-        std::u16string sakuseiDay = QoCDedCommon::convDateToSakuseiDay(stamp);
-        std::u16string documentId = QoCDedCommon::convDateToID(id_, stamp);
-        if (!single && kind_ == kKindDeferredRoot) {
-            DeferredRoot root;
-            root.stylesheet = stylesheet_;
-            root.rootName = id_;
-            root.attributes = {{u"VR", reportVersion_},
-                               {u"id", std::move(documentId)},
-                               {u"sakuseiDay", std::move(sakuseiDay)},
-                               {u"sakuseiNM", prod},
-                               {u"softNM", soft}};
-            store.grouping[key] = std::move(root);
-        } else {
-            std::u16string document;
-            document.reserve(stylesheet_.size() + 512 + xml.size() + closingTag_.size());
-            document += stylesheet_;
-            AppendRootTag(document, id_, reportVersion_, documentId, sakuseiDay, prod, soft);
-            document += xml;
-            if (single)
-                document += closingTag_;
-            xml = std::move(document);
-        }
-        store.keys.push_back(key);
-        store.documents.insert_or_assign(std::move(key), std::move(fresh));
+        StoredDocument fresh;
+        fresh.resultLine = std::move(resultLine);
+        // A new document of the plain forms takes every element whole.
+        if (!AppendRecord(store, records, row, key, fresh.xml, !teg830_))
+            return false;
+        StartDocument(store, std::move(key), single, prod, soft, std::move(fresh));
         return true;
     } catch (...) {
         // A grouped document may have been changed in place; none of it is used.
         store.ClearDocuments();
         return CaughtUnexpected("QoCDedDataDefReport::WriteNode", false);
     }
+}
+
+bool QoCDedDataDefReport::AppendRecord(DocumentStore& store, const QoCDedGeneric* records,
+                                       int32_t row, const DocumentKey& key, std::u16string& xml,
+                                       bool direct) {
+    int32_t ok = 1;
+    std::u16string& text = recordText_;
+    bool merged = false;
+    for (const auto& node : children_) {
+        text.clear();
+        node->AppendNode(records, row, ok, direct ? xml : text);
+        if (ok == 0) {
+            // The node has recorded why; what was converted so far is void.
+            store.ClearDocuments();
+            return false;
+        }
+        if (direct)
+            continue;
+        if (teg830_) {
+            merged = NodeToEdit(xml, text, key);
+            if (merged)
+                break;
+        } else {
+            AppendRepeatedBlock(xml, text);
+        }
+    }
+    // A donor record that no page node took would be missing from its
+    // document while the run reports success.
+    if (teg830_ && !merged)
+        throw std::logic_error("no page node took the record");
+    return true;
+}
+
+void QoCDedDataDefReport::AppendRepeatedBlock(std::u16string& xml,
+                                              const std::u16string& text) const {
+    // Only the forms of the table repeat a block per record.
+    if (repeatTag_ == nullptr)
+        throw std::out_of_range("no repeated block");
+    if (Contains(text, *repeatTag_))
+        xml += text;
+}
+
+void QoCDedDataDefReport::NoteGroupProducer(DocumentStore& store, const DocumentKey& key,
+                                            const std::u16string& producer) {
+    auto root = store.grouping.find(key);
+    if (root == store.grouping.end())
+        return;
+    auto name = root->second.attributes.find(u"sakuseiNM");
+    if (name == root->second.attributes.end() || name->second != producer)
+        root->second.producerNamesDiffer = true;
+}
+
+void QoCDedDataDefReport::StartDocument(DocumentStore& store, DocumentKey key, bool single,
+                                        const std::u16string& producer,
+                                        const std::u16string& software, StoredDocument fresh) {
+    const std::u16string stamp =
+        QoCDedCommon::ConvToWide(QoCDedCommon::GetDateTimeText("yyyyMMdd", "HHmmss", true));
+    std::u16string sakuseiDay = QoCDedCommon::convDateToSakuseiDay(stamp);
+    std::u16string documentId = QoCDedCommon::convDateToID(id_, stamp);
+    if (!single && kind_ == kKindDeferredRoot) {
+        // The root element waits until the group is complete (AddRootTag).
+        DeferredRoot root;
+        root.stylesheet = stylesheet_;
+        root.rootName = id_;
+        root.attributes = {{u"VR", reportVersion_},
+                           {u"id", std::move(documentId)},
+                           {u"sakuseiDay", std::move(sakuseiDay)},
+                           {u"sakuseiNM", producer},
+                           {u"softNM", software}};
+        store.grouping[key] = std::move(root);
+    } else {
+        std::u16string document;
+        document.reserve(stylesheet_.size() + 512 + fresh.xml.size() + closingTag_.size());
+        document += stylesheet_;
+        AppendRootTag(document, id_, reportVersion_, documentId, sakuseiDay, producer, software);
+        document += fresh.xml;
+        if (single)
+            document += closingTag_;
+        fresh.xml = std::move(document);
+    }
+    store.keys.push_back(key);
+    store.documents.insert_or_assign(std::move(key), std::move(fresh));
 }
 
 bool QoCDedDataDefReport::NodeToEdit(std::u16string& documentText, const std::u16string& recordText,

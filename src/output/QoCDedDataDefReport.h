@@ -52,6 +52,23 @@ public:
     const std::map<DocumentKey, int32_t>& MergedRecordCounts() const { return mergedCounts_; }
 
 private:
+    // The shared step of every record: each top-level node's text goes into
+    // xml, whole (direct), merged into its page (the two-page form) or as
+    // the repeated block of the table forms. False when a node failed (the
+    // store has been emptied); throws when nothing took the record.
+    bool AppendRecord(DocumentStore& store, const QoCDedGeneric* records, int32_t row,
+                      const DocumentKey& key, std::u16string& xml, bool direct);
+    // The table forms: text joins the document when it holds the block.
+    void AppendRepeatedBlock(std::u16string& xml, const std::u16string& text) const;
+    // A grouped kind "003" document whose records name different producers
+    // is marked, for AddRootTag.
+    static void NoteGroupProducer(DocumentStore& store, const DocumentKey& key,
+                                  const std::u16string& producer);
+    // Stores a new document under key: with its root element, or for a
+    // grouped kind "003" document with the root element deferred.
+    void StartDocument(DocumentStore& store, DocumentKey key, bool single,
+                       const std::u16string& producer, const std::u16string& software,
+                       StoredDocument fresh);
     // <root VR=".." id=".." page="1" sakuseiDay=".." sakuseiNM=".." softNM=".." xmlns...>
     static void AppendRootTag(std::u16string& target, std::u16string_view rootName,
                               std::u16string_view vr, std::u16string_view id,
