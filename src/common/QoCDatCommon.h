@@ -1,3 +1,4 @@
+// Reading a definition file whole, as bytes, for the parsers.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// One entry of the error collector: where an error was found and which.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// A list of CSV records that other code owns, read by record and column.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The records as the document builders see them.
 #pragma once
 
 #include "csv/QoCDedDedReport.h"

@@ -1,3 +1,4 @@
+// One stored CSV record: its values, owned or shared, and its record number.
 #pragma once
 
 #include <memory>

@@ -30,19 +30,34 @@ public:
     QoCDedDefinition();
     virtual ~QoCDedDefinition();
 
-    // withValidators: 1 builds the item checks (with the validation file),
-    // 0 leaves them out (with the template file).
+    // Reads one definition file (the parser must be initialised) and adds
+    // its report tree, which this object owns, to Reports(); columnCount
+    // receives the file's column count. withValidators: 1 builds the item
+    // checks (with the validation file), 0 leaves them out (with the
+    // template file). False with HCD6000E recorded; a tree read before
+    // stays, a partly read one may stay as well and is not to be used.
     bool CreateDefinition(const std::u16string& path, DefinitionKind definitionKind,
                           const QoCDedCsvDedReport* csvReport, int& columnCount,
                           int withValidators);
+    // The form version and report id a definition file names; false with
+    // HCD6000E recorded when the file cannot be read or names none.
     bool GetReportVR(const std::u16string& path, std::u16string& reportVR,
                      std::u16string& reportId);
 
-    // 0 no error; 1 stop (unexpected error); otherwise the last message number.
+    // The whole-file passes. Results: 0 no error; HCD6000E stop (the
+    // unexpected error recorded); otherwise the last message number found,
+    // every error recorded in the collector. A cancelled pass ends early
+    // with the result so far.
+    //
+    // The checks of every record (the validation tree).
     int32_t ValidateCsv(QoCDedCsvDedReport* csvReport, const RunContext* job);
+    // The checks, and the documents of the template tree written into
+    // output; after any error output holds no documents.
     int32_t ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDedReport* csvReport,
                                 const std::u16string& softwareName,
                                 const std::u16string& producerName, const RunContext* job);
+    // The checks across records (grouping limits, values that must agree
+    // within a group) for one record.
     int32_t ValidateInterRecord(const QoCDedCsvDedReport* csvReport, int32_t recordIndex);
 
     // The certificate kind and form version that set-up checked (trimmed);

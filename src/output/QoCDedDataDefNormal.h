@@ -1,3 +1,4 @@
+// An item of the template tree that writes one element of the document.
 #pragma once
 
 #include "output/QoCDedDataDefineNode.h"

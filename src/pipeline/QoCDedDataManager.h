@@ -31,24 +31,50 @@ public:
     QoCDedDataManager();
     virtual ~QoCDedDataManager();
 
-    // Text arguments may be null.
+    // Set-up: each operation checks its arguments in the interface's order
+    // (text arguments may be null; they are trimmed and kept) and stops at
+    // the first that fails, with its error recorded at row 99999 and the
+    // argument's number. 1 when every check passed.
+    //
+    // A check run: the CSV path, the kind, the version, the definition
+    // folder and (kConvert) both definition files of the form.
     int InitForCheck(const char16_t* csvFilePath, const char16_t* deductionType,
                      const char16_t* version, const char16_t* propertyFolderPath, SetUpMode mode);
+    // A conversion of a file: InitForCheck's checks, then the software and
+    // producer names and the output folder.
     int InitForMake(const char16_t* csvFilePath, const char16_t* deductionType,
                     const char16_t* version, const char16_t* propertyFolderPath,
                     const char16_t* softwareName, const char16_t* producerName,
                     const char16_t* outputFolderPath);
+    // A conversion of in-memory CSV text: no CSV path, no output folder.
     int InitForMake(const char16_t* deductionType, const char16_t* version,
                     const char16_t* propertyFolderPath, const char16_t* softwareName,
                     const char16_t* producerName);
 
+    // After set-up. Makes this run's CSV report and definition (replacing
+    // any earlier ones), reads the validation definition and then the CSV
+    // file or text. 1 also when the run was cancelled while reading; 0 with
+    // the file-level error or HCD6000E recorded.
     int LoadCsvWithVldDefinition(const RunContext* job);
     int LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job);
+    // After LoadCsvWithVldDefinition: reads the template definition into the
+    // same definition. 0 (HCD6000E) when called out of order.
     int LoadTplDefinition();
+    // Checks every record; 1 when none has an error, else 0 with every
+    // error found recorded.
     int ValidateCsv(const RunContext* job);
+    // Checks every record and builds the documents into store; 0 when any
+    // record has an error (store then holds no documents).
     int ValidateCsvMakeData(DocumentStore& store, const RunContext* job);
+    // Proves every document's size and well-formedness, then (with an
+    // output folder) writes the files and the result list; the store names
+    // what it wrote. 1 when done or cancelled (a cancelled run leaves no
+    // file of its own); 0 with HCD6062E, HCD6028E or HCD6000E recorded.
     int MakeDataFinalize(DocumentStore& store, const RunContext* job);
+    // Writes text as one file; 1, or 0 with the error recorded.
     int OutputFileConvData(const std::u16string& path, const std::u16string& text);
+    // Deletes the files store names as written (nothing without an output
+    // folder); 1.
     int DeleteFiles(DocumentStore& store);
 
     const std::u16string& CsvFilePath() const { return csvFilePath_; }
