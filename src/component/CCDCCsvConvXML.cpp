@@ -176,15 +176,7 @@ HRESULT CCDCCsvConvXML::CreateInstance(CDICsvConvXML** out) {
 }
 
 HRESULT STDMETHODCALLTYPE CCDCCsvConvXML::QueryInterface(REFIID riid, void** ppvObject) {
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_CDICsvConvXML) {
-        *ppvObject = static_cast<CDICsvConvXML*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
+    return QueryOneInterface(static_cast<CDICsvConvXML*>(this), IID_CDICsvConvXML, riid, ppvObject);
 }
 
 ULONG STDMETHODCALLTYPE CCDCCsvConvXML::AddRef() {

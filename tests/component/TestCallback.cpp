@@ -3,15 +3,8 @@
 namespace tovrel::test {
 
 HRESULT TestCallback::QueryInterface(REFIID riid, void** ppvObject) {
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
-        *ppvObject = static_cast<IBindStatusCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
+    return QueryOneInterface(static_cast<IBindStatusCallback*>(this), IID_IBindStatusCallback, riid,
+                             ppvObject);
 }
 
 ULONG TestCallback::Release() {

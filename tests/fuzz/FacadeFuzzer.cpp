@@ -31,15 +31,8 @@ enum class Operation { kCheck, kConvert, kConvertText, kConvertLines };
 class StopWaiter final : public IBindStatusCallback {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
-        if (ppvObject == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
-            *ppvObject = static_cast<IBindStatusCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
+        return QueryOneInterface(static_cast<IBindStatusCallback*>(this), IID_IBindStatusCallback,
+                                 riid, ppvObject);
     }
     ULONG AddRef() override { return count_.AddRefImpl(); }
     ULONG Release() override { return count_.ReleaseImpl(); }  // lives on the stack
