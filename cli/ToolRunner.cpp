@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +31,12 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitNotStarted = 2;
+// A run cancelled without a signal of ours (another client of the object)
+// exits as after an interrupt.
+constexpr int kDefaultCancelSignal = SIGINT;
 
 std::u16string Wide(const std::string& utf8) {
     return Utf8::ToUtf16(utf8);
-}
-
-long long NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -74,20 +73,22 @@ int ToolRunner::Run() {
         return kExitNotStarted;
     }
     CDICsvConvXML* const object = objectRef.get();
+    // The C++ class behind the interface, for what the interface does not
+    // tell: whether the run was really cancelled, and the files it wrote.
+    const auto& component = static_cast<const CCDCCsvConvXML&>(*object);
     // Before the first worker thread: the signals go to this thread only.
-    // A signal after the run has ended just ends the tool.
-    CancelSignals signals([&callback, object](int signal) {
-        if (!callback.RequestCancel(object))
-            std::_Exit(128 + signal);
-    });
+    // A signal while the run goes on cancels it; one after the run has
+    // ended changes nothing, so that the run's output and exit status stand.
+    CancelSignals signals([&callback, object](int /*signal*/) { callback.RequestCancel(object); });
 
-    const long long startedAt = NowSeconds();
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
     report.started = SUCCEEDED(report.hresult);
     if (report.started) {
         report.hresult = callback.WaitForStop();
-        report.cancelled = callback.CancelRequested() && SUCCEEDED(report.hresult);
+        // A cancel request can come too late to stop the run; then the run
+        // counts as finished, with its documents and files.
+        report.cancelled = component.LastRunCancelled();
     }
     BstrHolder error;
     object->GetError(error.out());
@@ -97,7 +98,7 @@ int ToolRunner::Run() {
     printer.Begin(report);
     if (report.started && options_.command != Command::kCheck) {
         CollectDocuments(*object, report, printer);
-        CollectWrittenFiles(report, startedAt);
+        CollectWrittenFiles(component, report);
     }
     report.records = callback.RecordCount();
     // The worker still holds the callback until it ends.
@@ -108,7 +109,7 @@ int ToolRunner::Run() {
     if (!report.started)
         exitCode = kExitNotStarted;
     else if (report.cancelled)
-        exitCode = 128 + signals.Received();
+        exitCode = 128 + (signals.Received() != 0 ? signals.Received() : kDefaultCancelSignal);
     else if (FAILED(report.hresult))
         exitCode = kExitFailed;
     if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && exitCode == kExitSuccess)
@@ -184,7 +185,7 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
     return written;
 }
 
-void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) const {
+void ToolRunner::CollectWrittenFiles(const CCDCCsvConvXML& component, RunReport& report) const {
     if (options_.command != Command::kConvert || FAILED(report.hresult) || report.cancelled)
         return;
     // The component takes the folder trimmed; so does the listing.
@@ -193,33 +194,10 @@ void ToolRunner::CollectWrittenFiles(RunReport& report, long long startedAt) con
     if (folder.empty() || report.documents.empty())
         return;
     report.outputFolder = Utf8::FromUtf16(folder);
-    for (const ToolDocument& d : report.documents) {
-        const std::u16string name = ResultLine::FileNameOf(Wide(d.csv));
-        if (!name.empty())
-            report.writtenFiles.push_back(Utf8::FromUtf16(FileSystem::Join(folder, name)));
-    }
-    std::error_code ec;
-    std::filesystem::path newest;
-    std::filesystem::file_time_type newestTime{};
-    for (const auto& entry : std::filesystem::directory_iterator(report.outputFolder, ec)) {
-        if (!entry.is_regular_file(ec) ||
-            !ResultLine::IsListName(Wide(entry.path().filename().string())))
-            continue;
-        const auto time = entry.last_write_time(ec);
-        if (ec)
-            continue;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::file_clock::to_sys(time).time_since_epoch())
-                                 .count();
-        if (seconds + 1 < startedAt)
-            continue;  // from an earlier run
-        if (newest.empty() || time > newestTime) {
-            newest = entry.path();
-            newestTime = time;
-        }
-    }
-    if (!newest.empty())
-        report.writtenFiles.push_back(newest.string());
+    // The component's own list: the result list may carry "(2)", "(3)", ...
+    // when another run took its name in the same second.
+    for (const std::u16string& path : component.WrittenFiles())
+        report.writtenFiles.push_back(Utf8::FromUtf16(path));
 }
 
 }  // namespace tovrel::cli

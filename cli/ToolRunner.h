@@ -10,6 +10,10 @@
 
 struct CDICsvConvXML;
 
+namespace tovrel {
+class CCDCCsvConvXML;
+}
+
 namespace tovrel::cli {
 
 class ReportFile;
@@ -31,7 +35,7 @@ private:
     // standard error, when that fails.
     bool WriteErrorReport(ReportFile& file, const RunReport& report,
                           const std::u16string& csvText) const;
-    void CollectWrittenFiles(RunReport& report, long long startedAt) const;
+    void CollectWrittenFiles(const CCDCCsvConvXML& component, RunReport& report) const;
 
     ToolOptions options_;
 };

@@ -66,6 +66,11 @@ void ToolProcess::Signal(int signal) const {
         ::kill(pid_, signal);
 }
 
+bool ToolProcess::WaitForOutput(int timeoutMs) const {
+    pollfd fd{outFd_, POLLIN, 0};
+    return outFd_ >= 0 && ::poll(&fd, 1, timeoutMs) == 1 && (fd.revents & POLLIN) != 0;
+}
+
 ToolOutput ToolProcess::Wait() {
     ToolOutput result;
     size_t written = 0;

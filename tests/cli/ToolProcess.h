@@ -28,6 +28,9 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
 
     void Signal(int signal) const;
+    // Waits until the tool has written to its standard output (nothing is
+    // read); false when it has not within the timeout.
+    bool WaitForOutput(int timeoutMs) const;
     // Reads everything until the tool ends.
     ToolOutput Wait();
 

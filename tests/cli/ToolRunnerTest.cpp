@@ -311,6 +311,22 @@ TEST_F(ToolRunnerTest, InterruptCancelsTheConversionAndRemovesItsFiles) {
     EXPECT_TRUE(fs::is_empty(out));
 }
 
+// An interrupt once the run has ended (the tool is still printing its
+// documents into a full pipe) neither hides the output nor changes the exit
+// status.
+TEST_F(ToolRunnerTest, AnInterruptAfterTheRunChangesNothing) {
+    ToolProcess tool(ConvertData(Write("many.csv", Csv(200)), {"--json"}));
+    // The tool prints only once the run has ended.
+    ASSERT_TRUE(tool.WaitForOutput(120000));
+    tool.Signal(SIGINT);
+    tool.Signal(SIGTERM);
+    const ToolOutput r = tool.Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(r.out.size(), 65536u);  // more than a pipe holds
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["documents"].size(), 200u);
+}
+
 TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
     struct Case {
         std::vector<std::string> args;

@@ -38,11 +38,13 @@ HRESULT TestCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG ul
 
 HRESULT TestCallback::OnStopBinding(HRESULT hresult, LPCWSTR szError) {
     std::lock_guard lock(mutex_);
-    events_.push_back({CallbackEvent::kStop, 0, 0, szError == nullptr, hresult,
-                       szError ? std::u16string(szError) : std::u16string()});
+    // The end is recorded first: recording the event may fail to allocate
+    // (in the allocation fault walks), the end must not be lost with it.
     stopResult_ = hresult;
     stopped_ = true;
     changed_.notify_all();
+    events_.push_back({CallbackEvent::kStop, 0, 0, szError == nullptr, hresult,
+                       szError ? std::u16string(szError) : std::u16string()});
     return S_OK;
 }
 
