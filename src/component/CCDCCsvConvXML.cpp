@@ -1,7 +1,6 @@
 #include "component/CCDCCsvConvXML.h"
 
 #include <functional>
-#include <latch>
 #include <new>
 #include <thread>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "component/WorkerCount.h"
 #include "pipeline/QoCDedDataManager.h"
 #include "platform/ComRuntime.h"
+#include "platform/ThreadGate.h"
 
 namespace tovrel {
 
@@ -285,15 +285,15 @@ HRESULT CCDCCsvConvXML::StartJob(Operation operation, const char* method,
 HRESULT CCDCCsvConvXML::LaunchWorker(Operation operation, std::unique_ptr<ConvJob> job,
                                      const char* method) {
     ConvJob* const raw = job.get();
-    std::shared_ptr<std::latch> gate;
+    std::shared_ptr<ThreadGate> gate;
     WorkerCount::Enter();
     try {
-        gate = std::make_shared<std::latch>(1);
+        gate = std::make_shared<ThreadGate>();
         // The worker waits at the gate ("created suspended") until the job
         // holds its thread; a thread that cannot be created takes the job
         // with it.
         std::thread thread([operation, gate, self = this, owned = std::move(job)]() mutable {
-            gate->wait();
+            gate->Wait();
             switch (operation) {
                 case Operation::kCheck:
                     WorkerCheck(std::move(owned), self);
@@ -314,7 +314,7 @@ HRESULT CCDCCsvConvXML::LaunchWorker(Operation operation, std::unique_ptr<ConvJo
         RecordImmediateFailure(method, logmsg::kThreadFailed);
         return E_FAIL;
     }
-    gate->count_down();  // resume
+    gate->Open();  // resume
     return S_OK;
 }
 

@@ -27,10 +27,14 @@ bool IsPerUserCommand(LPCWSTR commandLine) {
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    // The process is ending: its other threads are gone, possibly in the
+    // middle of something, so nothing is touched any more.
+    if (reason == DLL_PROCESS_DETACH && reserved != nullptr)
+        return TRUE;
     try {
-        // Every notification (process and thread, attach and detach) sets
-        // the debug log up again, so that its file follows the date.
+        // Every other notification (process and thread, attach and detach)
+        // sets the debug log up again, so that its file follows the date.
         tovrel::QoCDebugDump::Init();
         if (reason == DLL_PROCESS_ATTACH)
             ModuleState::SetModule(instance);
