@@ -210,25 +210,33 @@ int32_t QoCDedDefinition::ValidateCsv(QoCDedCsvDedReport* csvReport, const RunCo
             return HCD6000E;
         }
         StartPass(*csvReport);
-        QoCValidResult& collector = QoCValidResult::GetInstance();
-        const int32_t count = csvReport->RecordCount();
-        int32_t result = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (CheckRecord(*csvReport, i, result) == HCD6000E)
-                return HCD6000E;
-            RunContext::ReportProgress(job, i + 1, count);
-            if (RunContext::IsCancelled(job)) {
-                collector.Clear();
-                interRecordErrors_.Clear();
-                break;
-            }
-        }
-        if (interRecordErrors_.HasErrors())
-            QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
-        return result;
+        bool cancelled = false;
+        return PassOverRecords(
+            *csvReport, job, [](int32_t) { return true; }, cancelled);
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E);
     }
+}
+
+int32_t QoCDedDefinition::PassOverRecords(QoCDedCsvDedReport& csvReport, const RunContext* job,
+                                          const std::function<bool(int32_t)>& afterChecks,
+                                          bool& cancelled) {
+    const int32_t count = csvReport.RecordCount();
+    int32_t result = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (CheckRecord(csvReport, i, result) == HCD6000E || !afterChecks(i))
+            return HCD6000E;
+        RunContext::ReportProgress(job, i + 1, count);
+        if (RunContext::IsCancelled(job)) {
+            QoCValidResult::GetInstance().Clear();
+            interRecordErrors_.Clear();
+            cancelled = true;
+            break;
+        }
+    }
+    if (interRecordErrors_.HasErrors())
+        QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
+    return result;
 }
 
 int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDedReport* csvReport,
@@ -255,33 +263,23 @@ int32_t QoCDedDefinition::ValidateCsvMakeData(DocumentStore& output, QoCDedCsvDe
         if (!kind_.empty())
             templateReport.SetRunInfo(groupingFlag_, kind_, version_);
 
-        QoCValidResult& collector = QoCValidResult::GetInstance();
-        const int32_t count = csvReport->RecordCount();
-        int32_t result = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (CheckRecord(*csvReport, i, result) == HCD6000E)
-                return HCD6000E;
-
-            // From the first error on nothing more is converted and what was
-            // converted is dropped; checking goes on to the last record.
-            if (!collector.HasErrors() && !interRecordErrors_.HasErrors()) {
-                if (!templateReport.WriteNode(output, generic, i, softwareName, producerName, job))
-                    return HCD6000E;
-            } else if (!output.keys.empty() || !output.documents.empty() ||
-                       !output.grouping.empty()) {
+        const QoCValidResult& collector = QoCValidResult::GetInstance();
+        // From the first error on nothing more is converted and what was
+        // converted is dropped; checking goes on to the last record.
+        const auto convert = [&](int32_t i) {
+            if (!collector.HasErrors() && !interRecordErrors_.HasErrors())
+                return templateReport.WriteNode(output, generic, i, softwareName, producerName,
+                                                job);
+            if (!output.keys.empty() || !output.documents.empty() || !output.grouping.empty())
                 output.ClearDocuments();
-            }
-
-            RunContext::ReportProgress(job, i + 1, count);
-            if (RunContext::IsCancelled(job)) {
-                collector.Clear();
-                interRecordErrors_.Clear();
-                output.ClearDocuments();
-                break;
-            }
-        }
-        if (interRecordErrors_.HasErrors())
-            QoCValidResult::AddErrors(interRecordErrors_.GetErrorList());
+            return true;
+        };
+        bool cancelled = false;
+        const int32_t result = PassOverRecords(*csvReport, job, convert, cancelled);
+        if (cancelled)
+            output.ClearDocuments();
+        if (result == HCD6000E)
+            return HCD6000E;
         if (!output.documents.empty()) {
             QoCDedDataDefReport::AddRootTag(output);
             if (!templateReport.AddClosingTag(output))

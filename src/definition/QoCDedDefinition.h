@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,12 @@ private:
                    const QoCDedCsvDedReport* csvReport, int withValidators);
     // Empties the per-pass state and takes the file kind code.
     void StartPass(const QoCDedCsvDedReport& csvReport);
+    // One pass over every record: its checks, then afterChecks (false stops
+    // the pass with HCD6000E), progress and the cancel flag. A cancelled pass
+    // forgets its errors and sets cancelled; at the end the errors across
+    // records join the collector. The result as ValidateCsv's.
+    int32_t PassOverRecords(QoCDedCsvDedReport& csvReport, const RunContext* job,
+                            const std::function<bool(int32_t)>& afterChecks, bool& cancelled);
     // The record's own checks, then the checks across records; 1 to stop.
     int32_t CheckRecord(QoCDedCsvDedReport& csvReport, int32_t recordIndex, int32_t& result);
 
