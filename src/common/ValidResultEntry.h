@@ -8,6 +8,8 @@ namespace tovrel {
 // One recorded error: 1-based record (0 whole file or run, 99999 an argument),
 // 1-based column (or the argument's number, 0 none) and message number.
 struct ValidResultEntry {
+    static constexpr int32_t kArgumentRow = 99999;  // the row of an argument's error
+
     int32_t row = 0;
     int32_t column = 0;
     int32_t messageNo = 0;

@@ -25,7 +25,7 @@ namespace tovrel {
 
 namespace {
 
-constexpr int32_t kArgumentRow = 99999;
+constexpr int32_t kArgumentRow = ValidResultEntry::kArgumentRow;
 constexpr int32_t kCsvPathArg = 1;
 constexpr int32_t kKindArg = 2;
 constexpr int32_t kVersionArg = 3;

@@ -4,6 +4,7 @@
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/QoCValidResult.h"
+#include "common/Unexpected.h"
 #include "validation/CellNumber.h"
 
 namespace tovrel {
@@ -32,10 +33,11 @@ int32_t QoCDedValidDuplicate::_validates() {
             ReportError(column_, HCD6000E);
         return result;
     } catch (...) {
-        TOVREL_LOG("QoCDedValidDuplicate::_validates", logmsg::kUnexpected);
+        const int32_t failed =
+            CaughtUnexpected("QoCDedValidDuplicate::_validates", HCD6000E, CatchAll::kLogOnly);
         if (errset_)
-            ReportError(column_, HCD6000E);
-        return HCD6000E;
+            ReportError(column_, failed);
+        return failed;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/ErrorTable.h"
 #include "common/Unexpected.h"
+#include "common/ValidResultEntry.h"
 #include "definition/QoCXDom.h"
 #include "validation/CheckSetEntry.h"
 
@@ -11,7 +12,7 @@ namespace tovrel {
 
 namespace {
 
-constexpr int32_t kArgumentRow = 99999;
+constexpr int32_t kArgumentRow = ValidResultEntry::kArgumentRow;
 
 // Leading decimal digits, optionally after a minus sign; 0 when the text
 // does not begin so. Saturates inside the 32-bit range so that the
