@@ -18,12 +18,13 @@ namespace {
 constexpr const char* kSwitchVariable = "TOVREL_OUTPUT";
 constexpr const char* kFileNamePicture = "'_QLV_TOVREL_'yyyyMMdd'.log'";
 
-// Process-wide log state; the mutex guards the path and serialises the
-// writers so that records of different threads never interleave.
+// Process-wide log state.
 struct LogState {
+    // Serialises the writers, so that records of different threads never
+    // interleave, and guards path.
     std::mutex mutex;
-    std::atomic<bool> enabled{false};
-    std::string path;
+    std::atomic<bool> enabled{false};  // read without the lock
+    std::string path;                  // guarded by mutex
 };
 
 LogState& State() {

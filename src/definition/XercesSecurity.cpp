@@ -34,6 +34,8 @@ using XERCES_CPP_NAMESPACE::XMLElementDecl;
 using XERCES_CPP_NAMESPACE::XMLPlatformUtils;
 using XERCES_CPP_NAMESPACE::XMLUni;
 
+// Held around every Initialize and Terminate of the XML library, whose own
+// use count is not safe across threads.
 std::mutex& LibraryMutex() {
     static std::mutex mutex;
     return mutex;
