@@ -47,7 +47,8 @@ std::unique_ptr<QoCDedDataDefReport> BuildTemplate(const std::string& reportId,
     if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
         dom.MoveToFirstChild() == 0) {
         do {
-            auto node = QoCDedDataDefineNode::CreateNode(&dom, nullptr, 0);
+            auto node =
+                QoCDedDataDefineNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
             if (node)
                 report->LocateNodeForMake(node, 0);
         } while (dom.MoveToNextSibling() == 0);

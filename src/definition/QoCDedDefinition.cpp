@@ -64,7 +64,7 @@ bool QoCDedDefinition::LoadAndParse(const std::u16string& path, const char* meth
 
 bool QoCDedDefinition::CreateDefinition(const std::u16string& path, DefinitionKind definitionKind,
                                         const QoCDedCsvDedReport* csvReport, int& columnCount,
-                                        int withValidators) {
+                                        NodeChecks checks) {
     constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
     try {
         if (!LoadAndParse(path, kMethod))
@@ -93,7 +93,7 @@ bool QoCDedDefinition::CreateDefinition(const std::u16string& path, DefinitionKi
             reports_.push_back(std::move(created));
             report.SetReportInfo(reportId_, reportVersion_);
 
-            if (!ReadItems(report, definitionKind, csvReport, withValidators))
+            if (!ReadItems(report, definitionKind, csvReport, checks))
                 return false;
         } while (parser_.MoveToNextSibling() == 0);
         return true;
@@ -103,7 +103,7 @@ bool QoCDedDefinition::CreateDefinition(const std::u16string& path, DefinitionKi
 }
 
 bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, DefinitionKind definitionKind,
-                                 const QoCDedCsvDedReport* csvReport, int withValidators) {
+                                 const QoCDedCsvDedReport* csvReport, NodeChecks checks) {
     constexpr const char* kMethod = "QoCDedDefinition::CreateDefinition";
     if (parser_.MoveToFirstChild() != 0)
         return true;  // a report without items
@@ -111,7 +111,7 @@ bool QoCDedDefinition::ReadItems(QoCDedDataDefReport& report, DefinitionKind def
         if (parser_.GetNodeName() != u"item")
             continue;
         std::unique_ptr<QoCDedDataDefineNode> node =
-            QoCDedDataDefineNode::CreateNode(&parser_, csvReport, withValidators);
+            QoCDedDataDefineNode::CreateNode(&parser_, csvReport, checks);
         if (!node)
             return false;  // the node reader has reported why
         if (definitionKind == DefinitionKind::kValidation) {

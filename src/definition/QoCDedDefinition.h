@@ -33,13 +33,12 @@ public:
 
     // Reads one definition file (the parser must be initialised) and adds
     // its report tree, which this object owns, to Reports(); columnCount
-    // receives the file's column count. withValidators: 1 builds the item
-    // checks (with the validation file), 0 leaves them out (with the
+    // receives the file's column count. checks: kBuilt builds the item
+    // checks (with the validation file), kLeftOut leaves them out (with the
     // template file). False with HCD6000E recorded; a tree read before
     // stays, a partly read one may stay as well and is not to be used.
     bool CreateDefinition(const std::u16string& path, DefinitionKind definitionKind,
-                          const QoCDedCsvDedReport* csvReport, int& columnCount,
-                          int withValidators);
+                          const QoCDedCsvDedReport* csvReport, int& columnCount, NodeChecks checks);
     // The form version and report id a definition file names; false with
     // HCD6000E recorded when the file cannot be read or names none.
     bool GetReportVR(const std::u16string& path, std::u16string& reportVR,
@@ -78,7 +77,7 @@ private:
     bool LoadAndParse(const std::u16string& path, const char* method);
     // The item elements below the report element the cursor stands on.
     bool ReadItems(QoCDedDataDefReport& report, DefinitionKind definitionKind,
-                   const QoCDedCsvDedReport* csvReport, int withValidators);
+                   const QoCDedCsvDedReport* csvReport, NodeChecks checks);
     // Empties the per-pass state and takes the file kind code.
     void StartPass(const QoCDedCsvDedReport& csvReport);
     // One pass over every record: its checks, then afterChecks (false stops

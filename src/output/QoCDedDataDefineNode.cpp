@@ -72,7 +72,7 @@ int32_t QoCDedDataDefineNode::ReadNumber(const std::u16string& text) {
 }
 
 std::unique_ptr<QoCDedDataDefineNode> QoCDedDataDefineNode::CreateNode(
-    QoCXDom* cursor, const QoCDedCsvDedReport* report, int withValidators) {
+    QoCXDom* cursor, const QoCDedCsvDedReport* report, NodeChecks checks) {
     try {
         if (cursor == nullptr) {
             TOVREL_UNEXPECTED("QoCDedDataDefineNode::CreateNode");
@@ -83,7 +83,7 @@ std::unique_ptr<QoCDedDataDefineNode> QoCDedDataDefineNode::CreateNode(
             return nullptr;
         }
         std::unique_ptr<QoCDedDataDefineNode> node = std::make_unique<QoCDedDataDefNormal>();
-        if (!node->Initialize(cursor, report, withValidators))
+        if (!node->Initialize(cursor, report, checks))
             return nullptr;
         return node;
     } catch (...) {
@@ -92,7 +92,7 @@ std::unique_ptr<QoCDedDataDefineNode> QoCDedDataDefineNode::CreateNode(
 }
 
 bool QoCDedDataDefineNode::Initialize(QoCXDom* cursor, const QoCDedCsvDedReport* report,
-                                      int withValidators) {
+                                      NodeChecks checks) {
     try {
         if (cursor == nullptr) {
             TOVREL_UNEXPECTED("QoCDedDataDefineNode::Initialize");
@@ -103,7 +103,7 @@ bool QoCDedDataDefineNode::Initialize(QoCXDom* cursor, const QoCDedCsvDedReport*
         parent_ = cursor->GetAttribute(u"parent");
         value_ = cursor->GetAttribute(u"value");
 
-        if (withValidators == 0) {
+        if (checks == NodeChecks::kLeftOut) {
             removeLeadingPlusSign_ = IsExactlyOne(cursor->GetAttribute(u"removeLeadingPlusSign"));
             zeroSuppress_ = IsExactlyOne(cursor->GetAttribute(u"zeroSuppress"));
             const int32_t refcol = ReadNumber(cursor->GetAttribute(u"refcol"));
@@ -119,9 +119,9 @@ bool QoCDedDataDefineNode::Initialize(QoCXDom* cursor, const QoCDedCsvDedReport*
         if (column > 0)
             column_ = column - 1;
 
-        if (withValidators == 0)
+        if (checks == NodeChecks::kLeftOut)
             return true;
-        if (withValidators == 1 && cursor->HasChildNodes()) {
+        if (cursor->HasChildNodes()) {
             validator_ = std::make_unique<QoCDedValidator>();
             return validator_->Initialize(column_, *cursor, report);
         }

@@ -16,6 +16,15 @@ class QoCDedCsvFile;
 class QoCDedCsvDedReport;
 class QoCDedGeneric;
 
+// Whether a node builds the item checks below its element: the nodes of the
+// validation file do, the nodes of the template file leave them out and
+// read the writing options instead. The values are those the definition
+// loader has always passed (1 with checks, 0 without).
+enum class NodeChecks : int {
+    kLeftOut = 0,
+    kBuilt = 1,
+};
+
 class QoCDedDataDefineNode {
 public:
     QoCDedDataDefineNode() = default;
@@ -23,11 +32,12 @@ public:
     QoCDedDataDefineNode(const QoCDedDataDefineNode&) = delete;
     QoCDedDataDefineNode& operator=(const QoCDedDataDefineNode&) = delete;
 
-    // withValidators: 1 when the validation file is read, 0 for the template.
+    // checks: kBuilt when the validation file is read, kLeftOut for the
+    // template.
     static std::unique_ptr<QoCDedDataDefineNode> CreateNode(QoCXDom* cursor,
                                                             const QoCDedCsvDedReport* report,
-                                                            int withValidators);
-    bool Initialize(QoCXDom* cursor, const QoCDedCsvDedReport* report, int withValidators);
+                                                            NodeChecks checks);
+    bool Initialize(QoCXDom* cursor, const QoCDedCsvDedReport* report, NodeChecks checks);
 
     bool LocateNodeForValidate(std::unique_ptr<QoCDedDataDefineNode> node);
     // 1 when placed (node is then moved from), otherwise found unchanged.

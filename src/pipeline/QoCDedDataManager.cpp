@@ -248,9 +248,10 @@ bool QoCDedDataManager::LoadDefinition(const std::u16string& path, DefinitionKin
         TOVREL_UNEXPECTED("QoCDedDataManager::LoadDefinition");
         return false;
     }
-    const int withValidators = definitionKind == DefinitionKind::kValidation ? 1 : 0;
+    const NodeChecks checks =
+        definitionKind == DefinitionKind::kValidation ? NodeChecks::kBuilt : NodeChecks::kLeftOut;
     return definition_->CreateDefinition(path, definitionKind, csvReport_.get(), columnCount,
-                                         withValidators);
+                                         checks);
 }
 
 int QoCDedDataManager::LoadCsvWithVldDefinition(const RunContext* job) {

@@ -24,8 +24,9 @@ public:
     bool Load(const std::u16string& path, int kind) {
         int count = 0;
         definition.Parser().Initialize();
-        const bool ok = definition.CreateDefinition(path, static_cast<DefinitionKind>(kind), &csv,
-                                                    count, kind == 1 ? 1 : 0);
+        const bool ok =
+            definition.CreateDefinition(path, static_cast<DefinitionKind>(kind), &csv, count,
+                                        kind == 1 ? NodeChecks::kBuilt : NodeChecks::kLeftOut);
         definition.Parser().Terminate();
         if (kind == 1)
             columnCount = count;

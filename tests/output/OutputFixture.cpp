@@ -15,7 +15,7 @@ void PrintTo(const DocumentKey& key, std::ostream* os) {
 namespace tovrel::test {
 
 Tree BuildTree(const std::string& reportId, const std::string& reportVR, const std::string& items,
-               int withValidators, const QoCDedCsvDedReport* csv) {
+               NodeChecks checks, const QoCDedCsvDedReport* csv) {
     const std::string xml = "<definition><report reportId=\"" + reportId + "\" reportVR=\"" +
                             reportVR + "\">" + items + "</report></definition>";
     Tree tree;
@@ -28,10 +28,10 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
         do {
             if (dom.GetNodeName() != u"item")
                 continue;
-            auto node = QoCDedDataDefineNode::CreateNode(&dom, csv, withValidators);
+            auto node = QoCDedDataDefineNode::CreateNode(&dom, csv, checks);
             if (!node) {
                 ++tree.failed;
-            } else if (withValidators == 1) {
+            } else if (checks == NodeChecks::kBuilt) {
                 tree.report->LocateNodeForValidate(std::move(node));
             } else if (tree.report->LocateNodeForMake(node, 0) != 1) {
                 ++tree.unplaced;

@@ -33,7 +33,7 @@ struct Tree {
 
 // items: the item elements (UTF-8) below <report reportId=.. reportVR=..>.
 Tree BuildTree(const std::string& reportId, const std::string& reportVR, const std::string& items,
-               int withValidators = 0, const QoCDedCsvDedReport* csv = nullptr);
+               NodeChecks checks = NodeChecks::kLeftOut, const QoCDedCsvDedReport* csv = nullptr);
 
 // Parsed records of the CSV text (UTF-8, converted to code page 932 on the
 // way in); CopyRecords has been called and the collector emptied.

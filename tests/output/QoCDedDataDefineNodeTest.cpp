@@ -53,8 +53,8 @@ TEST(QoCDedDataDefineNodeTest, ColumnIsZeroBasedOnlyAboveZero) {
     std::string items;
     for (size_t i = 0; i < cases.size(); ++i)
         items += Item("N" + std::to_string(i), cases[i].first);
-    for (int withValidators : {0, 1}) {
-        Tree tree = BuildTree("R", "1.0", items, withValidators);
+    for (NodeChecks checks : {NodeChecks::kLeftOut, NodeChecks::kBuilt}) {
+        Tree tree = BuildTree("R", "1.0", items, checks);
         ASSERT_EQ(tree.report->Children().size(), cases.size());
         for (size_t i = 0; i < cases.size(); ++i) {
             EXPECT_EQ(Child(*tree.report, i).Column(), cases[i].second) << cases[i].first;
@@ -110,7 +110,7 @@ TEST(QoCDedDataDefineNodeTest, ValidationFileIgnoresTemplateAttributes) {
                                "column=\"2\" value=\"v\" rejectEmpty=\"1\" page=\"1\" "
                                "refcol=\"3\" refval=\"x\" zeroSuppress=\"1\" "
                                "removeLeadingPlusSign=\"1\""),
-                          1);
+                          NodeChecks::kBuilt);
     ASSERT_EQ(tree.report->Children().size(), 1u);
     const auto& node = Child(*tree.report, 0);
     EXPECT_EQ(node.Column(), 1);
@@ -134,7 +134,7 @@ TEST(QoCDedDataDefineNodeTest, ValidationItemWithChecksGetsItsValidator) {
     Tree tree = BuildTree("R", "1.0",
                           "<item type=\"Normal\" id=\"A\" column=\"2\">"
                           "<valid id=\"exist\" messageId=\"HCD6034E\"/></item>",
-                          1, records.get());
+                          NodeChecks::kBuilt, records.get());
     ASSERT_EQ(tree.report->Children().size(), 1u);
     ASSERT_NE(Child(*tree.report, 0).Validator(), nullptr);
     EXPECT_EQ(Child(*tree.report, 0).Validator()->ItemCount(), 1u);
@@ -152,10 +152,10 @@ TEST(QoCDedDataDefineNodeTest, RefusesOtherTypesAndMissingCursor) {
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
     ResetCollector();
-    EXPECT_EQ(QoCDedDataDefineNode::CreateNode(nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(QoCDedDataDefineNode::CreateNode(nullptr, nullptr, NodeChecks::kLeftOut), nullptr);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     QoCDedDataDefineNode node;
-    EXPECT_FALSE(node.Initialize(nullptr, nullptr, 0));
+    EXPECT_FALSE(node.Initialize(nullptr, nullptr, NodeChecks::kLeftOut));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
