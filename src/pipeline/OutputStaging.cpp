@@ -7,16 +7,11 @@ namespace tovrel {
 
 namespace {
 
-// Removes a temporary file; a removal that fails for lack of memory (the
-// path conversion allocates) is tried once more.
+// Removes a temporary file; a removal that failed (for lack of memory, say)
+// is tried once more.
 void RemoveTemporary(const std::u16string& path) noexcept {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            FileSystem::DeleteFile(path);
-            return;
-        } catch (...) {
-        }
-    }
+    if (!FileSystem::DeleteFile(path))
+        FileSystem::DeleteFile(path);
 }
 
 }  // namespace

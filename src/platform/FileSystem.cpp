@@ -109,8 +109,12 @@ bool FileSystem::CreateNewFile(const std::u16string& path) {
     return true;
 }
 
-bool FileSystem::DeleteFile(const std::u16string& path) {
-    return Backend().RemoveFile(path);
+bool FileSystem::DeleteFile(const std::u16string& path) noexcept {
+    try {
+        return Backend().RemoveFile(path);
+    } catch (...) {
+        return false;
+    }
 }
 
 std::optional<std::u16string> FileSystem::CreateUniqueFile(const std::u16string& folder,

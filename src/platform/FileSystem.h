@@ -61,7 +61,9 @@ public:
     // (exclusive, a link is never followed).
     static bool CreateNewFile(const std::u16string& path);
     // Removes a file or a link itself; false when nothing was removed.
-    static bool DeleteFile(const std::u16string& path);
+    // Never throws (a removal that fails for lack of memory is a failed
+    // removal), so that destructors may call it.
+    static bool DeleteFile(const std::u16string& path) noexcept;
     // Creates a uniquely named empty file in the folder and returns its full
     // name (the Windows temporary-name call with unique number 0).
     static std::optional<std::u16string> CreateUniqueFile(const std::u16string& folder,

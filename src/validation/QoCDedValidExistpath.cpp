@@ -29,8 +29,10 @@ struct TemporaryFile {
     TemporaryFile() = default;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // A removal that failed (for lack of memory, say) is tried once more:
+    // the probe must not stay in the caller's folder.
     ~TemporaryFile() {
-        if (!name.empty())
+        if (!name.empty() && !FileSystem::DeleteFile(name))
             FileSystem::DeleteFile(name);
     }
 };

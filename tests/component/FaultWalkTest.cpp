@@ -250,11 +250,7 @@ TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
     EXPECT_GT(failed, 0);
 }
 
-// Off for now: the walk stops at a failed allocation that ends the process
-// (std::terminate on a std::bad_alloc, at about the 7th allocation of a file
-// conversion, not yet located) and at one inside the caller's
-// OnStartBinding, after which no OnStopBinding comes.
-TEST_F(FaultWalkTest, DISABLED_EveryFailingAllocationEndsWithTheUnexpectedError) {
+TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
     // The XML library's first initialisation does not survive a failed
     // allocation; held here, each run's own initialisation only counts.
     XercesSecurity::InitializeLibrary();

@@ -50,7 +50,9 @@ public:
     ULONG ProgressCalls() const;
 
 private:
-    TestCallback() = default;
+    // Room for the events of a short run, so that recording them does not
+    // allocate (the allocation fault walks count every allocation).
+    TestCallback() { events_.reserve(64); }
     ~TestCallback() override = default;
 
     UnknownImpl count_;
