@@ -41,6 +41,9 @@ constexpr CLSID kClsid = {
 constexpr GUID kLibid = {
     0xC4DFB0FC, 0xBE56, 0x4F1D, {0x8C, 0xCC, 0x3B, 0xC2, 0xDE, 0xF4, 0xD1, 0x44}};
 
+// The string resource with the module's name.
+constexpr UINT kModuleNameString = 100;
+
 // How long a run may take before the client gives up on it.
 constexpr DWORD kRunTimeoutMs = 120000;
 
@@ -809,6 +812,35 @@ void CheckExports(const CLSID& clsid) {
         FreeLibrary(module);
         return;
     }
+    // The module's resources: its name, the type library, the manifest
+    // (resource type 24, RT_MANIFEST).
+    wchar_t name[32] = {};
+    const int nameLength = LoadStringW(module, kModuleNameString, name, 32);
+    Expect(std::wstring(name, nameLength > 0 ? nameLength : 0) == L"Tovrel",
+           "string 100 is the module name");
+    Expect(FindResourceW(module, MAKEINTRESOURCEW(1), L"TYPELIB") != nullptr,
+           "type library resource 1");
+    const HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24));
+    const char* manifestText =
+        manifest != nullptr ? static_cast<const char*>(LockResource(LoadResource(module, manifest)))
+                            : nullptr;
+    const std::string manifestBody =
+        manifestText != nullptr ? std::string(manifestText, SizeofResource(module, manifest)) : "";
+    Expect(manifestBody.find("level=\"asInvoker\" uiAccess=\"false\"") != std::string::npos,
+           "manifest: asInvoker, no UI access");
+
+    // Registration restores the caller's thread locale.
+    using RegisterServer = HRESULT(STDAPICALLTYPE*)();
+    const auto registerServer = reinterpret_cast<RegisterServer>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));
+    const LCID callerLocale = MAKELCID(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), SORT_DEFAULT);
+    const LCID before = GetThreadLocale();
+    SetThreadLocale(callerLocale);
+    if (registerServer != nullptr)
+        ExpectHr(registerServer(), S_OK, "DllRegisterServer again");
+    Expect(GetThreadLocale() == callerLocale, "the thread locale is restored after registration");
+    SetThreadLocale(before);
+
     ExpectHr(getClassObject(clsid, IID_IClassFactory, nullptr), E_POINTER,
              "DllGetClassObject with a null pointer");
     void* none = nullptr;
