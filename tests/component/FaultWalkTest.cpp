@@ -270,6 +270,7 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
                          std::to_string(count));
             const Outcome faulty = Run(
                 operation, [n] { AllocationFaults::Arm(n); }, [] { AllocationFaults::Disarm(); });
+
             ExpectDefined(faulty, clean, true);
         }
     }
@@ -360,3 +361,12 @@ TEST_F(FaultWalkTest, ACancelRequestDuringTheMovesIntoPlaceIsTooLate) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// The XML library keeps what its parser held when an allocation fails inside
+// it (the allocation fault walk makes that happen); blocks the library
+// allocated itself are not this program's to find.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libxerces-c\n";
+}
+#endif
