@@ -125,11 +125,14 @@ std::optional<std::u16string> FileSystem::CreateUniqueFile(const std::u16string&
     const std::u16string shortPrefix = prefix.substr(0, 3);
     unsigned number = TimeDerivedStart();
     for (unsigned attempt = 0; attempt < kUniqueNumbers; ++attempt) {
-        const std::u16string name = Join(folder, shortPrefix + Hex(number, 1) + u".TMP");
-        CreatedFile created = Backend().CreateExclusive(name);
+        // The result holds the name before the file exists: once the file
+        // is made, nothing may allocate, or a failure would leave a file
+        // nobody knows the name of.
+        std::optional<std::u16string> name = Join(folder, shortPrefix + Hex(number, 1) + u".TMP");
+        CreatedFile created = Backend().CreateExclusive(*name);
         if (created.outcome == CreateOutcome::kDone) {
             if (!created.file->Close()) {
-                DeleteFile(name);
+                DeleteFile(*name);
                 return std::nullopt;
             }
             return name;

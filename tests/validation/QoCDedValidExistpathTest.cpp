@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "AllocationFaults.h"
 #include "ValidationFixture.h"
 #include "common/ErrorTable.h"
 
@@ -56,6 +57,31 @@ TEST(QoCDedValidExistpathTest, Dir2PassesOnAWritableFolderAndLeavesNothingBehind
     EXPECT_EQ(EntryCount(dir.path()), 0u);
     EXPECT_EQ(Check(u"dir2", dir.U16Path("missing")), HCD6018E);
     EXPECT_EQ(Check(u"dir2", dir.U16Path("missing"), HCD6016E), HCD6016E);
+}
+
+// Whichever allocation fails, the write probe never stays in the folder: a
+// folder the check passed or failed is left as it was.
+TEST(QoCDedValidExistpathTest, Dir2LeavesNothingBehindWhenAnAllocationFails) {
+    TempDir dir;
+    const std::u16string folder = dir.u16();
+    QoCDedValidExistpath item(-1, 0, u"dir2");
+    uint64_t count = 0;
+    {
+        test::ScopedAllocationFault counting(0);
+        ASSERT_EQ(item._validate(&folder), 0);
+        count = test::AllocationFaults::Count();
+    }
+    ASSERT_GT(count, 0u);
+    for (uint64_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n));
+        int32_t result = 0;
+        {
+            test::ScopedAllocationFault fault(n);
+            result = item._validate(&folder);
+        }
+        EXPECT_TRUE(result == 0 || result == HCD6000E || result == HCD6018E) << result;
+        EXPECT_EQ(EntryCount(dir.path()), 0u);
+    }
 }
 
 TEST(QoCDedValidExistpathTest, Dir2FailsOnAFolderWithoutWritePermission) {
