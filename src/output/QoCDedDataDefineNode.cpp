@@ -233,9 +233,6 @@ void QoCDedDataDefineNode::AppendNodeValue(const QoCDedGeneric* records, int32_t
             ok = 0;
             return;
         }
-        // One conversion buffer per thread keeps the per-cell work free of
-        // allocations once it has grown.
-        thread_local std::u16string wide;
         if (column_ >= 0) {
             const std::string* cell = CellOrFail(*records, row, column_, ok);
             if (cell == nullptr)
@@ -250,16 +247,16 @@ void QoCDedDataDefineNode::AppendNodeValue(const QoCDedGeneric* records, int32_t
             }
             if (text.empty())
                 return;
-            CodePage932::ToWide(text, wide);
-            QoCDedCommon::AppendXmlEscaped(wide, target);
+            CodePage932::ToWide(text, wide_);
+            QoCDedCommon::AppendXmlEscaped(wide_, target);
             return;
         }
         if (!value_.empty()) {
             const std::string* cell = CellOrFail(*records, row, refcol_, ok);
             if (cell == nullptr)
                 return;
-            CodePage932::ToWide(*cell, wide);
-            if (wide == refval_)
+            CodePage932::ToWide(*cell, wide_);
+            if (wide_ == refval_)
                 target += value_;
         }
     } catch (...) {

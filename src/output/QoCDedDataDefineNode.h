@@ -99,6 +99,14 @@ protected:
     int32_t refcol_ = 0;
     bool pageFlag_ = false;
     std::u16string page_;
+
+private:
+    // AppendNodeValue's conversion buffer, reused from record to record so
+    // that writing a cell allocates nothing once it has grown. A tree writes
+    // for one run at a time; a buffer kept per thread instead would be
+    // destroyed at thread exit, which the Windows runtime does after it has
+    // freed the thread's storage.
+    std::u16string wide_;
 };
 
 }  // namespace tovrel

@@ -148,6 +148,14 @@ bool CodePage932::IsLeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+bool CodePage932::IsAscii(std::string_view ansi) {
+    for (const char c : ansi) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 std::u16string CodePage932::ToWide(std::string_view ansi) {
     std::u16string out;
     ToWide(ansi, out);

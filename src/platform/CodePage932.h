@@ -24,6 +24,9 @@ public:
 
     // True for a byte that starts a two-byte character.
     static bool IsLeadByte(unsigned char b);
+    // True when every byte is below 0x80: the code page maps those to the
+    // same UTF-16 units, so such text can be tested without conversion.
+    static bool IsAscii(std::string_view ansi);
 };
 
 }  // namespace tovrel

@@ -4,7 +4,7 @@
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/Unexpected.h"
-#include "validation/WideCell.h"
+#include "platform/CodePage932.h"
 
 namespace tovrel {
 
@@ -104,9 +104,9 @@ int32_t QoCDedValidCharSet::_validate(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
             return 0;
-        if (IsAsciiCell(*cell))
+        if (CodePage932::IsAscii(*cell))
             return TestClass(class_, *cell);
-        return _validate(&ToWideCell(*cell));
+        return _validate(&Wide(*cell));
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }

@@ -11,6 +11,7 @@
 #include "common/Unexpected.h"
 #include "csv/QoCDedCsvDedReport.h"
 #include "csv/QoCDedCsvFile.h"
+#include "platform/CodePage932.h"
 #include "validation/QoCDedValidCharSet.h"
 #include "validation/QoCDedValidContain.h"
 #include "validation/QoCDedValidDateRange.h"
@@ -376,6 +377,11 @@ const std::string& QoCDedValidItem::CellText(int32_t column) const {
         return kEmptyCell;
     const std::string* text = report_->GetCell(row_, column);
     return text != nullptr ? *text : kEmptyCell;
+}
+
+const std::u16string& QoCDedValidItem::Wide(std::string_view cell) {
+    CodePage932::ToWide(cell, wide_);
+    return wide_;
 }
 
 }  // namespace tovrel

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "validation/EraTable.h"
@@ -89,6 +90,10 @@ protected:
         return EraTable::ConvGYYToYYYY(CellText(eraColumn), CellText(yearColumn),
                                        "QoCDedValidItem::ConvGYYToYYYY");
     }
+    // The code page 932 cell as UTF-16, converted into a buffer of the item's
+    // own, so that checking a record allocates nothing once the buffer has
+    // grown to the longest cell. Valid until the next call on the item.
+    const std::u16string& Wide(std::string_view cell);
 
     int32_t column_;
     int32_t row_ = 0;
@@ -100,6 +105,12 @@ protected:
     std::u16string conditions_;
     int32_t messageNo_;
     bool errset_ = false;
+
+private:
+    // Wide's buffer. An item is used by one run at a time; a buffer kept per
+    // thread instead would be destroyed at thread exit, which the Windows
+    // runtime does after it has freed the thread's storage.
+    std::u16string wide_;
 };
 
 }  // namespace tovrel

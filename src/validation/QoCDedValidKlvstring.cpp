@@ -4,8 +4,8 @@
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/Unexpected.h"
+#include "platform/CodePage932.h"
 #include "validation/KlvCharRange.h"
-#include "validation/WideCell.h"
 
 namespace tovrel {
 
@@ -27,7 +27,7 @@ int32_t QoCDedValidKlvstring::_validate(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
             return 0;
-        return _validate(&ToWideCell(*cell));
+        return _validate(&Wide(*cell));
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }

@@ -7,7 +7,7 @@
 #include "common/LogMessages.h"
 #include "common/QoCDebugDump.h"
 #include "common/Unexpected.h"
-#include "validation/WideCell.h"
+#include "platform/CodePage932.h"
 
 namespace tovrel {
 
@@ -63,9 +63,9 @@ int32_t QoCDedValidLength::_validate(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
             return Test(0);
-        if (IsAsciiCell(*cell))
+        if (CodePage932::IsAscii(*cell))
             return Test(cell->size());
-        return Test(ToWideCell(*cell).size());
+        return Test(Wide(*cell).size());
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }

@@ -147,4 +147,12 @@ bool CodePage932::IsLeadByte(unsigned char b) {
     return IsDBCSLeadByteEx(kCodePage, b) != 0;
 }
 
+bool CodePage932::IsAscii(std::string_view ansi) {
+    for (const char c : ansi) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace tovrel
