@@ -76,6 +76,14 @@ size_t WorkerCount::Live() {
     return c.live;
 }
 
+bool WorkerCount::AllEnded() {
+    Counter& c = State();
+    Counter::JoinAll(c.TakeLeft());
+    std::lock_guard lock(c.mutex);
+    // A worker that left meanwhile is joined by the next call.
+    return c.live == 0 && c.left.empty();
+}
+
 void WorkerCount::WaitUntilNone() {
     Counter& c = State();
     {

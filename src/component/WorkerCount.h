@@ -31,6 +31,12 @@ public:
     static void Leave(std::thread self);
 
     static size_t Live();
+    // True when no worker is alive and every thread that left has ended;
+    // joins the threads that left (they are at most in their exit, which
+    // takes no lock of the component). The unload check of an in-process
+    // server asks this: the code that a thread runs in its exit is the
+    // module's own until the thread has ended.
+    static bool AllEnded();
     // Blocks until no worker is alive and every thread that left has ended.
     static void WaitUntilNone();
     // As above with a time limit; true when none is alive (the threads that

@@ -61,6 +61,37 @@ TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
     EXPECT_EQ(gThreadExitsDone.load(), kRuns);
 }
 
+// The unload check of the in-process server: the module may go only when
+// the worker's thread has ended, since its exit still runs the module's code.
+TEST_F(WorkerEndTest, TheUnloadCheckFindsTheWorkersEndedOnlyAfterTheirThreadExit) {
+    const std::u16string csv = WriteCsv("ok.csv", Records(1));
+    gThreadExitsDone = 0;
+    ComRef<CDICsvConvXML> object = NewObject();
+    ComRef<TestCallback> callback = TestCallback::Create();
+    callback->onProgress = [](ULONG, ULONG) {
+        thread_local SlowThreadExit state;
+        (void)state;
+    };
+    BstrHolder path(csv);
+    BstrHolder kind(u"005");
+    BstrHolder version(u"1.0");
+    BstrHolder defs(Defs());
+    ASSERT_EQ(object->CsvCheckToDeduction(path.get(), kind.get(), version.get(), defs.get(),
+                                          callback.get()),
+              S_OK);
+    ASSERT_TRUE(callback->WaitForStop());
+    object.reset();
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = WorkerCount::AllEnded();
+        if (!ended)
+            std::this_thread::sleep_for(1ms);
+        else
+            EXPECT_EQ(gThreadExitsDone.load(), 1);
+    }
+    EXPECT_TRUE(ended);
+}
+
 // Many objects on many threads, each starting short runs of every kind and
 // letting go of its object while the worker may still be ending.
 TEST_F(WorkerEndTest, ManyObjectsEndingRunsAtOnceStaySound) {

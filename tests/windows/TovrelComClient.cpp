@@ -136,7 +136,11 @@ private:
 class Callback final : public IBindStatusCallback {
 public:
     Callback() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Callback() { CloseHandle(done_); }
+    ~Callback() {
+        CloseHandle(done_);
+        if (worker_ != nullptr)
+            CloseHandle(worker_);
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (ppv == nullptr)
@@ -156,6 +160,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override {
         Note("start");
+        worker_ = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -187,6 +192,8 @@ public:
     }
 
     HRESULT stop() const { return stop_; }
+    // The worker's thread, signalled when it has ended (null before the run).
+    HANDLE worker() const { return worker_; }
     int progress() const { return progress_.load(); }
     const std::string& calls() const { return calls_; }
     // Every call came on a thread other than the one that started the run.
@@ -211,7 +218,8 @@ private:
     std::atomic<bool> sawCall_{false};
     std::atomic<bool> onCaller_{false};
     HRESULT stop_ = E_UNEXPECTED;
-    std::string calls_;  // written before done_ is set, read after
+    std::string calls_;        // written before done_ is set, read after
+    HANDLE worker_ = nullptr;  // likewise
 };
 
 std::string ReadFileBytes(const std::wstring& path) {
@@ -782,6 +790,35 @@ void CheckNullCallback(CDICsvConvXML* object) {
     ExpectHr(InvokeByName(object, L"SetCancel", {}, &result), S_OK, "Invoke SetCancel");
 }
 
+// After a run the module may go only when the worker's thread has ended: its
+// exit still runs the module's code.
+void CheckUnloadAfterARun(IClassFactory* factory, HRESULT(STDAPICALLTYPE* canUnloadNow)()) {
+    CDICsvConvXML* object = nullptr;
+    factory->CreateInstance(nullptr, IID_CDICsvConvXML, reinterpret_cast<void**>(&object));
+    if (object == nullptr) {
+        Expect(false, "an object for the unload check");
+        return;
+    }
+    Callback callback;
+    Bstr empty(L"");
+    const HRESULT started =
+        object->CsvCheckToDeduction(empty.get(), empty.get(), empty.get(), empty.get(), &callback);
+    const bool ended = SUCCEEDED(started) && callback.Wait();
+    object->Release();
+    Expect(ended && callback.worker() != nullptr, "a run on a worker thread ends");
+    bool unloadable = false;
+    bool threadEnded = true;
+    for (DWORD waited = 0; ended && !unloadable && waited < kRunTimeoutMs; waited += 1) {
+        unloadable = canUnloadNow() == S_OK;
+        if (unloadable)
+            threadEnded = WaitForSingleObject(callback.worker(), 0) == WAIT_OBJECT_0;
+        else
+            Sleep(1);
+    }
+    Expect(unloadable, "DllCanUnloadNow after the run");
+    Expect(threadEnded, "DllCanUnloadNow is S_OK only once the worker's thread has ended");
+}
+
 // The server's exports, called directly on the registered module.
 void CheckExports(const CLSID& clsid) {
     HKEY key = nullptr;
@@ -864,6 +901,7 @@ void CheckExports(const CLSID& clsid) {
         ExpectHr(canUnloadNow(), S_FALSE, "DllCanUnloadNow with a server lock");
         first->LockServer(FALSE);
         ExpectHr(canUnloadNow(), S_OK, "DllCanUnloadNow after the unlock");
+        CheckUnloadAfterARun(first, canUnloadNow);
         first->Release();
     }
     if (second != nullptr)

@@ -41,9 +41,9 @@ void ModuleState::Unlock() {
 }
 
 bool ModuleState::CanUnload() {
-    // A worker runs code of this module until its very end, after it has
-    // released the last reference to its object.
-    return gObjects.load() == 0 && gLocks.load() == 0 && WorkerCount::Live() == 0;
+    // A worker runs code of this module until its thread has ended, after
+    // it has released the last reference to its object.
+    return gObjects.load() == 0 && gLocks.load() == 0 && WorkerCount::AllEnded();
 }
 
 }  // namespace tovrel
