@@ -380,7 +380,12 @@ const std::string& QoCDedValidItem::CellText(int32_t column) const {
 }
 
 const std::u16string& QoCDedValidItem::Wide(std::string_view cell) {
-    CodePage932::ToWide(cell, wide_);
+    if (!wideValid_ || wideSource_ != cell) {
+        wideValid_ = false;  // stays so if the conversion throws
+        CodePage932::ToWide(cell, wide_);
+        wideSource_.assign(cell);
+        wideValid_ = true;
+    }
     return wide_;
 }
 

@@ -90,9 +90,9 @@ protected:
         return EraTable::ConvGYYToYYYY(CellText(eraColumn), CellText(yearColumn),
                                        "QoCDedValidItem::ConvGYYToYYYY");
     }
-    // The code page 932 cell as UTF-16, converted into a buffer of the item's
-    // own, so that checking a record allocates nothing once the buffer has
-    // grown to the longest cell. Valid until the next call on the item.
+    // The code page 932 cell as UTF-16, converted into buffers of the item's
+    // own, so that checking a record allocates nothing once they have grown
+    // to the longest cell. Valid until the next call on the item.
     const std::u16string& Wide(std::string_view cell);
 
     int32_t column_;
@@ -107,10 +107,14 @@ protected:
     bool errset_ = false;
 
 private:
-    // Wide's buffer. An item is used by one run at a time; a buffer kept per
-    // thread instead would be destroyed at thread exit, which the Windows
-    // runtime does after it has freed the thread's storage.
+    // Wide's last conversion, reused while the same bytes come again (a
+    // column often holds one value in many records). An item is used by one
+    // run at a time; buffers kept per thread instead would be destroyed at
+    // thread exit, which the Windows runtime does after it has freed the
+    // thread's storage.
+    std::string wideSource_;
     std::u16string wide_;
+    bool wideValid_ = false;
 };
 
 }  // namespace tovrel
