@@ -12,6 +12,7 @@
 #include "common/QoCValidResult.h"
 #include "component/ConvJob.h"
 #include "component/WorkerCount.h"
+#include "csv/QoCDedCsvFile.h"
 #include "pipeline/QoCDedDataManager.h"
 #include "platform/ComRuntime.h"
 #include "platform/ThreadGate.h"
@@ -64,12 +65,19 @@ constexpr int kMaxReferenceDepth = 16;
 // reference is copied by value: the worker runs after the call has returned,
 // when the caller's referenced memory may be gone. Any other reference is
 // refused by the CSV reader just like an empty VARIANT, so the job keeps
-// none; values are copied as they are.
-HRESULT CopyCsvData(VARIANT& target, const VARIANT& source, int depth = 0) {
+// none; values are copied as they are. A text over the size limit is not
+// copied at all (overLimit is set): a copy only to refuse it would double
+// the memory of the largest texts, and might fail for want of memory before
+// the limit's error could be reported.
+HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int depth = 0) {
     if (source.vt == (VT_VARIANT | VT_BYREF) && depth < kMaxReferenceDepth) {
         if (source.pvarVal == nullptr)
             return S_OK;  // stays empty
-        return CopyCsvData(target, *source.pvarVal, depth + 1);
+        return CopyCsvData(target, overLimit, *source.pvarVal, depth + 1);
+    }
+    if (QoCDedCsvFile::IsOverLimit(source)) {
+        overLimit = true;
+        return S_OK;
     }
     if (source.vt == (VT_BSTR | VT_BYREF)) {
         VariantClear(&target);
@@ -267,7 +275,8 @@ HRESULT CCDCCsvConvXML::StartJob(Operation operation, const char* method,
             job->softwareName = BstrText(softwareName);
             job->producerName = BstrText(producerName);
             job->outputFolderPath = BstrText(outputFolderPath);
-            if (csvData != nullptr && CopyCsvData(job->csvData, *csvData) == E_OUTOFMEMORY)
+            if (csvData != nullptr &&
+                CopyCsvData(job->csvData, job->csvDataOverLimit, *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             job.reset();
@@ -457,7 +466,10 @@ HRESULT CCDCCsvConvXML::RunConversion(const ConvJob& job, bool fromFile, const c
             {"QoCDedDataManager::LoadCsvWithVldDefinition",
              [&] {
                  return fromFile ? m.LoadCsvWithVldDefinition(&job)
-                                 : m.LoadCsvWithVldDefinition(job.csvData, &job);
+                                 : m.LoadCsvWithVldDefinition(
+                                       job.csvData, &job,
+                                       job.csvDataOverLimit ? QoCDedCsvFile::DataSize::kOverLimit
+                                                            : QoCDedCsvFile::DataSize::kToMeasure);
              }},
             {"QoCDedDataManager::LoadTplDefinition", [&] { return m.LoadTplDefinition(); }},
             {"QoCDedDataManager::ValidateCsvMakeData",

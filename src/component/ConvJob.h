@@ -47,6 +47,10 @@ public:
     std::u16string producerName;
     std::u16string outputFolderPath;
     VARIANT csvData;  // the job's own copy; cleared by the destructor
+    // The caller's text was over the size limit and was not copied
+    // (csvData stays empty): the run fails with the limit's error where it
+    // would read the text.
+    bool csvDataOverLimit = false;
 
     // The worker thread, stored before the worker body may run; the worker
     // hands it to WorkerCount when it ends, to be joined there.

@@ -203,13 +203,28 @@ bool QoCDedCsvFile::ReadFile(const std::u16string& path, const std::u16string& k
     }
 }
 
+bool QoCDedCsvFile::IsOverLimit(const VARIANT& csvData) {
+    if (csvData.vt == (VT_ARRAY | VT_BSTR))
+        return ArrayLines(csvData.parray).Measure().TooLarge();
+    if (const BSTR* direct = DirectString(csvData)) {
+        TextMeasure measure;
+        measure.Add(TextOf(*direct));
+        return measure.TooLarge();
+    }
+    return false;
+}
+
 bool QoCDedCsvFile::ReadData(const VARIANT& csvData, const std::u16string& kindCode,
-                             int columnCount, const RunContext* job) {
+                             int columnCount, const RunContext* job, DataSize size) {
     try {
         kindCode_ = QoCDedCommon::ConvToAnsi(kindCode);
         columnCount_ = columnCount;
 
         std::string text;
+        if (size == DataSize::kOverLimit) {
+            RefuseText(TextMeasure{QoCDedCsvFile::kMaxFileSize + 1, false});
+            return false;
+        }
         if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
             const ArrayLines lines(csvData.parray);
             const TextMeasure measure = lines.Measure();

@@ -16,6 +16,16 @@ class QoCDedCsvFile {
 public:
     static constexpr unsigned long long kMaxFileSize = 19922944;  // 19 MiB
 
+    // What ReadData knows of its text before reading it: to be measured
+    // there, or already measured over kMaxFileSize by whoever held the
+    // caller's text (which is then not copied, and ReadData gets an empty
+    // VARIANT).
+    enum class DataSize { kToMeasure, kOverLimit };
+    // True for a string, a string by reference or a string array whose text
+    // is over kMaxFileSize bytes, measured as ReadData measures it (without
+    // converting or copying it); false for anything else.
+    static bool IsOverLimit(const VARIANT& csvData);
+
     QoCDedCsvFile() = default;
     virtual ~QoCDedCsvFile() = default;
 
@@ -29,7 +39,7 @@ public:
     bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
                   const RunContext* job);
     bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job);
+                  const RunContext* job, DataSize size = DataSize::kToMeasure);
 
     virtual bool Parse(const char* text, const RunContext* job);
     virtual bool ValidateRecord(const std::vector<std::string>& record);

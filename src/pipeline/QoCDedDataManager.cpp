@@ -266,13 +266,14 @@ int QoCDedDataManager::LoadCsvWithVldDefinition(const RunContext* job) {
     }
 }
 
-int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job) {
+int QoCDedDataManager::LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job,
+                                                QoCDedCsvFile::DataSize size) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() ||
             !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
             return 0;
-        return csvReport_->ReadData(csvData, deductionType_, columnCount, job) ? 1 : 0;
+        return csvReport_->ReadData(csvData, deductionType_, columnCount, job, size) ? 1 : 0;
     } catch (...) {
         return CaughtUnexpected("QoCDedDataManager::LoadCsvWithVldDefinition", 0);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "csv/QoCDedCsvFile.h"
 #include "definition/QoCDedDefinition.h"
 #include "output/DocumentStore.h"
 #include "platform/Variant.h"
@@ -56,7 +57,10 @@ public:
     // file or text. 1 also when the run was cancelled while reading; 0 with
     // the file-level error or HCD6000E recorded.
     int LoadCsvWithVldDefinition(const RunContext* job);
-    int LoadCsvWithVldDefinition(const VARIANT& csvData, const RunContext* job);
+    // size: as QoCDedCsvFile::ReadData takes it.
+    int LoadCsvWithVldDefinition(
+        const VARIANT& csvData, const RunContext* job,
+        QoCDedCsvFile::DataSize size = QoCDedCsvFile::DataSize::kToMeasure);
     // After LoadCsvWithVldDefinition: reads the template definition into the
     // same definition. 0 (HCD6000E) when called out of order.
     int LoadTplDefinition();

@@ -16,6 +16,7 @@
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
 #include "component/WorkerCount.h"
+#include "csv/QoCDedCsvFile.h"
 #include "pipeline/QoCDedDataManager.h"
 #include "platform/Bstr.h"
 #include "platform/SafeArray.h"
@@ -244,6 +245,48 @@ TEST_F(FacadeTest, FileLevelErrorsStopTheRun) {
     const RunResult big = Check(object.get(), dir_.U16Path("big.csv"));
     EXPECT_EQ(big.error, "00000-000-HCD6063E");
     EXPECT_EQ(big.stopped, E_FAIL);
+}
+
+// In-memory text over the limit is refused however it is handed over, and
+// only where a text would be read: an argument error still comes first.
+TEST_F(FacadeTest, DataOverTheSizeLimitFailsWithTheLimitsError) {
+    ComRef<CDICsvConvXML> object = NewObject();
+    const size_t over = QoCDedCsvFile::kMaxFileSize + 1;
+    VARIANT text = TextVariant(u"005," + std::u16string(over - 4, u'a'));
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_BSTR | VT_BYREF;
+    byRef.pbstrVal = &text.bstrVal;
+    VARIANT nested;
+    VariantInit(&nested);
+    nested.vt = VT_VARIANT | VT_BYREF;
+    nested.pvarVal = &text;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    {
+        LONG index = 0;
+        const BstrHolder line(u"005," + std::u16string(over - 4 - 2, u'a'));  // + CR LF
+        SafeArrayPutElement(array, &index, line.get());
+    }
+    VARIANT lines;
+    VariantInit(&lines);
+    lines.vt = VT_ARRAY | VT_BSTR;
+    lines.parray = array;
+    const struct {
+        const char* name;
+        const VARIANT* data;
+    } cases[] = {{"text", &text},
+                 {"text by reference", &byRef},
+                 {"VARIANT by reference", &nested},
+                 {"lines", &lines}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = ConvertData(object.get(), *c.data);
+        EXPECT_EQ(r.error, "00000-000-HCD6063E");
+        EXPECT_EQ(r.stopped, E_FAIL);
+        EXPECT_THAT(ConvertData(object.get(), *c.data, u"").error, StartsWith("99999-"));
+    }
+    VariantClear(&lines);
+    VariantClear(&text);
 }
 
 TEST_F(FacadeTest, InterRecordErrorsOfAGroup) {

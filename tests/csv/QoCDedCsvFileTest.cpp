@@ -342,6 +342,8 @@ TEST_F(QoCDedCsvFileTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
             VariantArg::Lines(data, {c.value.c_str()});
         else
             VariantArg::Text(data, c.value.c_str());
+        // Measured alike where the caller's text is handed over.
+        EXPECT_EQ(QoCDedCsvFile::IsOverLimit(data.get()), !c.accepted);
         QoCDedCsvDedReport report;
         EXPECT_EQ(report.ReadData(data.get(), u"001", 2, nullptr), c.accepted);
         EXPECT_EQ(report.RecordCount(), c.accepted ? 1 : 0);
