@@ -1,6 +1,7 @@
 #include "definition/XercesSecurity.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include <xercesc/internal/XMLScanner.hpp>
@@ -10,6 +11,7 @@
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/DeclHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/PanicHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -23,6 +25,7 @@ using XERCES_CPP_NAMESPACE::DeclHandler;
 using XERCES_CPP_NAMESPACE::DTDEntityDecl;
 using XERCES_CPP_NAMESPACE::EntityResolver;
 using XERCES_CPP_NAMESPACE::InputSource;
+using XERCES_CPP_NAMESPACE::PanicHandler;
 using XERCES_CPP_NAMESPACE::RefVectorOf;
 using XERCES_CPP_NAMESPACE::SAX2XMLReader;
 using XERCES_CPP_NAMESPACE::SAXException;
@@ -39,6 +42,23 @@ using XERCES_CPP_NAMESPACE::XMLUni;
 std::mutex& LibraryMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+// The library's own panic handler ends the process (it exits with -1), which
+// in a host application ends the host. Its panics (a failure to make its
+// mutexes, message domains or transcoding service, for lack of memory above
+// all) throw instead, and reach the caller as any other failure of the
+// library does.
+class ThrowingPanicHandler : public PanicHandler {
+public:
+    void panic(const PanicHandler::PanicReasons reason) override {
+        throw std::runtime_error(PanicHandler::getPanicReasonString(reason));
+    }
+};
+
+ThrowingPanicHandler& Panics() {
+    static ThrowingPanicHandler handler;
+    return handler;
 }
 
 // Answers no source for any external entity or DTD. With the default
@@ -147,9 +167,32 @@ BoundedDeclarations& Declarations() {
 
 }  // namespace
 
+namespace {
+
+// Guarded by LibraryMutex().
+bool& FirstInitialisationFailed() {
+    static bool failed = false;
+    return failed;
+}
+
+}  // namespace
+
 void XercesSecurity::InitializeLibrary() {
     std::lock_guard<std::mutex> lock(LibraryMutex());
-    XMLPlatformUtils::Initialize();
+    // Only a first initialisation can fail, and the library counts the use
+    // before it makes its state: a later Initialize would take the half-made
+    // state for made and crash on it, and so would a Terminate that tried to
+    // clear it. The library is unusable for the rest of the process; every
+    // later use fails instead.
+    bool& failed = FirstInitialisationFailed();
+    if (failed)
+        throw std::runtime_error("the XML library failed to initialise earlier");
+    try {
+        XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, &Panics());
+    } catch (...) {
+        failed = true;
+        throw;
+    }
 }
 
 void XercesSecurity::TerminateLibrary() {

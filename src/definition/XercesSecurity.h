@@ -35,7 +35,9 @@ public:
 
     // XMLPlatformUtils::Initialize / Terminate are not thread-safe: every
     // call goes through one process-wide mutex. Throws what the library
-    // throws.
+    // throws. An Initialize that throws has counted no use (nothing to
+    // Terminate); after a failed first initialisation every later one throws
+    // std::runtime_error, since the library cannot be used or cleared then.
     static void InitializeLibrary();
     static void TerminateLibrary();
     // Ends every use counted in uses (each Initialize of a wrapper counts one).

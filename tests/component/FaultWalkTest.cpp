@@ -251,8 +251,9 @@ TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
 }
 
 TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
-    // The XML library's first initialisation does not survive a failed
-    // allocation; held here, each run's own initialisation only counts.
+    // A failed allocation in the XML library's first initialisation leaves
+    // it unusable for the process; held here, each run's own initialisation
+    // only counts.
     XercesSecurity::InitializeLibrary();
     struct Release {
         ~Release() { XercesSecurity::TerminateLibrary(); }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationFaults.h"
 #include "TestSupport.h"
 #include "common/ErrorTable.h"
 #include "common/QoCDebugDump.h"
@@ -226,6 +227,45 @@ TEST(QoCXDomLifeCycleTest, InitializeTwiceAndTerminateAgainAreSafe) {
     ASSERT_TRUE(dom.Initialize());
     EXPECT_TRUE(dom.Parse("<r/>", u"Tovrel", u"UTF-8"));
     // The destructor ends the last use of the library.
+}
+
+// The library's first initialisation counts the use before it makes its
+// state, and panics (by default: ends the process) when it cannot make a
+// part of it. After a failed allocation on the way, the process goes on and
+// every later use fails with the unexpected error instead of running on the
+// half-made state. Each failing allocation in a process of its own: the
+// library stays unusable there.
+TEST(QoCXDomLifeCycleTest, AFailedFirstInitialisationFailsEveryLaterUse) {
+    uint64_t count = 0;
+    {
+        QoCXDom counted;
+        test::ScopedAllocationFault counting(0);
+        ASSERT_TRUE(counted.Initialize());
+        count = test::AllocationFaults::Count();
+    }
+    ASSERT_GT(count, 0u);
+    // A process for each step: evenly spread, so that the walk stays short.
+    constexpr uint64_t kMaxSteps = 500;
+    const uint64_t stride = (count + kMaxSteps - 1) / kMaxSteps;
+    for (uint64_t n = 1; n <= count; n += stride) {
+        SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " + std::to_string(count));
+        EXPECT_EXIT(
+            {
+                {
+                    QoCXDom faulty;
+                    test::ScopedAllocationFault fault(n);
+                    faulty.Initialize();
+                }
+                ResetCollector();
+                QoCXDom later;
+                const bool usable = later.Initialize() &&
+                                    later.Parse("<r/>", u"Tovrel", u"UTF-8") &&
+                                    Narrow(later.GetNodeName()) == "r";
+                const std::string detail = TakeDetail();
+                std::_Exit(usable || detail == "00000-000-HCD6000E" ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(QoCXDomLifeCycleTest, WrappersOnManyThreadsStartAndEndTheLibrarySafely) {
