@@ -52,19 +52,6 @@ int ToolRunner::Run() {
         csvText = CodePage932::ToWide(*bytes);
     }
 
-    // Opened before the run, so that a report that cannot be written stops
-    // the tool before any work.
-    std::optional<ReportFile> reportFile;
-    if (!options_.report.empty()) {
-        std::string problem;
-        reportFile = ReportFile::Open(options_.report, problem);
-        if (!reportFile) {
-            std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
-                         options_.report.c_str(), problem.c_str());
-            return kExitNotStarted;
-        }
-    }
-
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
     // Released only after the signal thread has ended.
     ComRef<CDICsvConvXML> objectRef;
@@ -80,6 +67,21 @@ int ToolRunner::Run() {
     // A signal while the run goes on cancels it; one after the run has
     // ended changes nothing, so that the run's output and exit status stand.
     CancelSignals signals([&callback, object](int /*signal*/) { callback.RequestCancel(object); });
+
+    // Opened before the run, so that a report that cannot be written stops
+    // the tool before any work; and once the signals are taken, so that an
+    // interrupt never ends the tool while the report's temporary file is
+    // there (it is removed or moved into place while they are still taken).
+    std::optional<ReportFile> reportFile;
+    if (!options_.report.empty()) {
+        std::string problem;
+        reportFile = ReportFile::Open(options_.report, problem);
+        if (!reportFile) {
+            std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
+                         options_.report.c_str(), problem.c_str());
+            return kExitNotStarted;
+        }
+    }
 
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
