@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
-#include "common/QoCDedCommon.h"
-#include "common/QoCValidResult.h"
+#include "common/Text.h"
 #include "platform/CodePage932.h"
 
 namespace {
 
 using tovrel::CodePage932;
-using tovrel::QoCDedCommon;
+using tovrel::TrimAnsiView;
 
 constexpr size_t kLargestCsv = 19922944;
 // A typical cell mix: kanji, ASCII, half-width katakana, a trailing blank.
@@ -52,7 +52,7 @@ void BM_CellToWideAndTrim(benchmark::State& state) {
     const std::string cell = "  \x90\xb6\x96\xbd\x95\xdb\x8c\xaf\x81\x40";
     std::u16string wide;
     for (auto _ : state) {
-        CodePage932::ToWide(QoCDedCommon::TrimAnsiView(cell), wide);
+        CodePage932::ToWide(TrimAnsiView(cell), wide);
         benchmark::DoNotOptimize(wide.data());
     }
 }
@@ -62,17 +62,17 @@ BENCHMARK(BM_CellToWideAndTrim);
 void BM_TakeDetailErrorInfoAtTheCap(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        tovrel::QoCValidResult result;
+        tovrel::ErrorCollector result;
         for (int i = 99999; i >= 0; --i)
             result.AddError(tovrel::HCD6034E, 1 + i / 224, 1 + i % 224);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(result.TakeDetailErrorInfo());
+        benchmark::DoNotOptimize(result.TakeDetailText());
     }
 }
 BENCHMARK(BM_TakeDetailErrorInfoAtTheCap)->Unit(benchmark::kMillisecond);
 
 void BM_HasErrorInRowWithFullCollector(benchmark::State& state) {
-    tovrel::QoCValidResult result;
+    tovrel::ErrorCollector result;
     for (int i = 0; i < 100000; ++i)
         result.AddError(tovrel::HCD6034E, 1 + i / 224, 1 + i % 224);
     int row = 0;

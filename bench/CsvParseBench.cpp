@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "common/QoCValidResult.h"
-#include "csv/QoCDedCsvDedReport.h"
+#include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 
 namespace {
 
-using tovrel::QoCDedCsvDedReport;
+using tovrel::CsvRecordSet;
 
 constexpr int kRecords = 10000;
 constexpr int kColumns = 224;
@@ -76,7 +76,7 @@ const std::string& LargestCsv() {
     return text;
 }
 
-class BenchReport : public QoCDedCsvDedReport {
+class BenchReport : public CsvRecordSet {
 public:
     BenchReport() {
         kindCode_ = "005";
@@ -90,20 +90,20 @@ double PeakRssMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-bool Complete(QoCDedCsvDedReport& report) {
+bool Complete(CsvRecordSet& report) {
     return report.RecordCount() == kRecords &&
            report.GetCell(kRecords - 1, kColumns - 1) != nullptr;
 }
 
 void BM_ParseLargestCsv(benchmark::State& state) {
     const std::string& text = LargestCsv();
-    if (text.size() > QoCDedCsvDedReport::kMaxFileSize) {
+    if (text.size() > CsvRecordSet::kMaxFileSize) {
         state.SkipWithError("generated text is over the size limit");
         return;
     }
     for (auto _ : state) {
         auto report = std::make_unique<BenchReport>();
-        const bool ok = report->Parse(text.c_str(), nullptr) && report->ValidateCsv();
+        const bool ok = report->Parse(text.c_str(), nullptr) && report->CheckFileLevel();
         if (!ok || !Complete(*report)) {
             state.SkipWithError("the text did not parse cleanly");
             break;
@@ -113,7 +113,7 @@ void BM_ParseLargestCsv(benchmark::State& state) {
         report.reset();
         state.ResumeTiming();
     }
-    tovrel::QoCValidResult::ReleaseInstance();
+    tovrel::ErrorCollector::ReleaseInstance();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
     state.counters["input_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
@@ -132,7 +132,7 @@ void BM_ReadLargestCsvFile(benchmark::State& state) {
     }
     const std::u16string widePath = tovrel::Utf8::ToUtf16(path.string());
     for (auto _ : state) {
-        auto report = std::make_unique<QoCDedCsvDedReport>();
+        auto report = std::make_unique<CsvRecordSet>();
         if (!report->ReadFile(widePath, u"005", kColumns, nullptr) || !Complete(*report)) {
             state.SkipWithError("the file did not read cleanly");
             break;
@@ -142,7 +142,7 @@ void BM_ReadLargestCsvFile(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::filesystem::remove(path);
-    tovrel::QoCValidResult::ReleaseInstance();
+    tovrel::ErrorCollector::ReleaseInstance();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
     state.counters["peak_rss_MB"] = PeakRssMb();

@@ -6,22 +6,22 @@
 #include <memory>
 #include <string>
 
-#include "common/QoCValidResult.h"
-#include "csv/QoCDedCsvDedReport.h"
-#include "definition/QoCXDom.h"
+#include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
-#include "output/QoCDedDataDefReport.h"
+#include "output/ReportNode.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
+#include "xml/DomCursor.h"
 
 namespace {
 
+using tovrel::CsvRecordSet;
+using tovrel::DefinitionNode;
 using tovrel::DocumentStore;
-using tovrel::QoCDedCsvDedReport;
-using tovrel::QoCDedDataDefineNode;
-using tovrel::QoCDedDataDefReport;
+using tovrel::ReportNode;
 
 constexpr int kColumns = 224;
 
@@ -36,21 +36,19 @@ std::string Item(const std::string& id, const std::string& parent, const std::st
     return "<item type=\"Normal\" id=\"" + id + "\" parent=\"" + parent + "\"" + rest + "/>";
 }
 
-std::unique_ptr<QoCDedDataDefReport> BuildTemplate(const std::string& reportId,
-                                                   const std::string& items) {
+std::unique_ptr<ReportNode> BuildTemplate(const std::string& reportId, const std::string& items) {
     const std::string xml = "<definition><report reportId=\"" + reportId + "\" reportVR=\"1.0\">" +
                             items + "</report></definition>";
-    auto report = std::make_unique<QoCDedDataDefReport>();
+    auto report = std::make_unique<ReportNode>();
     report->SetReportInfo(tovrel::Utf8::ToUtf16(reportId), u"1.0");
-    tovrel::QoCXDom dom;
+    tovrel::DomCursor dom;
     dom.Initialize();
     if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
         dom.MoveToFirstChild() == 0) {
         do {
-            auto node =
-                QoCDedDataDefineNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
+            auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
             if (node)
-                report->LocateNodeForMake(node, 0);
+                report->PlaceInTemplate(node, 0);
         } while (dom.MoveToNextSibling() == 0);
     }
     dom.Terminate();
@@ -74,8 +72,8 @@ std::string WideItems(const std::string& root, const std::string& repeated) {
     return items;
 }
 
-std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& kind, int count,
-                                            const std::string& (*group)(int)) {
+std::unique_ptr<CsvRecordSet> Records(const std::string& kind, int count,
+                                      const std::string& (*group)(int)) {
     std::string csv;
     for (int record = 0; record < count; ++record) {
         csv += kind + "," + group(record);
@@ -86,7 +84,7 @@ std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& kind, int count,
         }
         csv += "\r\n";
     }
-    auto report = std::make_unique<QoCDedCsvDedReport>();
+    auto report = std::make_unique<CsvRecordSet>();
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;
@@ -95,24 +93,24 @@ std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& kind, int count,
     report->ReadData(data, tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
     VariantClear(&data);
     report->CopyRecords();
-    tovrel::QoCValidResult::ReleaseInstance();
+    tovrel::ErrorCollector::ReleaseInstance();
     return report;
 }
 
-void WriteAll(benchmark::State& state, QoCDedDataDefReport& report, QoCDedCsvDedReport& records,
+void WriteAll(benchmark::State& state, ReportNode& report, CsvRecordSet& records,
               const std::u16string& reportId) {
     size_t bytes = 0;
     for (auto _ : state) {
         report.SetReportInfo(reportId, u"1.0");
         DocumentStore store;
         for (int row = 0; row < records.RecordCount(); ++row) {
-            if (!report.WriteNode(store, records.GetGenericReport(), row, u"Soft", u"", nullptr)) {
+            if (!report.WriteNode(store, records.View(), row, u"Soft", u"", nullptr)) {
                 state.SkipWithError("a record failed");
                 return;
             }
         }
-        QoCDedDataDefReport::AddRootTag(store);
-        report.AddClosingTag(store);
+        ReportNode::AddDeferredRoots(store);
+        report.CloseDocuments(store);
         bytes = 0;
         for (const auto& [key, document] : store.documents)
             bytes += document.xml.size() * 2;

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "common/QoCValidResult.h"
-#include "csv/QoCDedCsvDedReport.h"
-#include "definition/QoCXDom.h"
+#include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 #include "platform/Variant.h"
-#include "validation/QoCDedValidator.h"
+#include "validation/CheckList.h"
+#include "xml/DomCursor.h"
 
 namespace {
 
-using tovrel::QoCDedCsvDedReport;
-using tovrel::QoCDedValidator;
+using tovrel::CheckList;
+using tovrel::CsvRecordSet;
 
 constexpr int kRecords = 10000;
 constexpr int kColumns = 224;
@@ -117,8 +117,8 @@ long PeakRssKb() {
 }
 
 struct Workload {
-    std::unique_ptr<QoCDedCsvDedReport> records;
-    std::vector<std::unique_ptr<QoCDedValidator>> validators;
+    std::unique_ptr<CsvRecordSet> records;
+    std::vector<std::unique_ptr<CheckList>> validators;
     size_t csvBytes = 0;  // the CSV file's size in code page 932
 
     Workload() {
@@ -134,7 +134,7 @@ struct Workload {
         }
         const std::u16string wide = tovrel::Utf8::ToUtf16(csv);
         csvBytes = tovrel::CodePage932::ToAnsi(wide).size();
-        records = std::make_unique<QoCDedCsvDedReport>();
+        records = std::make_unique<CsvRecordSet>();
         VARIANT data;
         VariantInit(&data);
         data.vt = VT_BSTR;
@@ -148,13 +148,13 @@ struct Workload {
                    std::to_string(c) + R"(">)" + Valids(c) + "</item>";
         }
         xml += "</report></definition>";
-        tovrel::QoCXDom dom;
+        tovrel::DomCursor dom;
         dom.Initialize();
         if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
             dom.MoveToFirstChild() == 0) {
             int column = 0;
             do {
-                auto validator = std::make_unique<QoCDedValidator>();
+                auto validator = std::make_unique<CheckList>();
                 validator->Initialize(column++, dom, records.get());
                 validators.push_back(std::move(validator));
             } while (dom.MoveToNextSibling() == 0);
@@ -171,16 +171,16 @@ const Workload& Data() {
 void BM_ValidateAllRecords(benchmark::State& state) {
     const Workload& w = Data();
     if (w.records->RecordCount() != kRecords || w.validators.size() != kColumns ||
-        w.csvBytes > QoCDedCsvDedReport::kMaxFileSize) {
+        w.csvBytes > CsvRecordSet::kMaxFileSize) {
         state.SkipWithError("workload not built");
         return;
     }
-    tovrel::QoCValidResult::ReleaseInstance();
+    tovrel::ErrorCollector::ReleaseInstance();
     int64_t failures = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRecords; ++r) {
             for (const auto& validator : w.validators) {
-                failures += validator->ValidateCsv(w.records.get(), r) != 0;
+                failures += validator->CheckRecord(w.records.get(), r) != 0;
             }
         }
     }

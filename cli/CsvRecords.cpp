@@ -1,7 +1,7 @@
 #include "CsvRecords.h"
 
-#include "common/QoCValidResult.h"
-#include "csv/QoCDedCsvDedReport.h"
+#include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
 #include "platform/CodePage932.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
@@ -11,7 +11,7 @@ namespace tovrel::cli {
 CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted) {
     CsvRecords records;
     {
-        QoCDedCsvDedReport parser;
+        CsvRecordSet parser;
         // At the record limit the parser stops with the records read so far,
         // which are all the component numbers.
         parser.Parse(ansi.c_str(), nullptr);
@@ -30,14 +30,14 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
         }
     }
     // The run is over; what the parser recorded at the limit is nobody's.
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     return records;
 }
 
 std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
     const std::u16string widePath = Utf8::ToUtf16(path);
     const std::optional<uint64_t> size = FileSystem::ReadableFileSize(widePath);
-    if (!size || *size > QoCDedCsvFile::kMaxFileSize)
+    if (!size || *size > CsvSource::kMaxFileSize)
         return std::nullopt;
     return FileSystem::ReadWholeFile(widePath);
 }

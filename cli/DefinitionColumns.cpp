@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "common/QoCDatCommon.h"
-#include "common/QoCDedCommon.h"
-#include "common/QoCValidResult.h"
+#include "common/ErrorCollector.h"
+#include "common/Text.h"
 #include "definition/FormTable.h"
-#include "definition/QoCXDom.h"
+#include "definition/ReadDefinitionBytes.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf8.h"
+#include "xml/DomCursor.h"
 
 namespace tovrel::cli {
 
@@ -18,7 +18,7 @@ constexpr char16_t kSystemId[] = u"Tovrel";
 constexpr char16_t kEncoding[] = u"UTF-8";
 
 std::u16string Trimmed(const std::string& utf8) {
-    return QoCDedCommon::TrimText(std::u16string_view(Utf8::ToUtf16(utf8)));
+    return TrimText(std::u16string_view(Utf8::ToUtf16(utf8)));
 }
 
 // The 1-based column numbers of an attribute: one number, or several
@@ -40,7 +40,7 @@ void AddColumns(const std::u16string& attribute, std::set<long>& columns) {
 }
 
 // The columns a valid or outer element names.
-void AddCheckColumns(const QoCXDom& dom, std::set<long>& columns) {
+void AddCheckColumns(const DomCursor& dom, std::set<long>& columns) {
     for (const char16_t* name : {u"column", u"checkColumns", u"checkColumns2", u"errpos"})
         AddColumns(dom.GetAttribute(name), columns);
 }
@@ -70,9 +70,9 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
         return result;
     const std::u16string path = FileSystem::Join(
         Trimmed(definitions), std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
-    QoCXDom dom;
+    DomCursor dom;
     try {
-        const std::string bytes = QoCDatCommon::LoadResourceString(path);
+        const std::string bytes = ReadDefinitionBytes(path);
         if (!bytes.empty() && dom.Initialize()) {
             if (dom.Parse(bytes.c_str(), kSystemId, kEncoding) && dom.MoveToFirstChild() == 0) {
                 do {
@@ -86,12 +86,12 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
         result = DefinitionColumns();  // an unreadable file: the grid goes without
     }
     // The run is over; what the reader recorded on a failure is nobody's.
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     return result;
 }
 
 // The items under the report element at the cursor, and their checks.
-void DefinitionColumns::ReadItems(QoCXDom& dom) {
+void DefinitionColumns::ReadItems(DomCursor& dom) {
     if (dom.MoveToFirstChild() != 0)
         return;
     do {

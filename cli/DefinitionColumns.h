@@ -9,7 +9,7 @@
 #include <string>
 
 namespace tovrel {
-class QoCXDom;
+class DomCursor;
 }
 
 namespace tovrel::cli {
@@ -31,7 +31,7 @@ public:
     std::set<long> Partners(long column) const;
 
 private:
-    void ReadItems(QoCXDom& dom);
+    void ReadItems(DomCursor& dom);
     void AddCheck(const std::set<long>& columns);
 
     std::map<long, std::string> names_;

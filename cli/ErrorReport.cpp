@@ -8,8 +8,8 @@
 #include "CsvRecords.h"
 #include "DefinitionColumns.h"
 #include "HtmlReport.h"
-#include "common/QoCDedCommon.h"
-#include "csv/QoCDedCsvFile.h"
+#include "common/Text.h"
+#include "csv/CsvSource.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 
@@ -34,12 +34,11 @@ std::string DataAsComponentReadsIt(const std::u16string& text, bool asLines) {
 std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText) {
     if (options.command == Command::kConvertData) {
         std::string ansi = DataAsComponentReadsIt(csvText, options.lines);
-        if (ansi.size() > QoCDedCsvFile::kMaxFileSize)
+        if (ansi.size() > CsvSource::kMaxFileSize)
             return std::nullopt;  // refused whole by the component, as a file is
         return ansi;
     }
-    const std::u16string path =
-        QoCDedCommon::TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
+    const std::u16string path = TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
     if (path.empty())
         return std::nullopt;
     return CsvRecords::ReadFile(Utf8::FromUtf16(path));

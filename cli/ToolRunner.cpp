@@ -15,8 +15,8 @@
 #include "ErrorReport.h"
 #include "ReportFile.h"
 #include "ToolCallback.h"
-#include "common/QoCDedCommon.h"
-#include "component/CCDCCsvConvXML.h"
+#include "common/Text.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
 #include "output/ResultLine.h"
 #include "platform/CodePage932.h"
@@ -55,14 +55,14 @@ int ToolRunner::Run() {
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
     // Released only after the signal thread has ended.
     ComRef<CDICsvConvXML> objectRef;
-    if (FAILED(CCDCCsvConvXML::CreateInstance(objectRef.out()))) {
+    if (FAILED(Converter::CreateInstance(objectRef.out()))) {
         std::fprintf(stderr, "tovrel: the component cannot be created\n");
         return kExitNotStarted;
     }
     CDICsvConvXML* const object = objectRef.get();
     // The C++ class behind the interface, for what the interface does not
     // tell: whether the run was really cancelled, and the files it wrote.
-    const auto& component = static_cast<const CCDCCsvConvXML&>(*object);
+    const auto& component = static_cast<const Converter&>(*object);
     // Before the first worker thread: the signals go to this thread only.
     // A signal while the run goes on cancels it; one after the run has
     // ended changes nothing, so that the run's output and exit status stand.
@@ -187,12 +187,11 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
     return written;
 }
 
-void ToolRunner::CollectWrittenFiles(const CCDCCsvConvXML& component, RunReport& report) const {
+void ToolRunner::CollectWrittenFiles(const Converter& component, RunReport& report) const {
     if (options_.command != Command::kConvert || FAILED(report.hresult) || report.cancelled)
         return;
     // The component takes the folder trimmed; so does the listing.
-    const std::u16string folder =
-        QoCDedCommon::TrimText(std::u16string_view(Wide(options_.output)));
+    const std::u16string folder = TrimText(std::u16string_view(Wide(options_.output)));
     if (folder.empty() || report.documents.empty())
         return;
     report.outputFolder = Utf8::FromUtf16(folder);

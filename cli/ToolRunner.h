@@ -11,7 +11,7 @@
 struct CDICsvConvXML;
 
 namespace tovrel {
-class CCDCCsvConvXML;
+class Converter;
 }
 
 namespace tovrel::cli {
@@ -35,7 +35,7 @@ private:
     // standard error, when that fails.
     bool WriteErrorReport(ReportFile& file, const RunReport& report,
                           const std::u16string& csvText) const;
-    void CollectWrittenFiles(const CCDCCsvConvXML& component, RunReport& report) const;
+    void CollectWrittenFiles(const Converter& component, RunReport& report) const;
 
     ToolOptions options_;
 };

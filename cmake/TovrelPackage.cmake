@@ -44,7 +44,7 @@ endif()
 # caller's side, the wait for the worker threads). Every header these include must be in the list too: the
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
-  component/CCDCCsvConvXML.h
+  component/Converter.h
   component/CDICsvConvXML.h
   component/WorkerCount.h
   output/DocumentStore.h

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
 #include "platform/CodePage932.h"
 #include "platform/ComRef.h"
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
 
     // ComRef holds the one reference of the caller and releases it.
     tovrel::ComRef<CDICsvConvXML> converter;
-    if (FAILED(tovrel::CCDCCsvConvXML::CreateInstance(converter.out())))
+    if (FAILED(tovrel::Converter::CreateInstance(converter.out())))
         return 2;
     return Convert(*converter.get(), argv[1], argv[2], csv,
                    argc == 5 ? argv[4] : TOVREL_DEFINITIONS_DIR);

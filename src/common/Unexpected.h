@@ -5,19 +5,19 @@
 
 #include <new>
 
+#include "common/DebugLog.h"
+#include "common/ErrorCollector.h"
 #include "common/LogMessages.h"
-#include "common/QoCDebugDump.h"
-#include "common/QoCValidResult.h"
 
 #define TOVREL_UNEXPECTED(method)                                     \
     do {                                                              \
-        ::tovrel::QoCValidResult::GetInstance().SetUnexpectedError(); \
+        ::tovrel::ErrorCollector::GetInstance().SetUnexpectedError(); \
         TOVREL_LOG(method, ::tovrel::logmsg::kUnexpected);            \
     } while (0)
 
 #define TOVREL_UNEXPECTED_MSG(method, message)                        \
     do {                                                              \
-        ::tovrel::QoCValidResult::GetInstance().SetUnexpectedError(); \
+        ::tovrel::ErrorCollector::GetInstance().SetUnexpectedError(); \
         TOVREL_LOG(method, message);                                  \
     } while (0)
 
@@ -68,8 +68,8 @@ Failure CaughtUnexpected(const char* method, Failure failure, CatchAll mode = Ca
     } catch (...) {
     }
     if (mode == CatchAll::kRecord)
-        QoCValidResult::GetInstance().SetUnexpectedError();
-    QoCDebugDump::Write(where.file_name(), where.line(), method, message);
+        ErrorCollector::GetInstance().SetUnexpectedError();
+    DebugLog::Write(where.file_name(), where.line(), method, message);
     return failure;
 }
 

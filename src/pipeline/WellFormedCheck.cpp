@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "common/Unexpected.h"
-#include "definition/QoCXSax.h"
 #include "platform/Processors.h"
+#include "xml/WellFormedReader.h"
 
 namespace tovrel {
 
 namespace {
 
-constexpr const char* kMethod = "QoCDedDataManager::MakeDataFinalize";
+constexpr const char* kMethod = "RunPipeline::FinishOutput";
 constexpr const char16_t* kSystemId = u"Tovrel";
 constexpr const char16_t* kEncoding = u"UTF-16";
 
@@ -23,7 +23,7 @@ constexpr size_t kMaxThreads = 8;
 
 // Pairs Initialize with Terminate on every path.
 struct Reader {
-    QoCXSax sax;
+    WellFormedReader sax;
     ~Reader() { sax.Terminate(); }
 };
 
@@ -52,7 +52,7 @@ WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16st
     std::atomic<bool> stop{false};
     std::atomic<bool> wasCancelled{false};
     std::atomic<size_t> firstBad{texts.size()};
-    auto work = [&](QoCXSax& sax) {
+    auto work = [&](WellFormedReader& sax) {
         for (size_t i = next++; i < texts.size() && !stop; i = next++) {
             if (cancelled()) {
                 wasCancelled = true;

@@ -4,17 +4,17 @@
 
 namespace {
 
-thread_local unsigned tInitCount = 0;
+thread_local unsigned g_threadInitCount = 0;
 
 }  // namespace
 
 HRESULT CoInitializeEx(LPVOID /*pvReserved*/, DWORD /*dwCoInit*/) {
-    return tInitCount++ == 0 ? S_OK : S_FALSE;
+    return g_threadInitCount++ == 0 ? S_OK : S_FALSE;
 }
 
 void CoUninitialize() {
-    if (tInitCount > 0)
-        --tInitCount;
+    if (g_threadInitCount > 0)
+        --g_threadInitCount;
 }
 
 LPVOID CoTaskMemAlloc(size_t cb) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/DebugLog.h"
 #include "common/LogMessages.h"
-#include "common/QoCDebugDump.h"
 #include "validation/CellNumber.h"
 
 namespace tovrel {

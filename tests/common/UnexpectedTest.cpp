@@ -38,7 +38,7 @@ TEST(UnexpectedTest, CatchAllLogsByKindAndRecordsUnlessLogOnly) {
     for (const auto& c : cases) {
         const test::LogCapture log;
         test::ResetCollector();
-        QoCValidResult::GetInstance().AddError(HCD6034E, 1, 2);
+        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 2);
         const int32_t result =
             c.badAlloc ? Fail(std::bad_alloc(), c.mode) : Fail(std::runtime_error("x"), c.mode);
         EXPECT_EQ(result, HCD6000E);

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
 #include "platform/Bstr.h"
 
@@ -22,7 +22,7 @@ std::u16string ComponentFixture::Defs() {
 
 ComRef<CDICsvConvXML> ComponentFixture::NewObject() {
     ComRef<CDICsvConvXML> object;
-    EXPECT_EQ(CCDCCsvConvXML::CreateInstance(object.out()), S_OK);
+    EXPECT_EQ(Converter::CreateInstance(object.out()), S_OK);
     return object;
 }
 

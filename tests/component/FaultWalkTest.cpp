@@ -16,10 +16,10 @@
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
-#include "definition/XercesSecurity.h"
 #include "platform/Bstr.h"
+#include "xml/XercesSecurity.h"
 
 namespace tovrel::test {
 namespace {
@@ -351,7 +351,7 @@ TEST_F(FaultWalkTest, ACancelRequestDuringTheMovesIntoPlaceIsTooLate) {
     EXPECT_EQ(r.stopped, S_OK);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(Documents(object.get()).size(), 3u);
-    const auto& component = static_cast<const CCDCCsvConvXML&>(*object.get());
+    const auto& component = static_cast<const Converter&>(*object.get());
     EXPECT_FALSE(component.LastRunCancelled());
     const std::vector<std::u16string> written = component.WrittenFiles();
     ASSERT_EQ(written.size(), 4u);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ComponentFixture.h"
-#include "definition/NestingLimit.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
 #include "platform/SafeArray.h"
+#include "xml/NestingLimit.h"
 
 namespace tovrel::test {
 namespace {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::atomic<int> gThreadExitsDone{0};
+std::atomic<int> g_threadExitsDone{0};
 
 // Stands for the per-thread state of the libraries a worker uses (the XML
 // library's network layer keeps some in the TLS library): it is destroyed
@@ -26,7 +26,7 @@ std::atomic<int> gThreadExitsDone{0};
 struct SlowThreadExit {
     ~SlowThreadExit() {
         std::this_thread::sleep_for(50ms);
-        gThreadExitsDone.fetch_add(1);
+        g_threadExitsDone.fetch_add(1);
     }
 };
 
@@ -34,7 +34,7 @@ class WorkerEndTest : public ComponentFixture {};
 
 TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
     const std::u16string csv = WriteCsv("ok.csv", Records(1));
-    gThreadExitsDone = 0;
+    g_threadExitsDone = 0;
     constexpr int kRuns = 3;
     std::vector<ComRef<CDICsvConvXML>> objects;
     std::vector<ComRef<TestCallback>> callbacks;
@@ -58,14 +58,14 @@ TEST_F(WorkerEndTest, WaitingForTheWorkersWaitsForTheEndOfTheirThreads) {
         EXPECT_EQ(callback->StopResult(), S_OK);
     }
     WorkerCount::WaitUntilNone();
-    EXPECT_EQ(gThreadExitsDone.load(), kRuns);
+    EXPECT_EQ(g_threadExitsDone.load(), kRuns);
 }
 
 // The unload check of the in-process server: the module may go only when
 // the worker's thread has ended, since its exit still runs the module's code.
 TEST_F(WorkerEndTest, TheUnloadCheckFindsTheWorkersEndedOnlyAfterTheirThreadExit) {
     const std::u16string csv = WriteCsv("ok.csv", Records(1));
-    gThreadExitsDone = 0;
+    g_threadExitsDone = 0;
     ComRef<CDICsvConvXML> object = NewObject();
     ComRef<TestCallback> callback = TestCallback::Create();
     callback->onProgress = [](ULONG, ULONG) {
@@ -87,7 +87,7 @@ TEST_F(WorkerEndTest, TheUnloadCheckFindsTheWorkersEndedOnlyAfterTheirThreadExit
         if (!ended)
             std::this_thread::sleep_for(1ms);
         else
-            EXPECT_EQ(gThreadExitsDone.load(), 1);
+            EXPECT_EQ(g_threadExitsDone.load(), 1);
     }
     EXPECT_TRUE(ended);
 }

@@ -10,15 +10,15 @@
 
 #include "TestRun.h"
 #include "TestSupport.h"
-#include "common/QoCDebugDump.h"
-#include "csv/QoCDedCsvFile.h"
+#include "common/DebugLog.h"
+#include "csv/CsvSource.h"
 
 namespace tovrel::test {
 
 using Table = std::vector<std::vector<std::string>>;
 
 // Every stored value, read through the bounds-checked access.
-inline Table Stored(const QoCDedCsvFile& csv) {
+inline Table Stored(const CsvSource& csv) {
     Table table;
     for (int r = 0; r < csv.RecordCount(); ++r) {
         std::vector<std::string> row;

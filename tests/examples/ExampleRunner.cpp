@@ -7,7 +7,7 @@
 
 #include "../component/TestCallback.h"
 #include "TestSupport.h"
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
@@ -24,7 +24,7 @@ using Start = std::function<HRESULT(CDICsvConvXML*, IBindStatusCallback*)>;
 RunOutcome Run(const Start& start) {
     RunOutcome outcome;
     ComRef<CDICsvConvXML> object;
-    if (CCDCCsvConvXML::CreateInstance(object.out()) != S_OK || object.get() == nullptr) {
+    if (Converter::CreateInstance(object.out()) != S_OK || object.get() == nullptr) {
         ADD_FAILURE() << "the component object cannot be created";
         return outcome;
     }

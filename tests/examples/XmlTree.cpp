@@ -10,7 +10,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "TestSupport.h"
-#include "definition/XercesSecurity.h"
+#include "xml/XercesSecurity.h"
 
 namespace tovrel::test {
 

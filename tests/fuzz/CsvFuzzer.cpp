@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "common/QoCValidResult.h"
-#include "csv/QoCDedCsvDedReport.h"
-#include "csv/QoCDedGeneric.h"
+#include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
+#include "csv/RecordView.h"
 #include "platform/CodePage932.h"
 #include "platform/Variant.h"
 
@@ -20,7 +20,7 @@ using namespace tovrel;
 
 enum class Way { kFile, kText, kLines, kParse };
 
-bool Read(QoCDedCsvDedReport& report, Way way, std::string_view csv, int columns) {
+bool Read(CsvRecordSet& report, Way way, std::string_view csv, int columns) {
     switch (way) {
         case Way::kFile: {
             const auto path = fuzz::ScratchFolder() / "input.csv";
@@ -37,7 +37,7 @@ bool Read(QoCDedCsvDedReport& report, Way way, std::string_view csv, int columns
         }
         case Way::kParse: {
             const std::string text(csv);  // ends at its first NUL, as the parser's contract says
-            return report.Parse(text.c_str(), nullptr) && report.ValidateCsv();
+            return report.Parse(text.c_str(), nullptr) && report.CheckFileLevel();
         }
     }
     return false;
@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int columns = 1 + (data[0] >> 2);  // 1..64
     const std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     {
-        QoCDedCsvDedReport report;
+        CsvRecordSet report;
         const bool ok = Read(report, way, csv, columns);
-        const std::u16string detail = QoCValidResult::GetInstance().TakeDetailErrorInfo();
+        const std::u16string detail = ErrorCollector::GetInstance().TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         fuzz::Require(ok == detail.empty(), "a read fails exactly when it records an error");
         if (ok) {
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzz::Require(*report.GetCell(r, 0) == "001", "kind column");
             }
             fuzz::Require(report.CopyRecords(), "CopyRecords");
-            const QoCDedGeneric* view = report.GetGenericReport();
+            const RecordView* view = report.View();
             fuzz::Require(view != nullptr && view->GetCount() == report.RecordCount(),
                           "generic view");
         }
-        fuzz::Require(report.RecordCount() <= QoCDedCsvDedReport::kMaxRecords, "record limit");
+        fuzz::Require(report.RecordCount() <= CsvRecordSet::kMaxRecords, "record limit");
     }
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     return 0;
 }

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "common/QoCValidResult.h"
+#include "common/ErrorCollector.h"
 #include "output/DocumentStore.h"
-#include "pipeline/QoCDedDataManager.h"
+#include "pipeline/RunPipeline.h"
 #include "platform/CodePage932.h"
 #include "platform/Variant.h"
 
@@ -72,24 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::WriteBytes(target, ReadAll(fuzz::BundledDefinitionFolder() / (stem + suffix)));
     }
 
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     {
         VARIANT csvData = fuzz::CsvVariant(ExampleText(set.kind), false);
         DocumentStore store;
-        QoCDedDataManager manager;
+        RunPipeline manager;
         const std::u16string folderText = folder.u16string();
-        const bool ok = manager.InitForMake(set.kind.c_str(), set.version.c_str(),
-                                            folderText.c_str(), u"fuzz", u"fuzz") == 1 &&
-                        manager.LoadCsvWithVldDefinition(csvData, nullptr) == 1 &&
-                        manager.LoadTplDefinition() == 1 &&
-                        manager.ValidateCsvMakeData(store, nullptr) == 1 &&
-                        manager.MakeDataFinalize(store, nullptr) == 1;
+        const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
+                                                    folderText.c_str(), u"fuzz", u"fuzz") == 1 &&
+                        manager.LoadValidationAndCsv(csvData, nullptr) == 1 &&
+                        manager.LoadTemplate() == 1 &&
+                        manager.CheckAndBuildDocuments(store, nullptr) == 1 &&
+                        manager.FinishOutput(store, nullptr) == 1;
         VariantClear(&csvData);
-        const std::u16string detail = QoCValidResult::GetInstance().TakeDetailErrorInfo();
+        const std::u16string detail = ErrorCollector::GetInstance().TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         if (ok)
             fuzz::Require(detail.empty(), "a successful run records no error");
     }
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     return 0;
 }

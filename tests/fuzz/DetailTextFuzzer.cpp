@@ -11,8 +11,8 @@
 
 #include "ErrorEntries.h"
 #include "FuzzSupport.h"
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
-#include "common/QoCValidResult.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ int32_t Position(uint8_t a, uint8_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QoCValidResult::ReleaseInstance();
-    QoCValidResult& collector = QoCValidResult::GetInstance();
+    ErrorCollector::ReleaseInstance();
+    ErrorCollector& collector = ErrorCollector::GetInstance();
     std::set<std::tuple<int32_t, int32_t, int32_t>> expected;
     // Five bytes an error; a last byte 0xFF records 1000 errors in
     // consecutive rows, so that long lists are cheap to reach (the cut at
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expected.insert({row + i, column, messageNo});
         }
     }
-    const std::u16string text = collector.TakeDetailErrorInfo();
+    const std::u16string text = collector.TakeDetailText();
     fuzz::Require(!collector.HasErrors(), "the collector is empty afterwards");
     fuzz::Require(fuzz::IsSortedDetailText(text), "detail text shape");
 
@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "entry code");
         fuzz::Require(!entries[i].message.empty(), "every code has its message");
     }
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
     return 0;
 }

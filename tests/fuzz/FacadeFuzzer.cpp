@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 #include "component/WorkerCount.h"
 #include "platform/Bstr.h"
 #include "platform/CodePage932.h"
@@ -97,7 +97,7 @@ Outcome Run(Operation operation, const fuzz::DefinitionSet& set, std::string_vie
     fuzz::WriteBytes(csvPath, csv);
 
     CDICsvConvXML* object = nullptr;
-    fuzz::Require(SUCCEEDED(CCDCCsvConvXML::CreateInstance(&object)), "CreateInstance");
+    fuzz::Require(SUCCEEDED(Converter::CreateInstance(&object)), "CreateInstance");
     StopWaiter callback;
     BstrHolder path(csvPath.u16string());
     BstrHolder kind(set.kind);

@@ -10,9 +10,9 @@
 
 #include "common/ErrorTable.h"
 #include "definition/FormTable.h"
-#include "definition/XercesSecurity.h"
 #include "platform/Bstr.h"
 #include "platform/SafeArray.h"
+#include "xml/XercesSecurity.h"
 
 namespace tovrel::fuzz {
 

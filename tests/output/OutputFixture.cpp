@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "definition/QoCXDom.h"
 #include "platform/Bstr.h"
 #include "platform/Variant.h"
+#include "xml/DomCursor.h"
 
 namespace tovrel {
 void PrintTo(const DocumentKey& key, std::ostream* os) {
@@ -15,25 +15,25 @@ void PrintTo(const DocumentKey& key, std::ostream* os) {
 namespace tovrel::test {
 
 Tree BuildTree(const std::string& reportId, const std::string& reportVR, const std::string& items,
-               NodeChecks checks, const QoCDedCsvDedReport* csv) {
+               NodeChecks checks, const CsvRecordSet* csv) {
     const std::string xml = "<definition><report reportId=\"" + reportId + "\" reportVR=\"" +
                             reportVR + "\">" + items + "</report></definition>";
     Tree tree;
-    tree.report = std::make_unique<QoCDedDataDefReport>();
+    tree.report = std::make_unique<ReportNode>();
     tree.report->SetReportInfo(Widen(reportId), Widen(reportVR));
-    QoCXDom dom;
+    DomCursor dom;
     dom.Initialize();
     if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
         dom.MoveToFirstChild() == 0) {
         do {
             if (dom.GetNodeName() != u"item")
                 continue;
-            auto node = QoCDedDataDefineNode::CreateNode(&dom, csv, checks);
+            auto node = DefinitionNode::CreateNode(&dom, csv, checks);
             if (!node) {
                 ++tree.failed;
             } else if (checks == NodeChecks::kBuilt) {
-                tree.report->LocateNodeForValidate(std::move(node));
-            } else if (tree.report->LocateNodeForMake(node, 0) != 1) {
+                tree.report->AddToValidationTree(std::move(node));
+            } else if (tree.report->PlaceInTemplate(node, 0) != 1) {
                 ++tree.unplaced;
             }
         } while (dom.MoveToNextSibling() == 0);
@@ -44,9 +44,9 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
     return tree;
 }
 
-std::unique_ptr<QoCDedCsvDedReport> ParseRecords(const std::string& kind, const std::string& csv,
-                                                 int columnCount) {
-    auto records = std::make_unique<QoCDedCsvDedReport>();
+std::unique_ptr<CsvRecordSet> ParseRecords(const std::string& kind, const std::string& csv,
+                                           int columnCount) {
+    auto records = std::make_unique<CsvRecordSet>();
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;

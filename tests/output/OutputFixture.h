@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "csv/QoCDedCsvDedReport.h"
+#include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
-#include "output/QoCDedDataDefReport.h"
+#include "output/ReportNode.h"
 
 namespace tovrel {
 void PrintTo(const DocumentKey& key, std::ostream* os);
@@ -26,19 +26,19 @@ void ResetCollector();
 std::string TakeDetail();
 
 struct Tree {
-    std::unique_ptr<QoCDedDataDefReport> report;
+    std::unique_ptr<ReportNode> report;
     int unplaced = 0;  // items whose parent named no node placed before
     int failed = 0;    // items CreateNode refused
 };
 
 // items: the item elements (UTF-8) below <report reportId=.. reportVR=..>.
 Tree BuildTree(const std::string& reportId, const std::string& reportVR, const std::string& items,
-               NodeChecks checks = NodeChecks::kLeftOut, const QoCDedCsvDedReport* csv = nullptr);
+               NodeChecks checks = NodeChecks::kLeftOut, const CsvRecordSet* csv = nullptr);
 
 // Parsed records of the CSV text (UTF-8, converted to code page 932 on the
 // way in); CopyRecords has been called and the collector emptied.
-std::unique_ptr<QoCDedCsvDedReport> ParseRecords(const std::string& kind, const std::string& csv,
-                                                 int columnCount);
+std::unique_ptr<CsvRecordSet> ParseRecords(const std::string& kind, const std::string& csv,
+                                           int columnCount);
 
 // One CSV line of `columns` columns; cells maps 1-based columns to UTF-8
 // values written unquoted.

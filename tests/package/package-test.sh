@@ -69,7 +69,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
   cat "$tmp/install.log" >&2
   fail "cmake --install failed"
 }
-for f in bin/tovrel "$libdir/libtovrel.a" include/tovrel/component/CCDCCsvConvXML.h \
+for f in bin/tovrel "$libdir/libtovrel.a" include/tovrel/component/Converter.h \
   "$libdir/cmake/Tovrel/TovrelConfig.cmake" "$libdir/cmake/Tovrel/TovrelConfigVersion.cmake" \
   "$libdir/cmake/Tovrel/TovrelTargets.cmake" "$libdir/pkgconfig/tovrel.pc" \
   share/tovrel/definitions/TEG840_1.0_vld.xml; do

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
-#include "common/QoCValidResult.h"
 
 namespace tovrel {
 namespace {
@@ -45,7 +45,7 @@ TEST(WellFormedCheckTest, ManyGoodDocumentsPassAndRecordNothing) {
 TEST(WellFormedCheckTest, BrokenDocumentsAmongManyRecordTheUnexpectedErrorOnce) {
     for (size_t bad : {size_t{0}, size_t{1777}, kMany - 1}) {
         ResetCollector();
-        QoCValidResult::GetInstance().AddError(HCD6034E, 3, 4);
+        ErrorCollector::GetInstance().AddError(HCD6034E, 3, 4);
         auto docs = Documents(kMany);
         docs[bad] = u"<R><B></R>";
         docs[kMany / 2] += u"<second-root/>";

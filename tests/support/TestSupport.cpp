@@ -7,8 +7,8 @@
 
 #include <stdlib.h>
 
-#include "common/QoCDebugDump.h"
-#include "common/QoCValidResult.h"
+#include "common/DebugLog.h"
+#include "common/ErrorCollector.h"
 #include "platform/CodePage932.h"
 #include "platform/Utf8.h"
 
@@ -98,8 +98,8 @@ LogCapture::LogCapture(bool keepTmpDir)
         savedTmp_ = tmp;
     ::setenv("TMPDIR", dir_.path().c_str(), 1);
     ::setenv("TOVREL_OUTPUT", "1", 1);
-    QoCDebugDump::Init();
-    path_ = QoCDebugDump::LogPath();
+    DebugLog::Init();
+    path_ = DebugLog::LogPath();
     if (!keptTmp_)
         RestoreTmpDir(savedTmp_);
 }
@@ -116,11 +116,11 @@ bool LogCapture::Has(const std::string& method, const std::string& message) cons
 }
 
 void ResetCollector() {
-    QoCValidResult::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();
 }
 
 std::string TakeDetail() {
-    return Narrow(QoCValidResult::GetInstance().TakeDetailErrorInfo());
+    return Narrow(ErrorCollector::GetInstance().TakeDetailText());
 }
 
 }  // namespace tovrel::test

@@ -1,15 +1,15 @@
 #include "ValidationFixture.h"
 
 #include "TestSupport.h"
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
-#include "common/QoCValidResult.h"
 #include "platform/Bstr.h"
 #include "platform/Variant.h"
 
-namespace tovrel::validation_test {
+namespace tovrel::test {
 
-std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& csv, int columnCount) {
-    auto records = std::make_unique<QoCDedCsvDedReport>();
+std::unique_ptr<CsvRecordSet> Records(const std::string& csv, int columnCount) {
+    auto records = std::make_unique<CsvRecordSet>();
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;
@@ -43,10 +43,10 @@ Definition::~Definition() {
 }
 
 BuiltValidator BuildValidator(const std::string& valids, int32_t nodeColumn,
-                              const QoCDedCsvDedReport* report) {
+                              const CsvRecordSet* report) {
     Definition definition("<item type=\"Normal\" id=\"n\">" + valids + "</item>");
     BuiltValidator built;
-    built.validator = std::make_unique<QoCDedValidator>();
+    built.validator = std::make_unique<CheckList>();
     if (!definition.parsed())
         return built;
     built.initialized = built.validator->Initialize(nodeColumn, definition.cursor(), report);
@@ -56,11 +56,11 @@ BuiltValidator BuildValidator(const std::string& valids, int32_t nodeColumn,
 
 std::string Errors() {
     // Copy the entries so that taking the text leaves the collector as it was.
-    QoCValidResult& collector = QoCValidResult::GetInstance();
-    const std::vector<ValidResultEntry> entries = collector.GetErrorList();
-    const std::string text = test::Narrow(collector.TakeDetailErrorInfo());
-    QoCValidResult::AddErrors(entries);
+    ErrorCollector& collector = ErrorCollector::GetInstance();
+    const std::vector<RecordedError> entries = collector.GetErrorList();
+    const std::string text = test::Narrow(collector.TakeDetailText());
+    ErrorCollector::AddErrors(entries);
     return text;
 }
 
-}  // namespace tovrel::validation_test
+}  // namespace tovrel::test

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "csv/QoCDedCsvDedReport.h"
-#include "definition/QoCXDom.h"
-#include "validation/QoCDedValidator.h"
+#include "csv/CsvRecordSet.h"
+#include "validation/CheckList.h"
+#include "xml/DomCursor.h"
 
-namespace tovrel::validation_test {
+namespace tovrel::test {
 
 // Parsed records of kind "001"; the CSV text is UTF-8 and reaches the
 // reader as code page 932.
-std::unique_ptr<QoCDedCsvDedReport> Records(const std::string& csv, int columnCount);
+std::unique_ptr<CsvRecordSet> Records(const std::string& csv, int columnCount);
 
 // One record of kind "001" with `columns` columns; cells maps 1-based
 // columns (2 and up) to UTF-8 values written unquoted.
@@ -32,24 +32,24 @@ public:
     Definition& operator=(const Definition&) = delete;
 
     bool parsed() const { return parsed_; }
-    QoCXDom& cursor() { return dom_; }
+    DomCursor& cursor() { return dom_; }
 
 private:
-    QoCXDom dom_;
+    DomCursor dom_;
     bool parsed_ = false;
 };
 
 // A validator read from one item element: <item ...>valid</item>.
 struct BuiltValidator {
-    std::unique_ptr<QoCDedValidator> validator;
+    std::unique_ptr<CheckList> validator;
     bool initialized = false;
     std::u16string cursorNode;  // where the cursor stands afterwards
 };
 BuiltValidator BuildValidator(const std::string& valids, int32_t nodeColumn,
-                              const QoCDedCsvDedReport* report);
+                              const CsvRecordSet* report);
 
 // 1-based collector entry text "row-column-code" of every recorded error,
 // sorted (the detail error text), without emptying the collector.
 std::string Errors();
 
-}  // namespace tovrel::validation_test
+}  // namespace tovrel::test

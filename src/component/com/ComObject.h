@@ -1,5 +1,5 @@
 // The creatable COM object of class CDCCsvConvXML: the component object
-// (CCDCCsvConvXML, which also answers IDispatch from the type library) with
+// (Converter, which also answers IDispatch from the type library) with
 // what COM asks of an in-process object besides: identity and aggregation,
 // ISupportErrorInfo and IObjectSafety.
 //
@@ -13,11 +13,11 @@
 
 #include <atomic>
 
-#include "component/CCDCCsvConvXML.h"
+#include "component/Converter.h"
 
 namespace tovrel {
 
-class ComObject final : public CCDCCsvConvXML, public ISupportErrorInfo, public IObjectSafety {
+class ComObject final : public Converter, public ISupportErrorInfo, public IObjectSafety {
 public:
     // Creates an object and hands out its interface riid. With an outer
     // unknown only IID_IUnknown may be asked for (CLASS_E_NOAGGREGATION

@@ -1,7 +1,7 @@
 // The module entry and the exports of the in-process server.
 #include <cwctype>
 
-#include "common/QoCDebugDump.h"
+#include "common/DebugLog.h"
 #include "component/com/ClassFactory.h"
 #include "component/com/ComIds.h"
 #include "component/com/ModuleState.h"
@@ -35,7 +35,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     try {
         // Every other notification (process and thread, attach and detach)
         // sets the debug log up again, so that its file follows the date.
-        tovrel::QoCDebugDump::Init();
+        tovrel::DebugLog::Init();
         if (reason == DLL_PROCESS_ATTACH)
             ModuleState::SetModule(instance);
         return TRUE;

@@ -8,42 +8,42 @@ namespace tovrel {
 
 namespace {
 
-std::atomic<HMODULE> gModule{nullptr};
+std::atomic<HMODULE> g_module{nullptr};
 // Objects of the class alive in this process; updated from any thread.
-std::atomic<long> gObjects{0};
+std::atomic<long> g_objects{0};
 // Server locks taken through the class factory.
-std::atomic<long> gLocks{0};
+std::atomic<long> g_locks{0};
 
 }  // namespace
 
 void ModuleState::SetModule(HMODULE module) {
-    gModule.store(module);
+    g_module.store(module);
 }
 
 HMODULE ModuleState::Module() {
-    return gModule.load();
+    return g_module.load();
 }
 
 void ModuleState::ObjectCreated() {
-    ++gObjects;
+    ++g_objects;
 }
 
 void ModuleState::ObjectDestroyed() {
-    --gObjects;
+    --g_objects;
 }
 
 void ModuleState::Lock() {
-    ++gLocks;
+    ++g_locks;
 }
 
 void ModuleState::Unlock() {
-    --gLocks;
+    --g_locks;
 }
 
 bool ModuleState::CanUnload() {
     // A worker runs code of this module until its thread has ended, after
     // it has released the last reference to its object.
-    return gObjects.load() == 0 && gLocks.load() == 0 && WorkerCount::AllEnded();
+    return g_objects.load() == 0 && g_locks.load() == 0 && WorkerCount::AllEnded();
 }
 
 }  // namespace tovrel

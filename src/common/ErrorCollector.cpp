@@ -1,0 +1,136 @@
+#include "common/ErrorCollector.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "common/ErrorTable.h"
+
+namespace tovrel {
+
+// Lookups by cell and by row, kept beside the entry list so that the
+// questions asked per cell and per record never scan the list.
+struct ErrorCollector::Index {
+    std::unordered_set<uint64_t> cells;
+    std::unordered_set<int32_t> rows;
+
+    static uint64_t CellKey(int32_t row, int32_t column) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32 |
+               static_cast<uint32_t>(column);
+    }
+    void Add(int32_t row, int32_t column) {
+        cells.insert(CellKey(row, column));
+        rows.insert(row);
+    }
+    void Clear() {
+        cells.clear();
+        rows.clear();
+    }
+};
+
+namespace {
+
+std::unique_ptr<ErrorCollector>& ProcessInstance() {
+    static std::unique_ptr<ErrorCollector> instance;
+    return instance;
+}
+
+bool EntryLess(const RecordedError& a, const RecordedError& b) {
+    if (a.row != b.row)
+        return a.row < b.row;
+    if (a.column != b.column)
+        return a.column < b.column;
+    return a.messageNo < b.messageNo;
+}
+
+void AppendEntryText(const RecordedError& e, std::u16string& out) {
+    char buffer[32];
+    const int n = std::snprintf(buffer, sizeof buffer, "%05d-%03d-", e.row, e.column);
+    for (int i = 0; i < n; ++i)
+        out.push_back(static_cast<char16_t>(buffer[i]));
+    out += ErrorTable::Row(e.messageNo).code;
+}
+
+}  // namespace
+
+ErrorCollector::ErrorCollector() : index_(std::make_unique<Index>()) {}
+
+ErrorCollector::~ErrorCollector() = default;
+
+ErrorCollector& ErrorCollector::GetInstance() {
+    std::unique_ptr<ErrorCollector>& instance = ProcessInstance();
+    if (!instance)
+        instance = std::make_unique<ErrorCollector>();
+    return *instance;
+}
+
+void ErrorCollector::ReleaseInstance() {
+    ProcessInstance().reset();
+}
+
+void ErrorCollector::AddErrors(const std::vector<RecordedError>& entries) {
+    ErrorCollector& target = GetInstance();
+    if (&entries == &target.entries_) {
+        const std::vector<RecordedError> copy = entries;  // appending to itself
+        AddErrors(copy);
+        return;
+    }
+    target.entries_.reserve(target.entries_.size() + entries.size());
+    for (const RecordedError& e : entries)
+        target.AddError(e.messageNo, e.row, e.column);
+}
+
+void ErrorCollector::AddError(int32_t messageNo, int32_t row, int32_t column) {
+    entries_.push_back(RecordedError{row, column, messageNo});
+    index_->Add(row, column);
+}
+
+void ErrorCollector::SetUnexpectedError() {
+    Clear();
+    AddError(HCD6000E, 0, 0);
+}
+
+void ErrorCollector::Clear() {
+    entries_.clear();
+    index_->Clear();
+}
+
+bool ErrorCollector::HasErrors() const {
+    return !entries_.empty();
+}
+
+bool ErrorCollector::HasErrorAt(int32_t row, int32_t column) const {
+    return index_->cells.count(Index::CellKey(row, column)) != 0;
+}
+
+bool ErrorCollector::HasErrorInRow(int32_t row) const {
+    return index_->rows.count(row) != 0;
+}
+
+const std::vector<RecordedError>& ErrorCollector::GetErrorList() const {
+    return entries_;
+}
+
+std::u16string ErrorCollector::TakeDetailText() {
+    std::sort(entries_.begin(), entries_.end(), EntryLess);
+    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+    if (entries_.empty()) {
+        Clear();
+        return std::u16string();
+    }
+    if (entries_.size() > kMaxDetailEntries) {
+        entries_.resize(kMaxDetailEntries - 1);
+        AddError(HCD6021E, 0, 0);  // stays last, after the sorted entries
+    }
+    std::u16string text;
+    text.reserve(entries_.size() * 20);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (i != 0)
+            text.push_back(u',');
+        AppendEntryText(entries_[i], text);
+    }
+    Clear();
+    return text;
+}
+
+}  // namespace tovrel

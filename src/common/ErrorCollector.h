@@ -1,0 +1,44 @@
+// The error collector. One process-wide instance (GetInstance) is what every
+// step records into; private instances gather the errors of one pass.
+// No lock of its own: one run at a time uses the process-wide instance.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/RecordedError.h"
+
+namespace tovrel {
+
+class ErrorCollector {
+public:
+    static constexpr size_t kMaxDetailEntries = 100000;
+
+    ErrorCollector();
+    virtual ~ErrorCollector();
+
+    static ErrorCollector& GetInstance();
+    static void ReleaseInstance();
+    // Appends each entry, in order, to the process-wide collector.
+    static void AddErrors(const std::vector<RecordedError>& entries);
+
+    void AddError(int32_t messageNo, int32_t row, int32_t column);
+    // Afterwards the collector holds exactly HCD6000E at row 0, column 0.
+    void SetUnexpectedError();
+    void Clear();
+    bool HasErrors() const;
+    bool HasErrorAt(int32_t row, int32_t column) const;
+    bool HasErrorInRow(int32_t row) const;
+    const std::vector<RecordedError>& GetErrorList() const;
+    // Sorted, de-duplicated, capped detail error text; empties the collector.
+    std::u16string TakeDetailText();
+
+private:
+    struct Index;
+    std::vector<RecordedError> entries_;
+    std::unique_ptr<Index> index_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,607 @@
+#include "component/Converter.h"
+
+#include <functional>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/DebugLog.h"
+#include "common/ErrorCollector.h"
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "component/Job.h"
+#include "component/WorkerCount.h"
+#include "csv/CsvSource.h"
+#include "pipeline/RunPipeline.h"
+#include "platform/ComRuntime.h"
+#include "platform/ThreadGate.h"
+
+namespace tovrel {
+
+namespace {
+
+// The error collector is process-wide and has no lock of its own: every run
+// body of every component object, and every immediate failure on a caller's
+// thread, holds this lock while it uses the collector. Taken after the
+// object lock.
+std::mutex& CollectorMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Set while this thread holds the collector lock, so that a callback that
+// calls back into the component from inside a run neither deadlocks nor
+// wipes the errors of that run.
+thread_local bool g_threadHoldsCollector = false;
+
+class CollectorLock {
+public:
+    CollectorLock() : lock_(CollectorMutex()) { g_threadHoldsCollector = true; }
+    ~CollectorLock() { g_threadHoldsCollector = false; }
+    CollectorLock(const CollectorLock&) = delete;
+    CollectorLock& operator=(const CollectorLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
+
+// The detail error text of a lone unexpected error, for the rare path on
+// which even the collector cannot be used.
+std::u16string UnexpectedDetailText() {
+    return u"00000-000-" + ErrorTable::CodeOf(HCD6000E);
+}
+
+// Records the unexpected error with its debug-log line and takes the text.
+std::u16string TakeUnexpected(ErrorCollector& collector, const char* method, const char* message) {
+    collector.SetUnexpectedError();
+    TOVREL_LOG(method, message);
+    return collector.TakeDetailText();
+}
+
+constexpr int kMaxReferenceDepth = 16;
+
+// The job's own copy of the caller's CSV data. A string or VARIANT passed by
+// reference is copied by value: the worker runs after the call has returned,
+// when the caller's referenced memory may be gone. Any other reference is
+// refused by the CSV reader just like an empty VARIANT, so the job keeps
+// none; values are copied as they are. A text over the size limit is not
+// copied at all (overLimit is set): a copy only to refuse it would double
+// the memory of the largest texts, and might fail for want of memory before
+// the limit's error could be reported.
+HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int depth = 0) {
+    if (source.vt == (VT_VARIANT | VT_BYREF) && depth < kMaxReferenceDepth) {
+        if (source.pvarVal == nullptr)
+            return S_OK;  // stays empty
+        return CopyCsvData(target, overLimit, *source.pvarVal, depth + 1);
+    }
+    if (CsvSource::IsOverLimit(source)) {
+        overLimit = true;
+        return S_OK;
+    }
+    if (source.vt == (VT_BSTR | VT_BYREF)) {
+        VariantClear(&target);
+        if (source.pbstrVal != nullptr && *source.pbstrVal != nullptr) {
+            target.bstrVal = SysAllocStringLen(*source.pbstrVal, SysStringLen(*source.pbstrVal));
+            if (target.bstrVal == nullptr)
+                return E_OUTOFMEMORY;
+        } else {
+            target.bstrVal = nullptr;
+        }
+        target.vt = VT_BSTR;
+        return S_OK;
+    }
+    if ((source.vt & VT_BYREF) != 0)
+        return S_OK;
+    // Some system headers take the source as non-const; it is only read.
+    return VariantCopy(&target, const_cast<VARIANT*>(&source));
+}
+
+struct Step {
+    const char* name;
+    std::function<int()> run;
+};
+
+enum class StepsEnd { kDone, kCancelled, kFailed };
+
+struct StepsResult {
+    StepsEnd end = StepsEnd::kDone;
+    const char* failedStep = nullptr;
+};
+
+// Runs the steps in order; after each one the cancel flag wins over the
+// step's result. Where the run ends (after its last step or a failed one)
+// the cancel flag is read for the last time: a cancel request after that
+// point no longer changes the outcome.
+StepsResult RunSteps(const std::vector<Step>& steps, const Job& job) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const int result = steps[i].run();
+        const bool ends = result != 1 || i + 1 == steps.size();
+        if (ends ? !job.EndCancellation() : job.IsCancelled())
+            return {StepsEnd::kCancelled, nullptr};
+        if (result != 1)
+            return {StepsEnd::kFailed, steps[i].name};
+    }
+    return {};
+}
+
+struct RunOutcome {
+    HRESULT hr = S_OK;
+    std::u16string detail;  // empty for a successful or cancelled run
+};
+
+// A failed run: the errors its steps recorded. A step that failed without
+// recording anything must not look like a success to the caller, so the
+// run then reports the unexpected error and the log names the step.
+RunOutcome FailedOutcome(const char* failedStep) {
+    ErrorCollector& collector = ErrorCollector::GetInstance();
+    std::u16string detail = collector.TakeDetailText();
+    if (detail.empty())
+        detail = TakeUnexpected(collector, failedStep, logmsg::kUnexpected);
+    return {E_FAIL, std::move(detail)};
+}
+
+// A run body left through an exception: its own outcome is the unexpected
+// error, whatever was recorded before.
+RunOutcome UnexpectedOutcome(const char* method) {
+    try {
+        return {E_FAIL, TakeUnexpected(ErrorCollector::GetInstance(), method, logmsg::kUnexpected)};
+    } catch (...) {
+        return {E_FAIL, UnexpectedDetailText()};
+    }
+}
+
+}  // namespace
+
+// ---- LastRun ----
+
+HRESULT Converter::LastRun::DetailText(BSTR* pVal) const {
+    if (pVal == nullptr)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (!detailText_)
+        return S_OK;
+    *pVal = BstrFromText(*detailText_);
+    return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT Converter::LastRun::SetDetailText(const std::u16string& newVal) {
+    detailText_ = newVal;
+    return S_OK;
+}
+
+// ---- object life ----
+
+Converter::Converter() = default;
+Converter::~Converter() = default;
+
+HRESULT Converter::CreateInstance(CDICsvConvXML** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    DebugLog::Init();  // what loading the module does on Windows
+    *out = new (std::nothrow) Converter();
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE Converter::QueryInterface(REFIID riid, void** ppvObject) {
+    return QueryOneInterface(static_cast<CDICsvConvXML*>(this), IID_CDICsvConvXML, riid, ppvObject);
+}
+
+ULONG STDMETHODCALLTYPE Converter::AddRef() {
+    return refCount_.AddRefImpl();
+}
+
+ULONG STDMETHODCALLTYPE Converter::Release() {
+    const ULONG count = refCount_.ReleaseImpl();
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+std::unique_ptr<RunPipeline> Converter::CreateManager() {
+    return std::make_unique<RunPipeline>();
+}
+
+// ---- immediate failures ----
+
+// The facade's catch-alls use this instead of CaughtUnexpected: the text goes
+// to the result object at once, and a call made from inside a run must leave
+// that run's collector alone.
+void Converter::RecordImmediateFailure(const char* method, const char* message) {
+    std::u16string detail;
+    try {
+        if (g_threadHoldsCollector) {
+            // Called back from inside a run on its worker: the run's
+            // collector stays untouched.
+            ErrorCollector own;
+            detail = TakeUnexpected(own, method, message);
+        } else {
+            CollectorLock lock;
+            detail = TakeUnexpected(ErrorCollector::GetInstance(), method, message);
+        }
+    } catch (...) {
+        detail = UnexpectedDetailText();
+    }
+    std::lock_guard lock(resultMutex_);
+    result_.SetDetailText(detail);
+}
+
+// ---- long operations ----
+
+HRESULT STDMETHODCALLTYPE Converter::CsvCheckToDeduction(BSTR bstrCsvFilePath,
+                                                         BSTR bstrDeductionType, BSTR bstrVersion,
+                                                         BSTR bstrPropertyFolderPath,
+                                                         IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kCheck, "Converter::CsvCheckToDeduction", pCallback, bstrCsvFilePath,
+                    nullptr, bstrDeductionType, bstrVersion, bstrPropertyFolderPath, nullptr,
+                    nullptr, nullptr);
+}
+
+HRESULT STDMETHODCALLTYPE Converter::CsvConvToDeduction(BSTR bstrCsvFilePath,
+                                                        BSTR bstrDeductionType, BSTR bstrVersion,
+                                                        BSTR bstrPropertyFolderPath,
+                                                        BSTR bstrSoftNM, BSTR bstrSakuseiNM,
+                                                        BSTR bstrOutputFolderPath,
+                                                        IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kConvFile, "Converter::CsvConvToDeduction", pCallback,
+                    bstrCsvFilePath, nullptr, bstrDeductionType, bstrVersion,
+                    bstrPropertyFolderPath, bstrSoftNM, bstrSakuseiNM, bstrOutputFolderPath);
+}
+
+HRESULT STDMETHODCALLTYPE Converter::CsvConvToDeductionData(
+    VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion, BSTR bstrPropertyFolderPath,
+    BSTR bstrSoftNM, BSTR bstrSakuseiNM, IBindStatusCallback* pCallback) {
+    return StartJob(Operation::kConvData, "Converter::CsvConvToDeductionData", pCallback, nullptr,
+                    &vCSVData, bstrDeductionType, bstrVersion, bstrPropertyFolderPath, bstrSoftNM,
+                    bstrSakuseiNM, nullptr);
+}
+
+HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatusCallback* callback,
+                            BSTR csvFilePath, const VARIANT* csvData, BSTR deductionType,
+                            BSTR version, BSTR propertyFolderPath, BSTR softwareName,
+                            BSTR producerName, BSTR outputFolderPath) {
+    try {
+        if (callback == nullptr) {
+            RecordImmediateFailure(method, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        std::unique_ptr<Job> job;
+        try {
+            job = std::make_unique<Job>(static_cast<CDICsvConvXML*>(this), callback, &cancel_);
+            job->csvFilePath = BstrText(csvFilePath);
+            job->deductionType = BstrText(deductionType);
+            job->version = BstrText(version);
+            job->propertyFolderPath = BstrText(propertyFolderPath);
+            job->softwareName = BstrText(softwareName);
+            job->producerName = BstrText(producerName);
+            job->outputFolderPath = BstrText(outputFolderPath);
+            if (csvData != nullptr &&
+                CopyCsvData(job->csvData, job->csvDataOverLimit, *csvData) == E_OUTOFMEMORY)
+                throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+            job.reset();
+            RecordImmediateFailure(method, logmsg::kNewFailed);
+            return E_FAIL;
+        }
+        cancel_.store(false);
+        return LaunchWorker(operation, std::move(job), method);
+    } catch (...) {
+        RecordImmediateFailure(method, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+HRESULT Converter::LaunchWorker(Operation operation, std::unique_ptr<Job> job, const char* method) {
+    Job* const raw = job.get();
+    std::shared_ptr<ThreadGate> gate;
+    WorkerCount::Enter();
+    try {
+        gate = std::make_shared<ThreadGate>();
+        // The worker waits at the gate ("created suspended") until the job
+        // holds its thread; a thread that cannot be created takes the job
+        // with it.
+        std::thread thread([operation, gate, self = this, owned = std::move(job)]() mutable {
+            gate->Wait();
+            switch (operation) {
+                case Operation::kCheck:
+                    WorkerCheck(std::move(owned), self);
+                    break;
+                case Operation::kConvFile:
+                    WorkerConvFile(std::move(owned), self);
+                    break;
+                case Operation::kConvData:
+                    WorkerConvData(std::move(owned), self);
+                    break;
+            }
+        });
+        raw->threadId = thread.get_id();
+        raw->thread = std::move(thread);
+    } catch (...) {
+        job.reset();
+        WorkerCount::Leave(std::thread());
+        RecordImmediateFailure(method, logmsg::kThreadFailed);
+        return E_FAIL;
+    }
+    gate->Open();  // resume
+    return S_OK;
+}
+
+void Converter::WorkerCheck(std::unique_ptr<Job> job, Converter* self) {
+    RunWorker(Operation::kCheck, std::move(job), self);
+}
+
+void Converter::WorkerConvFile(std::unique_ptr<Job> job, Converter* self) {
+    RunWorker(Operation::kConvFile, std::move(job), self);
+}
+
+void Converter::WorkerConvData(std::unique_ptr<Job> job, Converter* self) {
+    RunWorker(Operation::kConvData, std::move(job), self);
+}
+
+void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Converter* self) {
+    DebugLog::Init();
+    const HRESULT coInit = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    try {
+        IBindStatusCallback* const callback = job->Callback();
+        callback->OnStartBinding(0, nullptr);
+        HRESULT hr = S_OK;
+        if (!self->cancel_.load()) {
+            // The run bodies catch everything themselves; this is the last
+            // guard that OnStopBinding is still sent.
+            try {
+                hr = self->RunBody(operation, *job);
+            } catch (...) {
+                hr = E_FAIL;
+            }
+        }
+        // The run bodies have taken their last look at the cancel flag: a
+        // request that came later changes neither the outcome nor this.
+        const bool cancelled = job->IsCancelled();
+        {
+            std::lock_guard lock(self->resultMutex_);
+            self->lastRunCancelled_ = cancelled;
+        }
+        callback->OnStopBinding(cancelled ? S_OK : hr, OLESTR(""));
+    } catch (...) {
+        // A throwing callback ends the worker; the clean-up below still runs.
+    }
+    // The job's references may be the last ones: self is not used after this.
+    // The thread itself is handed to WorkerCount, whose waiters join it, so
+    // that nobody takes the worker for ended while its thread exit (the
+    // libraries' per-thread clean-up) still runs.
+    std::thread own = std::move(job->thread);
+    try {
+        job.reset();
+    } catch (...) {
+    }
+    if (SUCCEEDED(coInit))
+        CoUninitialize();
+    DebugLog::Init();
+    WorkerCount::Leave(std::move(own));
+}
+
+// ---- run bodies ----
+
+HRESULT Converter::RunBody(Operation operation, const Job& job) {
+    switch (operation) {
+        case Operation::kCheck:
+            return CsvCheckToDeductionInner(job);
+        case Operation::kConvFile:
+            return CsvConvToDeductionInner(job);
+        case Operation::kConvData:
+            return CsvConvToDeductionDataInner(job);
+    }
+    return E_FAIL;
+}
+
+HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
+    static constexpr const char* kMethod = "Converter::CsvCheckToDeductionInner";
+    std::lock_guard objectLock(objectLock_);
+    CollectorLock collectorLock;
+    RunOutcome outcome;
+    try {
+        ErrorCollector::ReleaseInstance();  // nothing of another run leaks in
+        std::unique_ptr<RunPipeline> manager = CreateManager();
+        RunPipeline& m = *manager;
+        const std::vector<Step> steps = {
+            {"RunPipeline::SetUpCheck",
+             [&] {
+                 return m.SetUpCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                     job.version.c_str(), job.propertyFolderPath.c_str(),
+                                     SetUpMode::kCheck);
+             }},
+            {"RunPipeline::LoadValidationAndCsv", [&] { return m.LoadValidationAndCsv(&job); }},
+            {"RunPipeline::CheckRecords", [&] { return m.CheckRecords(&job); }},
+        };
+        const StepsResult result = RunSteps(steps, job);
+        if (result.end == StepsEnd::kFailed)
+            outcome = FailedOutcome(result.failedStep);
+    } catch (...) {
+        // A run body's own catch-all: a cancelled run ends without an error,
+        // and the outcome is taken out of the collector, which the run
+        // releases before it publishes.
+        outcome = !job.EndCancellation() ? RunOutcome{} : UnexpectedOutcome(kMethod);
+    }
+    ErrorCollector::ReleaseInstance();
+    Publish(outcome.detail, nullptr);  // a check leaves the documents as they are
+    return outcome.hr;
+}
+
+HRESULT Converter::CsvConvToDeductionInner(const Job& job) {
+    return RunConversion(job, true, "Converter::CsvConvToDeductionInner");
+}
+
+HRESULT Converter::CsvConvToDeductionDataInner(const Job& job) {
+    return RunConversion(job, false, "Converter::CsvConvToDeductionDataInner");
+}
+
+HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* method) {
+    std::lock_guard objectLock(objectLock_);
+    CollectorLock collectorLock;
+    RunOutcome outcome;
+    // The run builds into a store of its own, so nothing of an earlier run
+    // remains and the published documents stay readable meanwhile.
+    DocumentStore store;
+    std::unique_ptr<RunPipeline> manager;
+    try {
+        ErrorCollector::ReleaseInstance();
+        manager = CreateManager();
+        RunPipeline& m = *manager;
+        // The two conversions differ only in where the CSV text comes from.
+        const std::vector<Step> steps = {
+            {fromFile ? "RunPipeline::SetUpFileConversion" : "RunPipeline::SetUpDataConversion",
+             [&] {
+                 return fromFile ? m.SetUpFileConversion(
+                                       job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                       job.version.c_str(), job.propertyFolderPath.c_str(),
+                                       job.softwareName.c_str(), job.producerName.c_str(),
+                                       job.outputFolderPath.c_str())
+                                 : m.SetUpDataConversion(
+                                       job.deductionType.c_str(), job.version.c_str(),
+                                       job.propertyFolderPath.c_str(), job.softwareName.c_str(),
+                                       job.producerName.c_str());
+             }},
+            {"RunPipeline::LoadValidationAndCsv",
+             [&] {
+                 return fromFile ? m.LoadValidationAndCsv(&job)
+                                 : m.LoadValidationAndCsv(job.csvData, &job,
+                                                          job.csvDataOverLimit
+                                                              ? CsvSource::DataSize::kOverLimit
+                                                              : CsvSource::DataSize::kToMeasure);
+             }},
+            {"RunPipeline::LoadTemplate", [&] { return m.LoadTemplate(); }},
+            {"RunPipeline::CheckAndBuildDocuments",
+             [&] { return m.CheckAndBuildDocuments(store, &job); }},
+            {"RunPipeline::FinishOutput", [&] { return m.FinishOutput(store, &job); }},
+        };
+
+        const StepsResult result = RunSteps(steps, job);
+        if (result.end == StepsEnd::kCancelled) {
+            store.ClearDocuments();
+            m.DeleteFiles(store);  // every file this run wrote
+        } else if (result.end == StepsEnd::kFailed) {
+            outcome = FailedOutcome(result.failedStep);
+            store.ClearDocuments();  // files already written stay
+        }
+    } catch (...) {
+        // As in the check's run body; a cancelled conversion also removes
+        // the files it wrote.
+        if (!job.EndCancellation()) {
+            try {
+                if (manager)
+                    manager->DeleteFiles(store);
+            } catch (...) {
+            }
+        } else {
+            outcome = UnexpectedOutcome(method);
+        }
+        store.ClearDocuments();
+    }
+    store.readPosition = 0;
+    manager.reset();
+    ErrorCollector::ReleaseInstance();
+    Publish(outcome.detail, &store);
+    return outcome.hr;
+}
+
+bool Converter::LastRunCancelled() const {
+    std::lock_guard lock(resultMutex_);
+    return lastRunCancelled_;
+}
+
+std::vector<std::u16string> Converter::WrittenFiles() const {
+    std::lock_guard lock(resultMutex_);
+    return result_.documents.writtenFiles;
+}
+
+void Converter::Publish(const std::u16string& detail, DocumentStore* documents) {
+    DocumentStore previous;
+    {
+        std::lock_guard lock(resultMutex_);
+        result_.SetDetailText(detail);
+        if (documents != nullptr) {
+            previous = std::move(result_.documents);
+            result_.documents = std::move(*documents);
+        }
+    }
+    // previous (possibly large) is freed here, outside the lock.
+}
+
+// ---- short operations ----
+
+HRESULT STDMETHODCALLTYPE Converter::GetFirst(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    return HandOutDocument(true, pbstrCsvData, pbstrXmlData);
+}
+
+HRESULT STDMETHODCALLTYPE Converter::GetNext(BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    return HandOutDocument(false, pbstrCsvData, pbstrXmlData);
+}
+
+HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXmlData) {
+    const char* const method = first ? "Converter::GetFirst" : "Converter::GetNext";
+    try {
+        if (pbstrCsvData == nullptr || pbstrXmlData == nullptr) {
+            if (pbstrCsvData != nullptr)
+                *pbstrCsvData = nullptr;
+            if (pbstrXmlData != nullptr)
+                *pbstrXmlData = nullptr;
+            RecordImmediateFailure(method, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        *pbstrCsvData = nullptr;
+        *pbstrXmlData = nullptr;
+        std::lock_guard lock(resultMutex_);
+        DocumentStore& store = result_.documents;
+        if (first)
+            store.readPosition = 0;
+        // GetNext before any GetFirst (position at the first key) or past the
+        // last key hands out nothing and leaves the position.
+        const bool readable =
+            first ? !store.keys.empty()
+                  : store.readPosition != 0 && store.readPosition < store.keys.size();
+        const StoredDocument* document = nullptr;
+        if (readable) {
+            const auto found = store.documents.find(store.keys[store.readPosition]);
+            if (found != store.documents.end())
+                document = &found->second;
+        }
+        result_.SetDetailText(u"");
+        static const std::u16string kEmpty;
+        BstrHolder csv(BstrFromText(document ? document->resultLine : kEmpty));
+        BstrHolder xml(BstrFromText(document ? document->xml : kEmpty));
+        if (csv.get() == nullptr || xml.get() == nullptr)
+            throw std::bad_alloc();
+        if (readable)
+            ++store.readPosition;
+        *pbstrCsvData = csv.release();
+        *pbstrXmlData = xml.release();
+        return S_OK;
+    } catch (...) {
+        RecordImmediateFailure(method, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE Converter::SetCancel() {
+    cancel_.store(true);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Converter::GetError(BSTR* pbstrErrorCode) {
+    static constexpr const char* kMethod = "Converter::GetError";
+    try {
+        if (pbstrErrorCode == nullptr) {
+            RecordImmediateFailure(kMethod, logmsg::kInvalidPointer);
+            return E_POINTER;
+        }
+        std::lock_guard lock(resultMutex_);
+        if (FAILED(result_.DetailText(pbstrErrorCode)))
+            throw std::bad_alloc();
+        return S_OK;
+    } catch (...) {
+        RecordImmediateFailure(kMethod, logmsg::kUnexpected);
+        return E_FAIL;
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,69 @@
+// The job record of one long operation: copies of the caller's arguments,
+// references to the component object and the callback, and the way into
+// the component's cancel flag. The layers below see it as their run context
+// (cancellation and progress).
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "common/RunContext.h"
+#include "platform/BindStatusCallback.h"
+#include "platform/ComRef.h"
+#include "platform/Variant.h"
+
+namespace tovrel {
+
+class Job : public RunContext {
+public:
+    // Takes a reference on object and callback (either may be null) and
+    // releases them when the job is destroyed.
+    Job(IUnknown* object, IBindStatusCallback* callback, const std::atomic<bool>* cancelFlag);
+    ~Job() override;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    bool IsCancelled() const override {
+        return !ended_.load() && cancelFlag_ != nullptr && cancelFlag_->load();
+    }
+    bool EndCancellation() const override {
+        if (IsCancelled())
+            return false;
+        ended_.store(true);
+        return true;
+    }
+    // OnProgress(progress, max, 0, "") on the callback, if there is one.
+    void ReportProgress(uint32_t progress, uint32_t progressMax) const override;
+    IBindStatusCallback* Callback() const { return callback_.get(); }
+    IUnknown* Object() const { return object_.get(); }
+
+    // Argument copies (a null BSTR is the empty text).
+    std::u16string csvFilePath;
+    std::u16string deductionType;
+    std::u16string version;
+    std::u16string propertyFolderPath;
+    std::u16string softwareName;
+    std::u16string producerName;
+    std::u16string outputFolderPath;
+    VARIANT csvData;  // the job's own copy; cleared by the destructor
+    // The caller's text was over the size limit and was not copied
+    // (csvData stays empty): the run fails with the limit's error where it
+    // would read the text.
+    bool csvDataOverLimit = false;
+
+    // The worker thread, stored before the worker body may run; the worker
+    // hands it to WorkerCount when it ends, to be joined there.
+    std::thread thread;
+    std::thread::id threadId;
+
+private:
+    ComRef<IUnknown> object_;
+    ComRef<IBindStatusCallback> callback_;  // released before object_
+    const std::atomic<bool>* cancelFlag_;
+    // Set by EndCancellation: a cancel request after it no longer counts.
+    // Read by any thread that asks IsCancelled; written by the worker.
+    mutable std::atomic<bool> ended_{false};
+};
+
+}  // namespace tovrel

@@ -1,0 +1,43 @@
+// One stored CSV record: its values, owned or shared, and its record number.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tovrel {
+
+// One stored CSV record: its trimmed values and its 1-based record number.
+class CsvRecord {
+public:
+    CsvRecord(std::vector<std::string> columns, int recordNumber)
+        : columns(std::move(columns)), recordNumber(recordNumber) {}
+    virtual ~CsvRecord() = default;
+
+    // A record that reads the values another owner keeps, unchanged and
+    // alive for as long as this object lives (the CSV report stores every
+    // value once and lets its record data see them through this).
+    static std::unique_ptr<CsvRecord> Sharing(std::span<const std::string> values,
+                                              int recordNumber) {
+        auto record = std::make_unique<CsvRecord>(std::vector<std::string>(), recordNumber);
+        record->shared_ = values;
+        record->isShared_ = true;
+        return record;
+    }
+
+    // The values, owned or shared.
+    std::span<const std::string> Values() const {
+        return isShared_ ? shared_ : std::span<const std::string>(columns);
+    }
+
+    // The owned values; empty for a record made by Sharing.
+    std::vector<std::string> columns;
+    int recordNumber;
+
+private:
+    std::span<const std::string> shared_;
+    bool isShared_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,295 @@
+#include "csv/CsvSource.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "common/ErrorTable.h"
+#include "common/RunContext.h"
+#include "common/Unexpected.h"
+#include "platform/Bstr.h"
+#include "platform/CodePage932.h"
+#include "platform/ReadableFile.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr const char* kReadFile = "CsvSource::ReadFile";
+constexpr const char* kReadData = "CsvSource::ReadData";
+
+constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
+
+// What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
+// size (counted, not converted), and whether a NUL is in it. Counting stops
+// once the size is over the limit.
+struct TextMeasure {
+    uint64_t size = 0;
+    bool hasNul = false;
+
+    bool TooLarge() const { return size > CsvSource::kMaxFileSize; }
+    void Add(std::u16string_view text) {
+        if (TooLarge())
+            return;
+        size += CodePage932::AnsiSize(text);
+        hasNul = hasNul || text.find(u'\0') != std::u16string_view::npos;
+    }
+};
+
+std::u16string_view TextOf(BSTR text) {
+    return text != nullptr ? std::u16string_view(FromOle(text), SysStringLen(text))
+                           : std::u16string_view();
+}
+
+// Records the error of a text that must not be parsed: too large, or with
+// a NUL, which would end the text early and drop every later record.
+bool RefuseText(const TextMeasure& measure) {
+    if (measure.TooLarge()) {
+        ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
+        return true;
+    }
+    if (measure.hasNul) {
+        ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// The string as CSV text; false, with the error recorded, when it is refused.
+bool StringToText(BSTR value, std::string& text) {
+    TextMeasure measure;
+    measure.Add(TextOf(value));
+    if (RefuseText(measure))
+        return false;
+    CodePage932::ToAnsi(TextOf(value), text);
+    return true;
+}
+
+// The elements of a one-dimensional string array, or none when its bounds
+// or data cannot be reached (the text then stays empty).
+class ArrayLines {
+public:
+    explicit ArrayLines(SAFEARRAY* array) : array_(array) {
+        LONG lower = 0;
+        LONG upper = 0;
+        if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+            FAILED(SafeArrayGetUBound(array, 1, &upper)))
+            return;
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(array, &data)))
+            return;
+        accessed_ = true;
+        if (data == nullptr)
+            return;
+        elements_ = static_cast<const BSTR*>(data);
+        count_ = static_cast<int64_t>(upper) - lower + 1;
+    }
+    ~ArrayLines() {
+        if (accessed_)
+            SafeArrayUnaccessData(array_);
+    }
+    ArrayLines(const ArrayLines&) = delete;
+    ArrayLines& operator=(const ArrayLines&) = delete;
+
+    TextMeasure Measure() const {
+        TextMeasure measure;
+        for (int64_t i = 0; i < count_ && !measure.TooLarge(); ++i) {
+            measure.Add(TextOf(elements_[i]));
+            measure.size += kLineEndSize;
+        }
+        return measure;
+    }
+
+    // Every element as one line ending in CR LF; a null element is an
+    // empty line.
+    void AppendTo(std::string& text) const {
+        std::string line;
+        for (int64_t i = 0; i < count_; ++i) {
+            if (elements_[i] != nullptr) {
+                CodePage932::ToAnsi(TextOf(elements_[i]), line);
+                text += line;
+            }
+            text += "\r\n";
+        }
+    }
+
+private:
+    SAFEARRAY* array_;
+    bool accessed_ = false;
+    const BSTR* elements_ = nullptr;
+    int64_t count_ = 0;
+};
+
+// The caller's string itself, for a string held directly or by reference,
+// so that it is measured before anything is copied; null for other types.
+const BSTR* DirectString(const VARIANT& data) {
+    if (data.vt == VT_BSTR)
+        return &data.bstrVal;
+    if (data.vt == (VT_BSTR | VT_BYREF))
+        return data.pbstrVal;
+    return nullptr;
+}
+
+// Frees what the converted VARIANT owns on every path.
+class VariantHolder {
+public:
+    VariantHolder() { VariantInit(&value_); }
+    ~VariantHolder() { VariantClear(&value_); }
+    VariantHolder(const VariantHolder&) = delete;
+    VariantHolder& operator=(const VariantHolder&) = delete;
+    VARIANT* get() { return &value_; }
+
+private:
+    VARIANT value_;
+};
+
+}  // namespace
+
+bool CsvSource::ReadFile(const std::u16string& path, const std::u16string& kindCode,
+                         int columnCount, const RunContext* job) {
+    try {
+        kindCode_ = CodePage932::ToAnsi(kindCode);
+        columnCount_ = columnCount;
+
+        std::unique_ptr<char[]> buffer;
+        {
+            const std::optional<ReadableFile> file = ReadableFile::Open(path);
+            if (!file) {
+                TOVREL_UNEXPECTED(kReadFile);
+                return false;
+            }
+            const std::optional<uint64_t> size = file->Size();
+            if (!size) {
+                TOVREL_UNEXPECTED(kReadFile);
+                return false;
+            }
+            if (*size > kMaxFileSize) {
+                ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
+                return false;
+            }
+            try {
+                buffer = std::make_unique_for_overwrite<char[]>(*size + 1);
+            } catch (const std::bad_alloc&) {
+                // The file's buffer: logged as a failed allocation.
+                TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
+                return false;
+            }
+            // A file that shrinks or grows while it is read has no one
+            // content to check: it fails instead of losing records.
+            if (!file->ReadExactly(buffer.get(), *size)) {
+                TOVREL_UNEXPECTED(kReadFile);
+                return false;
+            }
+            buffer[*size] = '\0';
+            if (std::memchr(buffer.get(), '\0', *size) != nullptr) {
+                // A NUL would end the text there and drop every later
+                // record; a file saved as UTF-16 is full of them.
+                ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
+                return false;
+            }
+        }
+
+        if (!Parse(buffer.get(), job))
+            return false;
+        if (RunContext::IsCancelled(job))
+            return true;
+        buffer.reset();
+        return CheckFileLevel();
+    } catch (...) {
+        return CaughtUnexpected(kReadFile, false);
+    }
+}
+
+bool CsvSource::IsOverLimit(const VARIANT& csvData) {
+    if (csvData.vt == (VT_ARRAY | VT_BSTR))
+        return ArrayLines(csvData.parray).Measure().TooLarge();
+    if (const BSTR* direct = DirectString(csvData)) {
+        TextMeasure measure;
+        measure.Add(TextOf(*direct));
+        return measure.TooLarge();
+    }
+    return false;
+}
+
+bool CsvSource::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
+                         const RunContext* job, DataSize size) {
+    try {
+        kindCode_ = CodePage932::ToAnsi(kindCode);
+        columnCount_ = columnCount;
+
+        std::string text;
+        if (size == DataSize::kOverLimit) {
+            RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false});
+            return false;
+        }
+        if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
+            const ArrayLines lines(csvData.parray);
+            const TextMeasure measure = lines.Measure();
+            if (RefuseText(measure))
+                return false;
+            text.reserve(static_cast<size_t>(measure.size));
+            lines.AppendTo(text);
+        } else if (const BSTR* direct = DirectString(csvData)) {
+            if (!StringToText(*direct, text))
+                return false;
+        } else if ((csvData.vt & VT_BSTR) != 0) {
+            VariantHolder converted;
+            // Some system headers take the source as non-const; it is only read.
+            if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
+                                         VT_BSTR))) {
+                TOVREL_UNEXPECTED(kReadData);
+                return false;
+            }
+            if (!StringToText(converted.get()->bstrVal, text))
+                return false;
+        } else {
+            TOVREL_UNEXPECTED(kReadData);
+            return false;
+        }
+
+        if (!Parse(text.c_str(), job))
+            return false;
+        if (RunContext::IsCancelled(job))
+            return true;
+        return CheckFileLevel();
+    } catch (...) {
+        return CaughtUnexpected(kReadData, false);
+    }
+}
+
+bool CsvSource::Parse(const char* /*text*/, const RunContext* /*job*/) {
+    return false;
+}
+
+bool CsvSource::ValidateRecord(const std::vector<std::string>& /*record*/) {
+    return false;
+}
+
+bool CsvSource::CheckFileLevel() {
+    return false;
+}
+
+bool CsvSource::CopyRecords() {
+    return false;
+}
+
+RecordView* CsvSource::View() {
+    return nullptr;
+}
+
+const std::string* CsvSource::GetColumnValue(int /*recordIndex*/, int /*columnIndex*/) const {
+    return nullptr;
+}
+
+const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
+    if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records_.size())
+        return nullptr;
+    const std::vector<std::string>& record = records_[static_cast<size_t>(recordIndex)];
+    if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= record.size())
+        return nullptr;
+    return &record[static_cast<size_t>(columnIndex)];
+}
+
+}  // namespace tovrel

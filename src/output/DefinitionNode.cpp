@@ -1,0 +1,267 @@
+#include "output/DefinitionNode.h"
+
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "common/ErrorTable.h"
+#include "common/Text.h"
+#include "common/Unexpected.h"
+#include "csv/RecordView.h"
+#include "output/ElementNode.h"
+#include "platform/CodePage932.h"
+#include "xml/DomCursor.h"
+#include "xml/NestingLimit.h"
+
+namespace tovrel {
+
+namespace {
+
+bool IsExactlyOne(const std::u16string& text) {
+    return text == u"1";
+}
+
+// A record cell that the view cannot give means the definition and the
+// record disagree about the columns; the run must not go on as if the cell
+// were empty.
+const std::string* CellOrFail(const RecordView& records, int32_t row, int32_t column, int32_t& ok) {
+    const std::string* cell = records.GetColumnValue(row, column);
+    if (cell == nullptr) {
+        TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+        ok = 0;
+    }
+    return cell;
+}
+
+std::u16string TooDeepText(const DefinitionNode& node) {
+    std::u16string text = u"テンプレート定義の階層が";
+    for (const char c : std::to_string(kMaxNesting))
+        text += static_cast<char16_t>(c);
+    return text + u"を超えています。id=\"" + node.Id() + u"\" parent=\"" + node.Parent() + u"\"";
+}
+
+}  // namespace
+
+DefinitionNode::~DefinitionNode() {
+    // Children first, in order, then the validator.
+    for (auto& child : children_)
+        child.reset();
+    children_.clear();
+    validator_.reset();
+}
+
+int32_t DefinitionNode::ReadNumber(const std::u16string& text) {
+    size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        pos = 1;
+    int64_t value = 0;
+    constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+    for (; pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
+        // Saturate instead of overflowing; such numbers name no column anyway.
+        if (value < kLimit)
+            value = value * 10 + (text[pos] - u'0');
+    }
+    if (value > kLimit)
+        value = kLimit;
+    if (negative)
+        return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(value < kLimit ? value : kLimit - 1);
+}
+
+std::unique_ptr<DefinitionNode> DefinitionNode::CreateNode(DomCursor* cursor,
+                                                           const CsvRecordSet* records,
+                                                           NodeChecks checks) {
+    try {
+        if (cursor == nullptr) {
+            TOVREL_UNEXPECTED("DefinitionNode::CreateNode");
+            return nullptr;
+        }
+        if (cursor->GetAttribute(u"type") != u"Normal") {
+            TOVREL_UNEXPECTED("DefinitionNode::CreateNode");
+            return nullptr;
+        }
+        std::unique_ptr<DefinitionNode> node = std::make_unique<ElementNode>();
+        if (!node->Initialize(cursor, records, checks))
+            return nullptr;
+        return node;
+    } catch (...) {
+        return CaughtUnexpected("DefinitionNode::CreateNode", nullptr);
+    }
+}
+
+bool DefinitionNode::Initialize(DomCursor* cursor, const CsvRecordSet* records, NodeChecks checks) {
+    try {
+        if (cursor == nullptr) {
+            TOVREL_UNEXPECTED("DefinitionNode::Initialize");
+            return false;
+        }
+        records_ = records;
+        id_ = cursor->GetAttribute(u"id");
+        parent_ = cursor->GetAttribute(u"parent");
+        value_ = cursor->GetAttribute(u"value");
+
+        if (checks == NodeChecks::kLeftOut) {
+            removeLeadingPlusSign_ = IsExactlyOne(cursor->GetAttribute(u"removeLeadingPlusSign"));
+            zeroSuppress_ = IsExactlyOne(cursor->GetAttribute(u"zeroSuppress"));
+            const int32_t refcol = ReadNumber(cursor->GetAttribute(u"refcol"));
+            if (refcol > 0)
+                refcol_ = refcol - 1;
+            refval_ = cursor->GetAttribute(u"refval");
+            rejectEmpty_ = IsExactlyOne(cursor->GetAttribute(u"rejectEmpty"));
+            page_ = cursor->GetAttribute(u"page");
+            pageFlag_ = page_ == u"1" || page_ == u"2";
+        }
+
+        const int32_t column = ReadNumber(cursor->GetAttribute(u"column"));
+        if (column > 0)
+            column_ = column - 1;
+
+        if (checks == NodeChecks::kLeftOut)
+            return true;
+        if (cursor->HasChildNodes()) {
+            validator_ = std::make_unique<CheckList>();
+            return validator_->Initialize(column_, *cursor, records);
+        }
+        return true;
+    } catch (...) {
+        return CaughtUnexpected("DefinitionNode::Initialize", false);
+    }
+}
+
+bool DefinitionNode::AddToValidationTree(std::unique_ptr<DefinitionNode> node) {
+    try {
+        if (!node) {
+            TOVREL_UNEXPECTED("DefinitionNode::AddToValidationTree");
+            return false;
+        }
+        children_.push_back(std::move(node));
+        return true;
+    } catch (...) {
+        return CaughtUnexpected("DefinitionNode::AddToValidationTree", false);
+    }
+}
+
+int32_t DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node, int32_t found) {
+    constexpr const char* kMethod = "DefinitionNode::PlaceInTemplate";
+    try {
+        if (!node) {
+            TOVREL_UNEXPECTED(kMethod);
+            return found;
+        }
+        switch (Place(node, 0)) {
+            case Placement::kPlaced:
+                return 1;
+            case Placement::kTooDeep:
+                ErrorCollector::GetInstance().SetUnexpectedError();
+                DebugLog::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
+                return 0;
+            case Placement::kNotFound:
+                break;
+        }
+        return found;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+DefinitionNode::Placement DefinitionNode::Place(std::unique_ptr<DefinitionNode>& node, int depth) {
+    if (node->parent_ == id_) {
+        if (depth >= kMaxNesting)
+            return Placement::kTooDeep;
+        children_.push_back(std::move(node));
+        return Placement::kPlaced;
+    }
+    // Newest sibling first: of several nodes with the same id, the one
+    // placed last is the parent.
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        const Placement placement = (*it)->Place(node, depth + 1);
+        if (placement != Placement::kNotFound)
+            return placement;
+    }
+    return Placement::kNotFound;
+}
+
+int32_t DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
+    try {
+        if (validator_) {
+            const int32_t r = validator_->CheckRecord(records, row);
+            if (r != 0)
+                return r;
+        }
+        int32_t result = 0;
+        for (const auto& child : children_) {
+            const int32_t c = child->CheckRecord(records, row);
+            if (c == HCD6000E)
+                return HCD6000E;
+            if (c != 0)
+                result = c;
+        }
+        return result;
+    } catch (...) {
+        return CaughtUnexpected("DefinitionNode::CheckRecord", HCD6000E);
+    }
+}
+
+std::u16string DefinitionNode::WriteNode(const RecordView* /*records*/, int32_t /*row*/,
+                                         int32_t& /*ok*/) {
+    return {};
+}
+
+void DefinitionNode::AppendElement(const RecordView* records, int32_t row, int32_t& ok,
+                                   std::u16string& target) {
+    target += WriteNode(records, row, ok);
+}
+
+std::u16string DefinitionNode::MakeNodeValue(const RecordView* records, int32_t row, int32_t& ok) {
+    std::u16string value;
+    AppendValue(records, row, ok, value);
+    return value;
+}
+
+void DefinitionNode::AppendValue(const RecordView* records, int32_t row, int32_t& ok,
+                                 std::u16string& target) {
+    const size_t start = target.size();
+    try {
+        if (records == nullptr) {
+            TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+            ok = 0;
+            return;
+        }
+        if (column_ >= 0) {
+            const std::string* cell = CellOrFail(*records, row, column_, ok);
+            if (cell == nullptr)
+                return;
+            std::string_view text = *cell;
+            if (removeLeadingPlusSign_ && !text.empty() && text.front() == '+') {
+                text.remove_prefix(1);
+            }
+            if (zeroSuppress_) {
+                const size_t first = text.find_first_not_of('0');
+                text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+            }
+            if (text.empty())
+                return;
+            CodePage932::ToWide(text, wide_);
+            AppendXmlEscaped(wide_, target);
+            return;
+        }
+        if (!value_.empty()) {
+            const std::string* cell = CellOrFail(*records, row, refcol_, ok);
+            if (cell == nullptr)
+                return;
+            CodePage932::ToWide(*cell, wide_);
+            if (wide_ == refval_)
+                target += value_;
+        }
+    } catch (...) {
+        // Not the shared catch-all: the half-written value is taken back out
+        // of the document, and the failure is answered through ok.
+        target.resize(start);
+        TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+        ok = 0;
+    }
+}
+
+}  // namespace tovrel

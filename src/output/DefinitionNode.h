@@ -1,0 +1,111 @@
+// A node of a definition tree: what one item element says, its children
+// and, in the validation tree, the validator of its column.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "validation/CheckList.h"
+
+namespace tovrel {
+
+class DomCursor;
+class CsvSource;
+class CsvRecordSet;
+class RecordView;
+
+// Whether a node builds the item checks below its element: the nodes of the
+// validation file do, the nodes of the template file leave them out and
+// read the writing options instead. The values are those the definition
+// loader has always passed (1 with checks, 0 without).
+enum class NodeChecks : int {
+    kLeftOut = 0,
+    kBuilt = 1,
+};
+
+class DefinitionNode {
+public:
+    DefinitionNode() = default;
+    virtual ~DefinitionNode();
+    DefinitionNode(const DefinitionNode&) = delete;
+    DefinitionNode& operator=(const DefinitionNode&) = delete;
+
+    // checks: kBuilt when the validation file is read, kLeftOut for the
+    // template.
+    static std::unique_ptr<DefinitionNode> CreateNode(DomCursor* cursor,
+                                                      const CsvRecordSet* records,
+                                                      NodeChecks checks);
+    bool Initialize(DomCursor* cursor, const CsvRecordSet* records, NodeChecks checks);
+
+    bool AddToValidationTree(std::unique_ptr<DefinitionNode> node);
+    // 1 when placed (node is then moved from), otherwise found unchanged.
+    // A node that would lie more than kMaxNesting levels below this node is
+    // not placed: 0, with the unexpected error recorded.
+    int32_t PlaceInTemplate(std::unique_ptr<DefinitionNode>& node, int32_t found);
+
+    // Slot 1: record check over the subtree.
+    virtual int32_t CheckRecord(const CsvSource* records, int32_t row);
+    // Slot 2: the element text of the node for a record; the base writes
+    // nothing and leaves ok untouched.
+    virtual std::u16string WriteNode(const RecordView* records, int32_t row, int32_t& ok);
+    std::u16string MakeNodeValue(const RecordView* records, int32_t row, int32_t& ok);
+
+    // The same texts as WriteNode and MakeNodeValue, appended to target, so
+    // that a tree writes a record without a temporary text per node. On a
+    // failure target is left as it was.
+    virtual void AppendElement(const RecordView* records, int32_t row, int32_t& ok,
+                               std::u16string& target);
+    void AppendValue(const RecordView* records, int32_t row, int32_t& ok, std::u16string& target);
+
+    const std::vector<std::unique_ptr<DefinitionNode>>& Children() const { return children_; }
+    const CheckList* Validator() const { return validator_.get(); }
+    int32_t Column() const { return column_; }
+    const std::u16string& Id() const { return id_; }
+    const std::u16string& Parent() const { return parent_; }
+    const std::u16string& Value() const { return value_; }
+    bool RemoveLeadingPlusSign() const { return removeLeadingPlusSign_; }
+    bool ZeroSuppress() const { return zeroSuppress_; }
+    bool RejectEmpty() const { return rejectEmpty_; }
+    const std::u16string& RefVal() const { return refval_; }
+    int32_t RefCol() const { return refcol_; }
+    bool PageFlag() const { return pageFlag_; }
+    const std::u16string& Page() const { return page_; }
+
+    // Reads a decimal integer as the definition files write it: an optional
+    // minus sign and the leading digits; 0 when the text does not start so.
+    static int32_t ReadNumber(const std::u16string& text);
+
+protected:
+    enum class Placement { kNotFound, kPlaced, kTooDeep };
+    // The search of PlaceInTemplate; depth: levels of this node below the
+    // node the search started from. Recurses only as deep as the tree is,
+    // which placement keeps within kMaxNesting.
+    Placement Place(std::unique_ptr<DefinitionNode>& node, int depth);
+
+    std::unique_ptr<CheckList> validator_;
+    const CsvRecordSet* records_ = nullptr;
+    std::vector<std::unique_ptr<DefinitionNode>> children_;
+    int32_t column_ = -1;
+    std::u16string id_;
+    std::u16string parent_;
+    std::u16string value_;
+    bool removeLeadingPlusSign_ = false;
+    bool zeroSuppress_ = false;
+    bool rejectEmpty_ = false;
+    std::u16string refval_;
+    int32_t refcol_ = 0;
+    bool pageFlag_ = false;
+    std::u16string page_;
+
+private:
+    // AppendValue's conversion buffer, reused from record to record so
+    // that writing a cell allocates nothing once it has grown. A tree writes
+    // for one run at a time; a buffer kept per thread instead would be
+    // destroyed at thread exit, which the Windows runtime does after it has
+    // freed the thread's storage.
+    std::u16string wide_;
+};
+
+}  // namespace tovrel

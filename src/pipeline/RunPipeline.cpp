@@ -1,0 +1,499 @@
+#include "pipeline/RunPipeline.h"
+
+#include <new>
+#include <optional>
+#include <set>
+
+#include "common/ErrorCollector.h"
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/RunContext.h"
+#include "common/Stamps.h"
+#include "common/Text.h"
+#include "common/Unexpected.h"
+#include "csv/CsvRecordSet.h"
+#include "definition/FormDefinition.h"
+#include "definition/FormTable.h"
+#include "output/ResultLine.h"
+#include "pipeline/OutputStaging.h"
+#include "pipeline/WellFormedCheck.h"
+#include "platform/CodePage932.h"
+#include "platform/FileNameKey.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf8.h"
+#include "validation/CheckList.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kArgumentRow = RecordedError::kArgumentRow;
+constexpr int32_t kCsvPathArg = 1;
+constexpr int32_t kKindArg = 2;
+constexpr int32_t kVersionArg = 3;
+constexpr int32_t kFolderArg = 4;
+constexpr int32_t kSoftwareNameArg = 5;
+constexpr int32_t kProducerNameArg = 6;
+constexpr int32_t kOutputFolderArg = 7;
+
+constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+ErrorCollector& Collector() {
+    return ErrorCollector::GetInstance();
+}
+
+// Runs one check set on an argument; the failing item has recorded its
+// error at row 99999 and the argument's column.
+bool RunCheckSet(CheckList& validator, CheckSet set, const std::u16string& value,
+                 int32_t argument) {
+    validator.Clear();
+    const bool passed =
+        validator.Initialize(set) && validator.CheckArgument(value, 0, argument) == 0;
+    validator.Clear();
+    return passed;
+}
+
+// The file name must stay a plain name inside the output folder.
+bool IsPlainFileName(std::u16string_view name) {
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    return name.find_first_of(std::u16string_view(u"/\\\0", 3)) == std::u16string_view::npos;
+}
+
+// Two documents of one run can yield the same file name: grouping codes
+// "A/B" and "A_B" both give "..._A_B_...", and a grouping code "00002" can
+// meet the single-record document 00002 with the same field texts. A later
+// document must not replace the file of an earlier one, so a name already
+// written in this run gets "(2)", "(3)", ... before its extension (the
+// first free one; the result line then names that file). Files left from
+// earlier runs are replaced as before. Names are compared as the file
+// system compares them (on Windows without regard to case); used holds
+// their keys.
+std::u16string DistinctFileName(const std::u16string& name, std::set<std::u16string>& used) {
+    if (used.insert(FileNameKey::Of(name)).second)
+        return name;
+    for (unsigned n = 2;; ++n) {
+        std::u16string candidate = OutputStaging::NumberedName(name, n);
+        if (used.insert(FileNameKey::Of(candidate)).second)
+            return candidate;
+    }
+}
+
+// Terminates the definition's parser on every path out of a load.
+class ParserSession {
+public:
+    explicit ParserSession(DomCursor& parser) : parser_(parser), started_(parser.Initialize()) {}
+    ~ParserSession() { parser_.Terminate(); }
+    ParserSession(const ParserSession&) = delete;
+    ParserSession& operator=(const ParserSession&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    DomCursor& parser_;
+    bool started_;
+};
+
+}  // namespace
+
+RunPipeline::RunPipeline() = default;
+RunPipeline::~RunPipeline() = default;
+
+int RunPipeline::SetUpCheck(const char16_t* csvFilePath, const char16_t* deductionType,
+                            const char16_t* version, const char16_t* propertyFolderPath,
+                            SetUpMode mode) {
+    try {
+        csvFilePath_ = TrimText(csvFilePath);
+        CheckList validator;
+        if (!RunCheckSet(validator, CheckSet::kCsvPath, csvFilePath_, kCsvPathArg))
+            return 0;
+        return CommonSetUp(deductionType, version, propertyFolderPath, mode);
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::SetUpCheck", 0);
+    }
+}
+
+int RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* version,
+                             const char16_t* propertyFolderPath, SetUpMode mode) {
+    try {
+        deductionType_ = TrimText(deductionType);
+        version_ = TrimText(version);
+        if (propertyFolderPath == nullptr) {
+            Collector().AddError(HCD6011E, kArgumentRow, kFolderArg);
+            return 0;
+        }
+        propertyFolderPath_ = TrimText(propertyFolderPath);
+
+        CheckList validator;
+        if (!RunCheckSet(validator, CheckSet::kKind, deductionType_, kKindArg))
+            return 0;
+        const FormTableRow* form = FormTable::FindByKind(deductionType_);
+        if (form == nullptr || form->form.empty()) {
+            Collector().AddError(HCD6026E, kArgumentRow, kKindArg);
+            return 0;
+        }
+        formCode_ = std::u16string(form->form);
+        if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg))
+            return 0;
+
+        const std::u16string stem = formCode_ + u"_" + version_;
+        vldDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_vld.xml");
+        tplDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_tpl.xml");
+
+        if (FileSystem::PathExists(propertyFolderPath_)) {
+            if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg))
+                return 0;
+            if (!CheckDefinitionHeader())
+                return 0;
+            if (mode == SetUpMode::kConvert) {
+                if (!RunCheckSet(validator, CheckSet::kTplPath, tplDefinitionPath_, kVersionArg))
+                    return 0;
+                if (!CheckDefinitionHeader())
+                    return 0;
+            }
+        }
+        // For a missing folder the file checks above were skipped; this set
+        // tells an empty folder text from a folder that is not there.
+        if (!RunCheckSet(validator, CheckSet::kDefinitionFolder, propertyFolderPath_, kFolderArg))
+            return 0;
+        return 1;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::CommonSetUp", 0);
+    }
+}
+
+bool RunPipeline::CheckDefinitionHeader() {
+    constexpr const char* kMethod = "RunPipeline::CommonSetUp";
+    std::u16string reportVR;
+    std::u16string reportId;
+    {
+        FormDefinition header;
+        ParserSession session(header.Parser());
+        if (!session.Started()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        if (!header.ReadHeader(vldDefinitionPath_, reportVR, reportId))
+            return false;
+    }
+    if (reportId != formCode_) {
+        TOVREL_UNEXPECTED(kMethod);
+        return false;
+    }
+    if (reportVR != version_) {
+        Collector().AddError(HCD6022E, kArgumentRow, kVersionArg);
+        return false;
+    }
+    fileFormVersion_ = reportVR;
+    return true;
+}
+
+int RunPipeline::SetUpFileConversion(const char16_t* csvFilePath, const char16_t* deductionType,
+                                     const char16_t* version, const char16_t* propertyFolderPath,
+                                     const char16_t* softwareName, const char16_t* producerName,
+                                     const char16_t* outputFolderPath) {
+    try {
+        if (SetUpCheck(csvFilePath, deductionType, version, propertyFolderPath,
+                       SetUpMode::kConvert) != 1)
+            return 0;
+        outputFolderPath_ = TrimText(outputFolderPath);
+        if (!CheckNames(softwareName, producerName))
+            return 0;
+        if (!outputFolderPath_.empty()) {
+            CheckList validator;
+            if (!RunCheckSet(validator, CheckSet::kOutputFolder, outputFolderPath_,
+                             kOutputFolderArg))
+                return 0;
+        }
+        return 1;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::SetUpFileConversion", 0);
+    }
+}
+
+int RunPipeline::SetUpDataConversion(const char16_t* deductionType, const char16_t* version,
+                                     const char16_t* propertyFolderPath,
+                                     const char16_t* softwareName, const char16_t* producerName) {
+    try {
+        if (CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kConvert) != 1)
+            return 0;
+        return CheckNames(softwareName, producerName) ? 1 : 0;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::SetUpDataConversion", 0);
+    }
+}
+
+bool RunPipeline::CheckNames(const char16_t* softwareName, const char16_t* producerName) {
+    softwareName_ = TrimText(softwareName);
+    producerName_ = TrimText(producerName);
+    CheckList validator;
+    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softwareName_, kSoftwareNameArg))
+        return false;
+    if (!producerName_.empty() &&
+        !RunCheckSet(validator, CheckSet::kProducerName, producerName_, kProducerNameArg))
+        return false;
+    return true;
+}
+
+bool RunPipeline::CreateRunObjects() {
+    try {
+        recordSet_ = std::make_unique<CsvRecordSet>();
+        definition_ = std::make_unique<FormDefinition>();
+        return true;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
+    }
+}
+
+bool RunPipeline::LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
+                                 int& columnCount) {
+    ParserSession session(definition_->Parser());
+    if (!session.Started()) {
+        TOVREL_UNEXPECTED("RunPipeline::LoadDefinition");
+        return false;
+    }
+    const NodeChecks checks =
+        definitionKind == DefinitionKind::kValidation ? NodeChecks::kBuilt : NodeChecks::kLeftOut;
+    return definition_->Load(path, definitionKind, recordSet_.get(), columnCount, checks);
+}
+
+int RunPipeline::LoadValidationAndCsv(const RunContext* job) {
+    try {
+        int columnCount = 0;
+        if (!CreateRunObjects() ||
+            !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
+            return 0;
+        return recordSet_->ReadFile(csvFilePath_, deductionType_, columnCount, job) ? 1 : 0;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", 0);
+    }
+}
+
+int RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext* job,
+                                      CsvSource::DataSize size) {
+    try {
+        int columnCount = 0;
+        if (!CreateRunObjects() ||
+            !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
+            return 0;
+        return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size) ? 1 : 0;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", 0);
+    }
+}
+
+int RunPipeline::LoadTemplate() {
+    constexpr const char* kMethod = "RunPipeline::LoadTemplate";
+    try {
+        if (formCode_.empty() || !definition_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        int ignored = 0;
+        return LoadDefinition(tplDefinitionPath_, DefinitionKind::kTemplate, ignored) ? 1 : 0;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+int RunPipeline::CheckRecords(const RunContext* job) {
+    constexpr const char* kMethod = "RunPipeline::CheckRecords";
+    try {
+        if (!definition_ || !recordSet_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        return definition_->CheckAllRecords(recordSet_.get(), job) == 0 ? 1 : 0;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+int RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunContext* job) {
+    constexpr const char* kMethod = "RunPipeline::CheckAndBuildDocuments";
+    try {
+        if (!definition_ || !recordSet_) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        definition_->SetCertificate(deductionType_, version_);
+        return definition_->CheckAndBuildAllRecords(store, recordSet_.get(), softwareName_,
+                                                    producerName_, job) == 0
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+int RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job) {
+    constexpr const char* kMethod = "RunPipeline::FinishOutput";
+    try {
+        if (store.keys.empty() || store.documents.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        // Size and well-formedness are proved for every document before the
+        // first file is written, so a bad document leaves no output.
+        for (const auto& [key, document] : store.documents) {
+            if (RunContext::IsCancelled(job)) {
+                store.ClearDocuments();
+                return 1;
+            }
+            if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
+                Collector().AddError(HCD6062E, 0, 0);
+                return 0;
+            }
+        }
+        int wellFormed = CheckWellFormed(store, job);
+        if (wellFormed != 1 || store.documents.empty())
+            return wellFormed;
+
+        if (outputFolderPath_.empty())
+            return 1;  // the documents stay in memory only
+        return WriteFiles(store, job);
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+int RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
+    std::vector<const std::u16string*> texts;
+    texts.reserve(store.documents.size());
+    for (const auto& [key, document] : store.documents)
+        texts.push_back(&document.xml);
+    switch (WellFormedCheck::Run(texts, [job] { return RunContext::IsCancelled(job); })) {
+        case WellFormedCheck::Outcome::kAllWellFormed:
+            return 1;
+        case WellFormedCheck::Outcome::kCancelled:
+            store.ClearDocuments();
+            return 1;
+        case WellFormedCheck::Outcome::kFailed:
+            break;
+    }
+    return 0;
+}
+
+// Every file goes to a temporary name first; only when all are complete,
+// and the run has passed its last chance to be cancelled, are they moved
+// into place (the documents replacing files of their names, the result list
+// under a name no file has). A cancelled run thus never touches a file of
+// the folder, and nothing of a failed write is left behind.
+int RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) {
+    constexpr const char* kMethod = "RunPipeline::FinishOutput";
+    OutputStaging staging(outputFolderPath_);
+    try {
+        std::u16string resultText;
+        std::set<std::u16string> usedNames;
+        std::u16string fileText;
+        for (const DocumentKey& key : store.keys) {
+            auto found = store.documents.find(key);
+            if (found != store.documents.end()) {
+                std::u16string& line = found->second.resultLine;
+                const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
+                if (!span) {
+                    TOVREL_UNEXPECTED(kMethod);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                const std::u16string name = line.substr(span->start, span->length);
+                // The name comes from CSV cells: it may only name a file in
+                // the output folder itself.
+                if (!IsPlainFileName(name)) {
+                    Collector().AddError(HCD6028E, 0, 0);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                const std::u16string written = DistinctFileName(name, usedNames);
+                if (written != name)
+                    line.replace(span->start, span->length, written);
+
+                fileText.assign(kXmlDeclaration);
+                fileText += found->second.xml;
+                if (!staging.StageDocument(written, Utf8::FromUtf16(fileText))) {
+                    Collector().AddError(HCD6028E, 0, 0);
+                    return KeepAfterFailure(staging, store, job);
+                }
+                resultText += line;
+                resultText += u'\n';
+            }
+            if (RunContext::IsCancelled(job))
+                return DiscardCancelled(staging, store);
+        }
+
+        if (!staging.StageResultList(CodePage932::ToAnsi(resultText))) {
+            // Reported like an XML file that cannot be written, so that the
+            // failed run names its cause; the XML files stay.
+            Collector().AddError(HCD6028E, 0, 0);
+            return KeepAfterFailure(staging, store, job);
+        }
+        const std::u16string listName =
+            ResultLine::ListName(CodePage932::ToWide(LocalTimeText("yyyyMMdd", "HHmmss", false)));
+        if (!RunContext::EndCancellation(job))
+            return DiscardCancelled(staging, store);
+        if (!staging.KeepDocuments(store.writtenFiles)) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        std::optional<std::u16string> listPath = staging.KeepResultList(listName);
+        if (!listPath) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        store.writtenFiles.push_back(std::move(*listPath));
+        return 1;
+    } catch (...) {
+        CaughtUnexpected(kMethod, 0);
+        // What was completely written stays, as after any other failure.
+        try {
+            return KeepAfterFailure(staging, store, job);
+        } catch (...) {
+            return 0;  // the staging takes its temporary files away
+        }
+    }
+}
+
+int RunPipeline::DiscardCancelled(OutputStaging& staging, DocumentStore& store) {
+    staging.Discard();
+    store.ClearDocuments();
+    return 1;
+}
+
+int RunPipeline::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                  const RunContext* job) {
+    // A run cancelled meanwhile keeps nothing; otherwise its outcome is now
+    // the failure, whatever cancel request comes later.
+    if (!RunContext::EndCancellation(job))
+        return DiscardCancelled(staging, store);
+    staging.KeepDocuments(store.writtenFiles);
+    return 0;
+}
+
+int RunPipeline::OutputFileConvData(const std::u16string& path, const std::u16string& text) {
+    constexpr const char* kMethod = "RunPipeline::OutputFileConvData";
+    try {
+        if (text.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return 0;
+        }
+        const std::string bytes = Utf8::FromUtf16(text);
+        if (!FileSystem::WriteWholeFile(path, bytes.data(), bytes.size())) {
+            Collector().AddError(HCD6028E, 0, 0);
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, 0);
+    }
+}
+
+int RunPipeline::DeleteFiles(DocumentStore& store) {
+    try {
+        if (outputFolderPath_.empty())
+            return 1;
+        for (const std::u16string& path : store.writtenFiles)
+            FileSystem::DeleteFile(path);
+        return 1;
+    } catch (...) {
+        return CaughtUnexpected("RunPipeline::DeleteFiles", 0);
+    }
+}
+
+}  // namespace tovrel

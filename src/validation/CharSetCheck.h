@@ -1,0 +1,34 @@
+// "charSet": a value may hold only the characters of a named class.
+#pragma once
+
+#include <string>
+
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class CharSetCheck : public CheckItem {
+public:
+    CharSetCheck(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~CharSetCheck() override;
+
+    int32_t TestCell(const std::string* cell) override;
+    int32_t TestValue(const std::u16string* value) override;
+
+    enum class CharClass {
+        Unknown,
+        LatinString,
+        AlphaNumeric,
+        Numeral,
+        NonNegativeInteger,
+        Integer
+    };
+
+private:
+    static CharClass ClassOf(const std::u16string& name);
+
+    std::u16string className_;
+    CharClass class_;  // className_ resolved once
+};
+
+}  // namespace tovrel

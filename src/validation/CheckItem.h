@@ -1,0 +1,120 @@
+// One check attached to a CSV column or to an interface argument, and the
+// factory that turns a keyword into an item. Results everywhere: 0 passed,
+// 1 the unexpected error, any other value a message number.
+//
+// Kinds override the destructor and the three tests only: TestCell (a
+// stored cell), TestValue (an argument's or a converted cell's text) and
+// TestColumns (several columns of a record at once).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "validation/EraTable.h"
+
+namespace tovrel {
+
+class CsvSource;
+class CsvRecordSet;
+
+class CheckItem {
+public:
+    CheckItem(int32_t column, int32_t messageNo);
+    virtual ~CheckItem();
+    CheckItem(const CheckItem&) = delete;
+    CheckItem& operator=(const CheckItem&) = delete;
+
+    // A null text is missing (as opposed to empty): unexpected error, nothing.
+    static std::unique_ptr<CheckItem> Create(int32_t column, const char16_t* keyword,
+                                             const char16_t* value, const char16_t* min,
+                                             const char16_t* max, int32_t messageNo);
+
+    void SetRecordSet(const CsvRecordSet* records);
+    // Space-separated 1-based numbers, stored 0-based. Throws
+    // std::invalid_argument / std::out_of_range like std::stol on a bad piece.
+    void SetCheckColumns(const std::u16string& text);
+    void SetCheckColumns2(const std::u16string& text);
+    void SetErrPos(const std::u16string& text);
+    void SetConditions(const std::u16string& text);
+    void SetErrSet(const std::u16string& text);
+    void AddOuter(std::unique_ptr<CheckItem> item);
+
+    // Slot 1: argument check; errors are recorded at (row, column).
+    virtual int32_t CheckArgument(const std::u16string& value, int32_t row, int32_t column);
+    // Slot 2: check of one CSV record (0-based row).
+    virtual int32_t CheckRecord(const CsvSource* records, int32_t row, int32_t reserved);
+    // Slot 3: as an outer item of an argument check.
+    virtual int32_t PreconditionHolds(const std::u16string& value);
+    // Slot 4: as an outer item of a record check.
+    virtual int32_t PreconditionHolds(const CsvSource* records, int32_t row, int32_t reserved);
+    // Slot 5: the kind's test of one code page 932 cell (null: missing).
+    virtual int32_t TestCell(const std::string* cell);
+    // Slot 6: the kind's test of a UTF-16 value (null: missing).
+    virtual int32_t TestValue(const std::u16string* value);
+    // Slot 7: the kind's multi-column test over the current row.
+    virtual int32_t TestColumns();
+
+    int32_t Column() const { return column_; }
+    int32_t MessageNo() const { return messageNo_; }
+    const std::vector<int32_t>& CheckColumns() const { return checkColumns_; }
+    const std::vector<int32_t>& CheckColumns2() const { return checkColumns2_; }
+    const std::vector<int32_t>& ErrPos() const { return errpos_; }
+    bool ErrSet() const { return errset_; }
+    const std::vector<std::unique_ptr<CheckItem>>& Outers() const { return outers_; }
+
+protected:
+    void ReportError(int32_t column, int32_t result);
+    bool HasPriorError() const;
+    // Byte-wise comparison under the conditions word; logs and throws
+    // std::runtime_error for an unknown word.
+    bool CompareStr(const std::string& left, const std::string& right) const;
+    // The current row's text at a column (the record set's GetColumnValue); the empty
+    // text when there is none.
+    const std::string& CellText(int32_t column) const;
+
+    std::string GetGYYStr(int32_t eraColumn, int32_t yearColumn) const {
+        return EraTable::GYYText(CellText(eraColumn), CellText(yearColumn));
+    }
+    std::string GetGYYMMDDStr(int32_t eraColumn, int32_t yearColumn, int32_t monthColumn,
+                              int32_t dayColumn) const {
+        return EraTable::GYYMMDDText(CellText(eraColumn), CellText(yearColumn),
+                                     CellText(monthColumn), CellText(dayColumn));
+    }
+    std::string GetMMDDStr(int32_t monthColumn, int32_t dayColumn) const {
+        return EraTable::MMDDText(CellText(monthColumn), CellText(dayColumn));
+    }
+    std::string ConvGYYToYYYY(int32_t eraColumn, int32_t yearColumn) const {
+        return EraTable::ConvGYYToYYYY(CellText(eraColumn), CellText(yearColumn),
+                                       "CheckItem::ConvGYYToYYYY");
+    }
+    // The code page 932 cell as UTF-16, converted into buffers of the item's
+    // own, so that checking a record allocates nothing once they have grown
+    // to the longest cell. Valid until the next call on the item.
+    const std::u16string& Wide(std::string_view cell);
+
+    int32_t column_;
+    int32_t row_ = 0;
+    std::vector<std::unique_ptr<CheckItem>> outers_;
+    const CsvRecordSet* records_ = nullptr;
+    std::vector<int32_t> checkColumns_;
+    std::vector<int32_t> checkColumns2_;
+    std::vector<int32_t> errpos_;
+    std::u16string conditions_;
+    int32_t messageNo_;
+    bool errset_ = false;
+
+private:
+    // Wide's last conversion, reused while the same bytes come again (a
+    // column often holds one value in many records). An item is used by one
+    // run at a time; buffers kept per thread instead would be destroyed at
+    // thread exit, which the Windows runtime does after it has freed the
+    // thread's storage.
+    std::string wideSource_;
+    std::u16string wide_;
+    bool wideValid_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,201 @@
+#include "validation/CheckList.h"
+
+#include <limits>
+
+#include "common/ErrorTable.h"
+#include "common/RecordedError.h"
+#include "common/Unexpected.h"
+#include "validation/CheckSetEntry.h"
+#include "xml/DomCursor.h"
+
+namespace tovrel {
+
+namespace {
+
+constexpr int32_t kArgumentRow = RecordedError::kArgumentRow;
+
+// Leading decimal digits, optionally after a minus sign; 0 when the text
+// does not begin so. Saturates inside the 32-bit range so that the
+// column arithmetic after it cannot overflow.
+int32_t ReadColumnNumber(const std::u16string& text) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        i = 1;
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        n = n * 10 + (text[i] - u'0');
+        if (n > kLimit)
+            n = kLimit;
+    }
+    return static_cast<int32_t>(negative ? -n : n);
+}
+
+int32_t MessageNoOf(const std::u16string& messageId) {
+    return messageId.empty() ? 0 : ErrorTable::MessageNoOf(messageId);
+}
+
+// The attributes that every valid or outer element may carry.
+struct ItemAttributes {
+    std::u16string id, value, min, max, checkColumns, checkColumns2, errpos, conditions, errset;
+    int32_t messageNo = 0;
+
+    static ItemAttributes Read(const DomCursor& cursor) {
+        ItemAttributes a;
+        a.id = cursor.GetAttribute(u"id");
+        a.value = cursor.GetAttribute(u"value");
+        a.min = cursor.GetAttribute(u"min");
+        a.max = cursor.GetAttribute(u"max");
+        a.checkColumns = cursor.GetAttribute(u"checkColumns");
+        a.checkColumns2 = cursor.GetAttribute(u"checkColumns2");
+        a.errpos = cursor.GetAttribute(u"errpos");
+        a.conditions = cursor.GetAttribute(u"conditions");
+        a.errset = cursor.GetAttribute(u"errset");
+        a.messageNo = MessageNoOf(cursor.GetAttribute(u"messageId"));
+        return a;
+    }
+
+    std::unique_ptr<CheckItem> Create(int32_t column) const {
+        return CheckItem::Create(column, id.c_str(), value.c_str(), min.c_str(), max.c_str(),
+                                 messageNo);
+    }
+
+    // Throws on a column list that is not made of numbers.
+    void SetUp(CheckItem& item, const CsvRecordSet* records) const {
+        item.SetRecordSet(records);
+        item.SetCheckColumns(checkColumns);
+        item.SetCheckColumns2(checkColumns2);
+        item.SetErrPos(errpos);
+        item.SetConditions(conditions);
+        item.SetErrSet(errset);
+    }
+};
+
+}  // namespace
+
+void CheckList::Clear() {
+    items_.clear();
+}
+
+bool CheckList::Initialize(CheckSet set) {
+    constexpr const char* kMethod = "CheckList::Initialize";
+    try {
+        Clear();
+        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(set);
+        if (entries.empty()) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        for (const CheckSetEntry& e : entries) {
+            std::unique_ptr<CheckItem> item =
+                CheckItem::Create(e.column, e.keyword, e.value, e.min, e.max, e.messageNo);
+            if (!item)
+                return false;
+            if (e.secondKeyword[0] != u'\0') {
+                std::unique_ptr<CheckItem> second = CheckItem::Create(
+                    e.secondColumn, e.secondKeyword, e.secondValue, e.secondMin, e.secondMax, 0);
+                if (!second)
+                    return false;
+                item->AddOuter(std::move(second));
+            }
+            items_.push_back(std::move(item));
+        }
+        return true;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, false);
+    }
+}
+
+bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet* records) {
+    constexpr const char* kMethod = "CheckList::Initialize";
+    try {
+        Clear();
+        if (cursor.MoveToFirstChild() != 0)
+            return true;
+        bool result = true;
+        do {
+            if (cursor.GetNodeName() != u"valid")
+                continue;
+            const ItemAttributes attributes = ItemAttributes::Read(cursor);
+            const int32_t number = ReadColumnNumber(cursor.GetAttribute(u"column"));
+            std::unique_ptr<CheckItem> item = attributes.Create(number < 1 ? column : number - 1);
+            if (!item) {
+                result = false;
+                break;
+            }
+            attributes.SetUp(*item, records);
+            if (!SetUpOuter(cursor, *item, records)) {
+                result = false;
+                break;
+            }
+            items_.push_back(std::move(item));
+        } while (cursor.MoveToNextSibling() == 0);
+        if (cursor.MoveToParent() != 0) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        return result;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, false);
+    }
+}
+
+bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records) {
+    constexpr const char* kMethod = "CheckList::SetUpOuter";
+    try {
+        if (cursor.MoveToFirstChild() != 0)
+            return true;
+        do {
+            if (cursor.GetNodeName() != u"outer")
+                continue;
+            const int32_t number = ReadColumnNumber(cursor.GetAttribute(u"column"));
+            if (number < 1 && cursor.GetAttribute(u"checkColumns").empty())
+                continue;
+            const ItemAttributes attributes = ItemAttributes::Read(cursor);
+            // Column -1 when only checkColumns is given.
+            std::unique_ptr<CheckItem> outer = attributes.Create(number - 1);
+            if (!outer)
+                return false;
+            attributes.SetUp(*outer, records);
+            item.AddOuter(std::move(outer));
+        } while (cursor.MoveToNextSibling() == 0);
+        if (cursor.MoveToParent() != 0) {
+            TOVREL_UNEXPECTED(kMethod);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return CaughtUnexpected(kMethod, false);
+    }
+}
+
+int32_t CheckList::CheckArgument(const std::u16string& value, int32_t /*reserved*/,
+                                 int32_t argumentNumber) {
+    try {
+        for (const std::unique_ptr<CheckItem>& item : items_) {
+            const int32_t r = item->CheckArgument(value, kArgumentRow, argumentNumber);
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    } catch (...) {
+        return CaughtUnexpected("CheckList::CheckArgument", HCD6000E);
+    }
+}
+
+// Only the first failing item of a column is reported for a record.
+int32_t CheckList::CheckRecord(const CsvSource* records, int32_t row) {
+    try {
+        for (const std::unique_ptr<CheckItem>& item : items_) {
+            const int32_t r = item->CheckRecord(records, row, -1);
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    } catch (...) {
+        return CaughtUnexpected("CheckList::CheckRecord", HCD6000E);
+    }
+}
+
+}  // namespace tovrel

@@ -1,0 +1,45 @@
+// An ordered list of validation items applied as one unit: to an argument
+// (built-in check sets) or to a CSV record (items from the definition file).
+// Stops at the first item that reports anything.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "validation/CheckItem.h"
+#include "validation/CheckSetEntry.h"
+
+namespace tovrel {
+
+class DomCursor;
+class CsvSource;
+class CsvRecordSet;
+
+class CheckList {
+public:
+    CheckList() = default;
+    virtual ~CheckList() = default;
+
+    void Clear();
+    // A built-in check set; false (the unexpected error recorded) for a
+    // number that names no set.
+    bool Initialize(CheckSet set);
+    // The valid/outer elements below the item element the cursor stands on;
+    // the cursor is back on the item element afterwards.
+    bool Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet* records);
+    bool SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records);
+
+    // Errors are recorded at row 99999, column argumentNumber.
+    int32_t CheckArgument(const std::u16string& value, int32_t reserved, int32_t argumentNumber);
+    int32_t CheckRecord(const CsvSource* records, int32_t row);
+
+    size_t ItemCount() const { return items_.size(); }
+    const CheckItem& Item(size_t i) const { return *items_[i]; }
+
+private:
+    std::vector<std::unique_ptr<CheckItem>> items_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,26 @@
+// "contain": a value must be one entry of a space-separated list; compared
+// byte for byte on the code page 932 texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class ContainCheck : public CheckItem {
+public:
+    ContainCheck(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~ContainCheck() override;
+
+    int32_t TestCell(const std::string* cell) override;
+    int32_t TestValue(const std::u16string* value) override;
+
+private:
+    std::string list_;
+    // The entries of list_, cut once: the list never changes.
+    std::vector<std::string> tokens_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,35 @@
+// The "dateRange" checks: a period given by year/month cells ("LT"), and the
+// ordering of month ("MM") or month/day ("MMDD") pairs over several columns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ComTypes.h"
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class DateRangeCheck : public CheckItem {
+public:
+    DateRangeCheck(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~DateRangeCheck() override;
+
+    int32_t TestCell(const std::string* cell) override;
+    int32_t TestColumns() override;
+
+    int32_t TestMonthRange();
+    int32_t TestMonthDayRange();
+
+private:
+    // The first day of the month named by a year cell and a month cell.
+    std::optional<DATE> FirstOfMonth(const std::string& year, const std::string& month);
+
+    std::u16string value_;
+    // Scratch texts reused from record to record.
+    std::string text_;
+    std::u16string wide_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,34 @@
+// "existPath": a readable, non-empty file ("file"), an existing path
+// ("dir") or a folder in which a file can be created ("dir2").
+#pragma once
+
+#include <string>
+
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class ExistPathCheck : public CheckItem {
+public:
+    static constexpr int kFallbackNames = 1000;
+
+    ExistPathCheck(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~ExistPathCheck() override;
+
+    int32_t TestValue(const std::u16string* value) override;
+
+    // The fallback when the platform cannot name a unique file: tries the
+    // three-character names __0 .. __f, _10 .. _ff, 100 .. 3e7 in the
+    // folder and creates the first one that is free. On success the full
+    // name is in buffer.
+    static bool CreateProbeFile(const std::u16string& folder, std::u16string& buffer);
+
+private:
+    int32_t ValidateFile(const std::u16string& path) const;
+    int32_t ValidateDir(const std::u16string& path) const;
+    int32_t ValidateWritable(const std::u16string& folder) const;
+
+    std::u16string mode_;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,28 @@
+// "format": a named format of a CSV cell; "checkDigits" is the check digit
+// of a 13-digit corporate number.
+#pragma once
+
+#include <string>
+
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class FormatCheck : public CheckItem {
+public:
+    static constexpr size_t kCorporateNumberLength = 13;
+
+    FormatCheck(int32_t column, int32_t messageNo, const std::u16string& value);
+    ~FormatCheck() override;
+
+    int32_t TestCell(const std::string* cell) override;
+
+    // The check digit (first byte) against the weighted sum of the twelve
+    // bytes after it.
+    static int32_t CheckCorporateNumberDigit(const std::string* cell);
+
+private:
+    std::u16string formatName_;
+};
+
+}  // namespace tovrel

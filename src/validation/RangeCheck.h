@@ -1,0 +1,31 @@
+// The "range" check: the cell read as a signed 64-bit number lies between
+// the two bounds (kept in code page 932).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "validation/CheckItem.h"
+
+namespace tovrel {
+
+class RangeCheck : public CheckItem {
+public:
+    RangeCheck(int32_t column, int32_t messageNo, const std::u16string& min,
+               const std::u16string& max);
+    ~RangeCheck() override;
+
+    int32_t TestCell(const std::string* cell) override;
+
+private:
+    int32_t RangeTest(const std::string& cell);
+
+    std::string min_;
+    std::string max_;
+    std::optional<int64_t> lo_;
+    std::optional<int64_t> hi_;
+    std::u16string wide_;  // the cell as UTF-16, reused from record to record
+};
+
+}  // namespace tovrel

@@ -1,0 +1,159 @@
+#include "common/ErrorCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "common/ErrorTable.h"
+#include "platform/Utf8.h"
+
+namespace tovrel {
+namespace {
+
+std::string Take(ErrorCollector& r) {
+    return Utf8::FromUtf16(r.TakeDetailText());
+}
+
+TEST(ErrorCollectorTest, EmptyCollectorGivesEmptyText) {
+    ErrorCollector r;
+    EXPECT_FALSE(r.HasErrors());
+    EXPECT_EQ(Take(r), "");
+    EXPECT_FALSE(r.HasErrors());
+}
+
+TEST(ErrorCollectorTest, SortsDropsDuplicatesAndKeepsTwoErrorsOfOneCell) {
+    ErrorCollector r;
+    r.AddError(HCD6034E, 12, 5);
+    r.AddError(HCD6037E, 3, 40);
+    r.AddError(HCD6034E, 12, 5);
+    r.AddError(HCD6037E, 12, 5);
+    r.AddError(HCD6026E, 99999, 2);
+    r.AddError(HCD6063E, 0, 0);
+    r.AddError(HCD6029E, 3, 0);
+    EXPECT_EQ(r.GetErrorList().size(), 7u);  // duplicates stay until the text is taken
+    EXPECT_EQ(Take(r),
+              "00000-000-HCD6063E,00003-000-HCD6029E,00003-040-HCD6037E,00012-005-HCD6034E,"
+              "00012-005-HCD6037E,99999-002-HCD6026E");
+}
+
+TEST(ErrorCollectorTest, IndexesAnswerPerCellAndPerRowAndEmptyAfterTake) {
+    ErrorCollector r;
+    r.AddError(HCD6034E, 4, 7);
+    EXPECT_TRUE(r.HasErrors());
+    EXPECT_TRUE(r.HasErrorAt(4, 7));
+    EXPECT_FALSE(r.HasErrorAt(4, 8));
+    EXPECT_FALSE(r.HasErrorAt(7, 4));
+    EXPECT_TRUE(r.HasErrorInRow(4));
+    EXPECT_FALSE(r.HasErrorInRow(7));
+    EXPECT_EQ(Take(r), "00004-007-HCD6034E");
+    EXPECT_FALSE(r.HasErrors());
+    EXPECT_FALSE(r.HasErrorAt(4, 7));
+    EXPECT_FALSE(r.HasErrorInRow(4));
+    EXPECT_EQ(Take(r), "");
+    r.AddError(HCD6034E, -1, -2);  // negative positions are distinct keys
+    EXPECT_TRUE(r.HasErrorAt(-1, -2));
+    EXPECT_FALSE(r.HasErrorAt(-2, -1));
+    r.Clear();
+    EXPECT_FALSE(r.HasErrorAt(-1, -2));
+    EXPECT_FALSE(r.HasErrorInRow(-1));
+}
+
+TEST(ErrorCollectorTest, UnexpectedErrorReplacesEverything) {
+    ErrorCollector r;
+    for (int row = 1; row <= 1000; ++row)
+        r.AddError(HCD6034E, row, 3);
+    r.SetUnexpectedError();
+    ASSERT_EQ(r.GetErrorList().size(), 1u);
+    EXPECT_FALSE(r.HasErrorInRow(5));
+    EXPECT_TRUE(r.HasErrorAt(0, 0));
+    EXPECT_EQ(Take(r), "00000-000-HCD6000E");
+}
+
+std::string EntryText(int row, int column, int32_t messageNo) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%05d-%03d-", row, column);
+    return buffer + Utf8::FromUtf16(ErrorTable::CodeOf(messageNo));
+}
+
+// Records count distinct entries in reverse order; returns the sorted texts.
+std::vector<std::string> Fill(ErrorCollector& r, int count) {
+    std::vector<std::string> sorted;
+    for (int i = 0; i < count; ++i)
+        sorted.push_back(EntryText(1 + i / 200, 1 + i % 200, HCD6034E));
+    for (int i = count - 1; i >= 0; --i)
+        r.AddError(HCD6034E, 1 + i / 200, 1 + i % 200);
+    return sorted;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
+TEST(ErrorCollectorTest, ExactlyTheLimitIsKeptWhole) {
+    ErrorCollector r;
+    const std::vector<std::string> expected = Fill(r, 100000);
+    r.AddError(HCD6034E, 1, 1);  // a duplicate does not count
+    EXPECT_EQ(Split(Take(r)), expected);
+}
+
+TEST(ErrorCollectorTest, OneMoreThanTheLimitEndsWithTheCapError) {
+    ErrorCollector r;
+    std::vector<std::string> expected = Fill(r, 100001);
+    expected.resize(99999);
+    expected.push_back("00000-000-HCD6021E");
+    EXPECT_EQ(Split(Take(r)), expected);
+    EXPECT_FALSE(r.HasErrors());
+    EXPECT_FALSE(r.HasErrorAt(0, 0));
+}
+
+TEST(ErrorCollectorTest, RowQuestionsStayFastWithManyEntries) {
+    ErrorCollector r;
+    Fill(r, 100000);
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int row = 0; row < 100000; ++row)
+        found += r.HasErrorInRow(row) ? 1 : 0;
+    for (int row = 0; row < 100000; ++row)
+        found += r.HasErrorAt(row, 3) ? 1 : 0;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(found, 1000);
+    EXPECT_LT(elapsed, std::chrono::seconds(1));  // a scan per question would take minutes
+}
+
+TEST(ErrorCollectorTest, ProcessWideInstanceAndHandOver) {
+    ErrorCollector::ReleaseInstance();
+    ErrorCollector& global = ErrorCollector::GetInstance();
+    EXPECT_EQ(&global, &ErrorCollector::GetInstance());
+    EXPECT_FALSE(global.HasErrors());
+    global.AddError(HCD6034E, 2, 1);
+
+    ErrorCollector parser;  // a private pass
+    parser.AddError(HCD6029E, 1, 0);
+    parser.AddError(HCD6024E, 1, 1);
+    ErrorCollector::AddErrors(parser.GetErrorList());
+    EXPECT_EQ(global.GetErrorList().size(), 3u);
+    EXPECT_TRUE(global.HasErrorAt(1, 1));
+    EXPECT_TRUE(global.HasErrorInRow(1));
+    EXPECT_EQ(parser.GetErrorList().size(), 2u);
+
+    ErrorCollector::AddErrors(global.GetErrorList());  // handing over to itself
+    EXPECT_EQ(global.GetErrorList().size(), 6u);
+    EXPECT_EQ(Take(global), "00001-000-HCD6029E,00001-001-HCD6024E,00002-001-HCD6034E");
+
+    global.AddError(HCD6034E, 9, 9);
+    ErrorCollector::ReleaseInstance();
+    ErrorCollector::ReleaseInstance();  // releasing twice is harmless
+    EXPECT_FALSE(ErrorCollector::GetInstance().HasErrors());
+    ErrorCollector::ReleaseInstance();
+}
+
+}  // namespace
+}  // namespace tovrel

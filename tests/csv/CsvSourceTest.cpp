@@ -1,0 +1,375 @@
+#include "csv/CsvSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CsvTestSupport.h"
+#include "TestSupport.h"
+#include "common/ErrorTable.h"
+#include "csv/CsvRecordSet.h"
+#include "platform/Bstr.h"
+#include "platform/SafeArray.h"
+#include "platform/Variant.h"
+
+namespace tovrel {
+namespace {
+
+using test::CancellableJob;
+using test::ResetCollector;
+using test::Stored;
+using test::Table;
+using test::TakeDetail;
+using test::TempDir;
+using test::ToSjis;
+using namespace std::string_literals;
+
+class CsvSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCollector(); }
+
+    bool Read(const std::string& bytes, int columns = 2, const RunContext* job = nullptr) {
+        return report_.ReadFile(dir_.U16Path(Write(bytes)), u"001", columns, job);
+    }
+    std::string Write(const std::string& bytes) {
+        const std::string name = "in" + std::to_string(files_++) + ".csv";
+        dir_.Write(name, bytes);
+        return name;
+    }
+
+    TempDir dir_;
+    int files_ = 0;
+    CsvRecordSet report_;
+};
+
+TEST_F(CsvSourceTest, ReadsAndSplitsAFile) {
+    EXPECT_TRUE(Read("001,a\r\n001,\"b\r\nc\"\r\n"));
+    EXPECT_EQ(Stored(report_), (Table{{"001", "a"}, {"001", "b\r\nc"}}));
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST_F(CsvSourceTest, EmptyFileHasNoRecords) {
+    EXPECT_TRUE(Read(""));
+    EXPECT_EQ(report_.RecordCount(), 0);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+// A UTF-16 file: every ASCII character is followed by a NUL byte.
+std::string Utf16Le(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+TEST_F(CsvSourceTest, NulByteAnywhereFailsBeforeAnyRecordIsChecked) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"file saved as UTF-16", Utf16Le("001,a\r\n001,b\r\n")},
+        {"NUL at the start of a line",
+         "001,a\r\n\0"
+         "001,b\r\n"s},
+        {"NUL in the last record", "001,a\r\n001,b\0"s},
+        {"NUL inside quotes", "001,\"a\0b\"\r\n"s},
+        {"NUL as the last byte", "001,a\r\n\0"s},
+        {"NUL after a file-level problem", "002,a\r\n\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        CsvRecordSet report;
+        EXPECT_FALSE(report.ReadFile(dir_.U16Path(Write(c.bytes)), u"001", 2, nullptr));
+        EXPECT_EQ(report.RecordCount(), 0);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E");
+    }
+}
+
+TEST_F(CsvSourceTest, FileLevelProblemIsReported) {
+    EXPECT_FALSE(
+        Read("\xEF\xBB\xBF"
+             "001,a\r\n"));  // no byte-order mark handling
+    EXPECT_EQ(TakeDetail(), "00001-001-HCD6025E");
+    ResetCollector();
+    CsvRecordSet other;
+    EXPECT_FALSE(other.ReadFile(dir_.U16Path(Write("001,a,b")), u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00001-000-HCD6029E");
+}
+
+TEST_F(CsvSourceTest, KindCodeIsTakenInCodePage932) {
+    CsvRecordSet report;
+    const std::string kind = ToSjis("種類");
+    EXPECT_TRUE(report.ReadFile(dir_.U16Path(Write(kind + ",a")), u"種類", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+TEST_F(CsvSourceTest, SizeLimitIsExactlyNineteenMebibytes) {
+    const size_t limit = CsvSource::kMaxFileSize;
+    // One record whose second value fills the file; its last byte tells
+    // whether the file was read to its end.
+    std::string bytes = "001," + std::string(limit - 5, 'a') + "z";
+    ASSERT_EQ(bytes.size(), limit);
+    EXPECT_TRUE(Read(bytes));
+    ASSERT_EQ(report_.RecordCount(), 1);
+    EXPECT_EQ(report_.GetCell(0, 1)->size(), limit - 4);
+    EXPECT_EQ(report_.GetCell(0, 1)->back(), 'z');
+    EXPECT_EQ(TakeDetail(), "");
+
+    bytes += "z";
+    CsvRecordSet tooLarge;
+    EXPECT_FALSE(tooLarge.ReadFile(dir_.U16Path(Write(bytes)), u"001", 2, nullptr));
+    EXPECT_EQ(tooLarge.RecordCount(), 0);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6063E");
+}
+
+TEST_F(CsvSourceTest, FolderOrMissingFileIsUnexpected) {
+    test::LogCapture log;
+    std::filesystem::create_directory(dir_.path() / "folder.csv");
+    for (const char* name : {"folder.csv", "missing.csv"}) {
+        ResetCollector();
+        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
+        CsvRecordSet report;
+        EXPECT_FALSE(report.ReadFile(dir_.U16Path(name), u"001", 2, nullptr)) << name;
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << name;
+    }
+    CsvRecordSet report;
+    EXPECT_FALSE(report.ReadFile(u"", u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_TRUE(log.Has("CsvSource::ReadFile", "想定しないエラーが発生しました。"));
+}
+
+TEST_F(CsvSourceTest, TooManyRecordsStopBeforeTheFileLevelCheck) {
+    std::string text = "002,x\r\n";  // would be held as HCD6025E
+    for (int i = 0; i < 10000; ++i)
+        text += "001,a\r\n";
+    EXPECT_FALSE(Read(text));
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6019E");
+}
+
+TEST_F(CsvSourceTest, CancelledReadSucceedsWithoutFileLevelCheck) {
+    CancellableJob job;
+    job.cancel = true;
+    EXPECT_TRUE(Read("002,a\r\n001,b\r\n", 2, &job.job));
+    EXPECT_EQ(report_.RecordCount(), 1);
+    EXPECT_EQ(TakeDetail(), "");
+
+    VARIANT data;
+    data.vt = VT_BSTR;
+    data.bstrVal = SysAllocString(u"002,a\r\n001,b");
+    CsvRecordSet inMemory;
+    EXPECT_TRUE(inMemory.ReadData(data, u"001", 2, &job.job));
+    EXPECT_EQ(inMemory.RecordCount(), 1);
+    EXPECT_EQ(TakeDetail(), "");
+    VariantClear(&data);
+}
+
+// VARIANTs as the caller hands them over; the holder frees what it owns.
+class VariantArg {
+public:
+    VariantArg() { VariantInit(&v_); }
+    ~VariantArg() { VariantClear(&v_); }
+    VariantArg(const VariantArg&) = delete;
+    VariantArg& operator=(const VariantArg&) = delete;
+
+    static void Text(VariantArg& a, const char16_t* text) {
+        a.v_.vt = VT_BSTR;
+        a.v_.bstrVal = text != nullptr ? SysAllocString(text) : nullptr;
+    }
+    static void TextByRef(VariantArg& a, const char16_t* text) {
+        a.v_.vt = VT_BSTR | VT_BYREF;
+        a.v_.pbstrVal = a.byRefText_.out();
+        *a.v_.pbstrVal = SysAllocString(text);
+    }
+    // Null entries become null elements.
+    static void Lines(VariantArg& a, const std::vector<const char16_t*>& lines, LONG lower = 0) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, lower, static_cast<ULONG>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == nullptr)
+                continue;
+            LONG index = lower + static_cast<LONG>(i);
+            const BstrHolder element(lines[i]);
+            SafeArrayPutElement(array, &index, element.get());
+        }
+        a.v_.vt = VT_ARRAY | VT_BSTR;
+        a.v_.parray = array;
+    }
+    // Texts taken whole, embedded NULs included.
+    static void Whole(VariantArg& a, std::u16string_view text, bool byRef) {
+        BSTR value = SysAllocStringLen(text.data(), static_cast<unsigned>(text.size()));
+        if (byRef) {
+            a.v_.vt = VT_BSTR | VT_BYREF;
+            a.v_.pbstrVal = a.byRefText_.out();
+            *a.v_.pbstrVal = value;
+        } else {
+            a.v_.vt = VT_BSTR;
+            a.v_.bstrVal = value;
+        }
+    }
+    static void WholeLines(VariantArg& a, const std::vector<std::u16string>& lines) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            LONG index = static_cast<LONG>(i);
+            const BstrHolder element(
+                SysAllocStringLen(lines[i].data(), static_cast<unsigned>(lines[i].size())));
+            SafeArrayPutElement(array, &index, element.get());
+        }
+        a.v_.vt = VT_ARRAY | VT_BSTR;
+        a.v_.parray = array;
+    }
+    const VARIANT& get() const { return v_; }
+    VARIANT& raw() { return v_; }
+
+private:
+    VARIANT v_;
+    BstrHolder byRefText_;  // the text a by-reference VARIANT points at
+};
+
+TEST_F(CsvSourceTest, ReadDataAcceptsTextsAndArraysOfLines) {
+    VariantArg plain, byRef, array, nullText, nested, emptyArray, noArray;
+    VariantArg::Text(plain, u"001,a\r\n001,b");
+    VariantArg::TextByRef(byRef, u"001,a\r\n001,b");
+    VariantArg::Lines(array, {u"001,a", nullptr, u"001,b"}, 5);
+    VariantArg::Text(nullText, nullptr);
+    VariantArg::Lines(emptyArray, {});
+    noArray.raw().vt = VT_ARRAY | VT_BSTR;
+    noArray.raw().parray = nullptr;
+    VariantArg::Text(nested, u"001,a\n001,b");
+    VARIANT reference;
+    reference.vt = VT_VARIANT | VT_BYREF;
+    reference.pvarVal = &nested.raw();
+
+    const Table two = {{"001", "a"}, {"001", "b"}};
+    const struct {
+        const char* name;
+        const VARIANT* data;
+        Table records;
+    } cases[] = {
+        {"string", &plain.get(), two},
+        {"string by reference", &byRef.get(), two},
+        {"array of lines", &array.get(), two},
+        {"reference to a string variant", &reference, two},
+        {"null string", &nullText.get(), {}},
+        {"empty array", &emptyArray.get(), {}},
+        {"array without data", &noArray.get(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        CsvRecordSet report;
+        EXPECT_TRUE(report.ReadData(*c.data, u"001", 2, nullptr));
+        EXPECT_EQ(Stored(report), c.records);
+        EXPECT_EQ(TakeDetail(), "");
+    }
+}
+
+TEST_F(CsvSourceTest, ArrayLinesGiveTheSameRecordsAsTheFile) {
+    const std::u16string name = u"山田　太郎";
+    const std::u16string line1 = u"001,\"" + name + u"\",x";
+    const std::u16string line2 = u"001,  b ,\"q\"\"\"";
+    ASSERT_TRUE(Read(ToSjis("001,\"山田　太郎\",x\r\n\r\n001,  b ,\"q\"\"\"\r\n"), 3));
+    VariantArg array;
+    VariantArg::Lines(array, {line1.c_str(), u"", line2.c_str()});
+    CsvRecordSet fromArray;
+    ASSERT_TRUE(fromArray.ReadData(array.get(), u"001", 3, nullptr));
+    EXPECT_EQ(Stored(fromArray), Stored(report_));
+    EXPECT_EQ(*fromArray.GetCell(0, 1), ToSjis("山田　太郎"));
+}
+
+TEST_F(CsvSourceTest, ReadDataRefusesOtherTypes) {
+    VariantArg number, empty, boolean, arrayByRef;
+    number.raw().vt = VT_I4;
+    number.raw().lVal = 1;
+    boolean.raw().vt = VT_BOOL;  // has the string bit, but does not convert
+    boolean.raw().boolVal = -1;
+    SAFEARRAY* lines = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    arrayByRef.raw().vt = VT_ARRAY | VT_BSTR | VT_BYREF;
+    arrayByRef.raw().byref = &lines;
+    test::LogCapture log;
+    for (const VariantArg* v : {&number, &empty, &boolean, &arrayByRef}) {
+        ResetCollector();
+        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
+        CsvRecordSet report;
+        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;
+    }
+    SafeArrayDestroy(lines);
+    EXPECT_TRUE(log.Has("CsvSource::ReadData", "想定しないエラーが発生しました。"));
+}
+
+TEST_F(CsvSourceTest, ReadDataRefusesTextWithANul) {
+    VariantArg text, byRef, lines;
+    const std::u16string withNul(u"001,a\r\n001,b\0c", 15);
+    VariantArg::Whole(text, withNul, false);
+    VariantArg::Whole(byRef, withNul, true);
+    VariantArg::WholeLines(lines, {u"001,a", std::u16string(u"001,b\0", 6)});
+    for (const VariantArg* v : {&text, &byRef, &lines}) {
+        ResetCollector();
+        CsvRecordSet report;
+        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_EQ(report.RecordCount(), 0);
+        EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E") << v->get().vt;
+    }
+}
+
+// In-memory text has the file's limit, counted as code page 932 bytes: a
+// kanji is two bytes, and every array element adds its CR LF.
+TEST_F(CsvSourceTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
+    const size_t limit = CsvSource::kMaxFileSize;
+    const std::u16string text = u"001," + std::u16string((limit - 4) / 2, u'山');
+    const std::u16string line = u"001," + std::u16string((limit - 6) / 2, u'山');
+    const struct {
+        const char* name;
+        std::u16string value;
+        bool asLine;
+        bool accepted;
+    } cases[] = {
+        {"text of the limit", text, false, true},
+        {"text one byte over", text + u"z", false, false},
+        {"line of the limit with its CR LF", line, true, true},
+        {"line one byte over", line + u"z", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        VariantArg data;
+        if (c.asLine)
+            VariantArg::Lines(data, {c.value.c_str()});
+        else
+            VariantArg::Text(data, c.value.c_str());
+        // Measured alike where the caller's text is handed over.
+        EXPECT_EQ(CsvSource::IsOverLimit(data.get()), !c.accepted);
+        CsvRecordSet report;
+        EXPECT_EQ(report.ReadData(data.get(), u"001", 2, nullptr), c.accepted);
+        EXPECT_EQ(report.RecordCount(), c.accepted ? 1 : 0);
+        EXPECT_EQ(TakeDetail(), c.accepted ? "" : "00000-000-HCD6063E");
+    }
+}
+
+TEST_F(CsvSourceTest, ReadDataReportsTheFileLevelProblem) {
+    VariantArg data;
+    VariantArg::Text(data, u"001,a\r\n,b");
+    CsvRecordSet report;
+    EXPECT_FALSE(report.ReadData(data.get(), u"001", 2, nullptr));
+    EXPECT_EQ(TakeDetail(), "00002-001-HCD6024E");
+}
+
+TEST(CsvSourceBaseTest, BaseClassParsesNothing) {
+    ResetCollector();
+    CsvSource base;
+    TempDir dir;
+    dir.Write("a.csv", "001,a");
+    EXPECT_FALSE(base.ReadFile(dir.U16Path("a.csv"), u"001", 2, nullptr));
+    EXPECT_EQ(base.View(), nullptr);
+    EXPECT_EQ(base.GetColumnValue(0, 0), nullptr);
+    EXPECT_EQ(base.GetCell(0, 0), nullptr);
+    EXPECT_EQ(TakeDetail(), "");
+}
+
+}  // namespace
+}  // namespace tovrel

@@ -1,0 +1,49 @@
+#include "definition/ReadDefinitionBytes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "platform/CodePage932.h"
+#include "platform/Utf8.h"
+
+namespace tovrel {
+namespace {
+
+std::u16string W(const std::string& s) {
+    return Utf8::ToUtf16(s);
+}
+
+TEST(ReadDefinitionBytesTest, ReturnsTheBytesUpToTheFirstZero) {
+    test::TempDir dir;
+    EXPECT_EQ(ReadDefinitionBytes(W(dir.Write("a.xml", "<a>\x93\xfa</a>"))), "<a>\x93\xfa</a>");
+    EXPECT_EQ(ReadDefinitionBytes(W(dir.Write("z.xml", std::string("ab\0cd", 5)))), "ab");
+    EXPECT_EQ(ReadDefinitionBytes(W(dir.Write("e.xml", ""))), "");
+}
+
+TEST(ReadDefinitionBytesTest, ThrowsAndLogsWhenTheFileCannotBeOpened) {
+    test::LogCapture log;
+    const std::string locked = log.dir().Write("locked.xml", "<a/>");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    for (const std::string& path :
+         {log.dir().Path("missing.xml"), log.dir().path().string(), locked}) {
+        try {
+            ReadDefinitionBytes(W(path));
+            ADD_FAILURE() << "no exception for " << path;
+        } catch (int code) {
+            EXPECT_EQ(code, -1);
+        }
+    }
+    const std::string content = log.Content();
+    const std::string message =
+        CodePage932::ToAnsi(W("プロパティファイルオープンエラーが発生しました。"));
+    size_t count = 0;
+    for (size_t at = content.find(message); at != std::string::npos;
+         at = content.find(message, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+    EXPECT_NE(content.find(" ReadDefinitionBytes--\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovrel
