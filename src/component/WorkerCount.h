@@ -20,28 +20,29 @@
 
 namespace tovrel {
 
-class WorkerCount {
-public:
-    // A worker is about to start. Joins the threads of workers that have
-    // left meanwhile, so that they do not pile up in a host that never
-    // waits.
-    static void Enter();
-    // The calling worker has finished its last use of the component; self
-    // is its own thread (may be empty), joined later by whoever waits.
-    static void Leave(std::thread self);
+namespace WorkerCount {
 
-    static size_t Live();
-    // True when no worker is alive and every thread that left has ended;
-    // joins the threads that left (they are at most in their exit, which
-    // takes no lock of the component). The unload check of an in-process
-    // server asks this: the code that a thread runs in its exit is the
-    // module's own until the thread has ended.
-    static bool AllEnded();
-    // Blocks until no worker is alive and every thread that left has ended.
-    static void WaitUntilNone();
-    // As above with a time limit; true when none is alive (the threads that
-    // left are then joined too).
-    static bool WaitUntilNone(std::chrono::milliseconds timeout);
-};
+// A worker is about to start. Joins the threads of workers that have
+// left meanwhile, so that they do not pile up in a host that never
+// waits.
+void Enter();
+// The calling worker has finished its last use of the component; self
+// is its own thread (may be empty), joined later by whoever waits.
+void Leave(std::thread self);
+
+size_t Live();
+// True when no worker is alive and every thread that left has ended;
+// joins the threads that left (they are at most in their exit, which
+// takes no lock of the component). The unload check of an in-process
+// server asks this: the code that a thread runs in its exit is the
+// module's own until the thread has ended.
+bool AllEnded();
+// Blocks until no worker is alive and every thread that left has ended.
+void WaitUntilNone();
+// As above with a time limit; true when none is alive (the threads that
+// left are then joined too).
+bool WaitUntilNone(std::chrono::milliseconds timeout);
+
+}  // namespace WorkerCount
 
 }  // namespace tovrel

@@ -29,7 +29,7 @@ enum class DefinitionKind : int {
 class FormDefinition {
 public:
     FormDefinition();
-    virtual ~FormDefinition();
+    ~FormDefinition();
 
     // Reads one definition file (the parser must be initialised) and adds
     // its report tree, which this object owns, to Reports(); columnCount

@@ -15,14 +15,15 @@ struct FormTableRow {
     int groupingFlag;
 };
 
-class FormTable {
-public:
-    static std::span<const FormTableRow> Rows();
-    // Exact comparison; null when no row matches.
-    static const FormTableRow* FindByKind(std::u16string_view kind);
-    static const FormTableRow* FindByForm(std::u16string_view form);
-    // The flag of the row whose form code equals formCode; 0 for none.
-    static int GroupingFlagOf(std::u16string_view formCode);
-};
+namespace FormTable {
+
+std::span<const FormTableRow> Rows();
+// Exact comparison; null when no row matches.
+const FormTableRow* FindByKind(std::u16string_view kind);
+const FormTableRow* FindByForm(std::u16string_view form);
+// The flag of the row whose form code equals formCode; 0 for none.
+int GroupingFlagOf(std::u16string_view formCode);
+
+}  // namespace FormTable
 
 }  // namespace tovrel

@@ -19,11 +19,12 @@ struct GroupValueRow {
     int valueCount;  // columns over all entries
 };
 
-class GroupValueTable {
-public:
-    static std::span<const GroupValueRow> Rows();
-    // The first row whose kind equals the text; null for none.
-    static const GroupValueRow* Find(std::string_view kind);
-};
+namespace GroupValueTable {
+
+std::span<const GroupValueRow> Rows();
+// The first row whose kind equals the text; null for none.
+const GroupValueRow* Find(std::string_view kind);
+
+}  // namespace GroupValueTable
 
 }  // namespace tovrel

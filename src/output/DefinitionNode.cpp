@@ -43,14 +43,6 @@ std::u16string TooDeepText(const DefinitionNode& node) {
 
 }  // namespace
 
-DefinitionNode::~DefinitionNode() {
-    // Children first, in order, then the validator.
-    for (auto& child : children_)
-        child.reset();
-    children_.clear();
-    validator_.reset();
-}
-
 int32_t DefinitionNode::ReadNumber(const std::u16string& text) {
     size_t pos = 0;
     const bool negative = !text.empty() && text[0] == u'-';

@@ -28,7 +28,7 @@ enum class NodeChecks : int {
 class DefinitionNode {
 public:
     DefinitionNode() = default;
-    virtual ~DefinitionNode();
+    virtual ~DefinitionNode() = default;
     DefinitionNode(const DefinitionNode&) = delete;
     DefinitionNode& operator=(const DefinitionNode&) = delete;
 

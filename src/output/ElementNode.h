@@ -8,9 +8,6 @@ namespace tovrel {
 // One element of the output document.
 class ElementNode : public DefinitionNode {
 public:
-    ElementNode() = default;
-    ~ElementNode() override = default;
-
     std::u16string WriteNode(const RecordView* records, int32_t row, int32_t& ok) override;
     void AppendElement(const RecordView* records, int32_t row, int32_t& ok,
                        std::u16string& target) override;

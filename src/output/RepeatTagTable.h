@@ -6,10 +6,11 @@
 
 namespace tovrel {
 
-class RepeatTagTable {
-public:
-    // Null when the kind and version are not in the table.
-    static const std::u16string_view* Find(std::u16string_view kind, std::u16string_view version);
-};
+namespace RepeatTagTable {
+
+// Null when the kind and version are not in the table.
+const std::u16string_view* Find(std::u16string_view kind, std::u16string_view version);
+
+}  // namespace RepeatTagTable
 
 }  // namespace tovrel

@@ -67,11 +67,6 @@ const std::string& CellOf(const RecordView& records, int32_t row, int column) {
 
 }  // namespace
 
-ReportNode::~ReportNode() {
-    mergedCounts_.clear();
-    reportVersion_.clear();
-}
-
 void ReportNode::SetReportInfo(const std::u16string& reportId, const std::u16string& reportVR) {
     id_ = reportId;
     reportVersion_ = reportVR;

@@ -16,9 +16,6 @@ class RunContext;
 
 class ReportNode : public DefinitionNode {
 public:
-    ReportNode() = default;
-    ~ReportNode() override;
-
     void SetReportInfo(const std::u16string& reportId, const std::u16string& reportVR);
     // The run's grouping flag (FormTable) and the certificate kind and form
     // version that set-up checked (trimmed).

@@ -15,10 +15,11 @@ struct ResultLineRow {
     int producerColumn;      // 0-based
 };
 
-class ResultLineTable {
-public:
-    // Null for a kind outside the table.
-    static const ResultLineRow* Find(std::string_view kind);
-};
+namespace ResultLineTable {
+
+// Null for a kind outside the table.
+const ResultLineRow* Find(std::string_view kind);
+
+}  // namespace ResultLineTable
 
 }  // namespace tovrel

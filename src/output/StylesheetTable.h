@@ -6,14 +6,15 @@
 
 namespace tovrel {
 
-class StylesheetTable {
-public:
-    // The stylesheet path ("/xsl/1.0/CMTEG800-001.xsl" ...); empty for a
-    // kind outside the table.
-    static std::u16string_view PathOf(std::u16string_view kind);
-    // The whole processing instruction with the stylesheet base in front of
-    // the path; empty for a kind outside the table.
-    static std::u16string InstructionOf(std::u16string_view kind);
-};
+namespace StylesheetTable {
+
+// The stylesheet path ("/xsl/1.0/CMTEG800-001.xsl" ...); empty for a
+// kind outside the table.
+std::u16string_view PathOf(std::u16string_view kind);
+// The whole processing instruction with the stylesheet base in front of
+// the path; empty for a kind outside the table.
+std::u16string InstructionOf(std::u16string_view kind);
+
+}  // namespace StylesheetTable
 
 }  // namespace tovrel

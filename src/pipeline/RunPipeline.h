@@ -29,8 +29,9 @@ class RunPipeline {
 public:
     static constexpr size_t kMaxXmlBytes = 19922944;
 
+    // Out of line: the run objects are complete types only in the source.
     RunPipeline();
-    virtual ~RunPipeline();
+    ~RunPipeline();
 
     // Set-up: each operation checks its arguments in the interface's order
     // (text arguments may be null; they are trimmed and kept) and stops at

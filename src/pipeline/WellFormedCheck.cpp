@@ -27,13 +27,13 @@ struct Reader {
     ~Reader() { sax.Terminate(); }
 };
 
-}  // namespace
-
-size_t WellFormedCheck::ThreadCount(size_t documents) {
+size_t ThreadCount(size_t documents) {
     // The processors this process may run on, not all of the machine's.
     const size_t cores = Processors::Available();
     return std::clamp<size_t>(documents / kDocumentsPerThread, 1, std::min(cores, kMaxThreads));
 }
+
+}  // namespace
 
 WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16string*>& texts,
                                               const std::function<bool()>& cancelled) {

@@ -11,16 +11,14 @@
 
 namespace tovrel {
 
-class WellFormedCheck {
-public:
-    enum class Outcome { kAllWellFormed, kFailed, kCancelled };
+namespace WellFormedCheck {
 
-    // Texts must outlive the call; cancelled() is polled between documents.
-    static Outcome Run(const std::vector<const std::u16string*>& texts,
-                       const std::function<bool()>& cancelled);
+enum class Outcome { kAllWellFormed, kFailed, kCancelled };
 
-private:
-    static size_t ThreadCount(size_t documents);
-};
+// Texts must outlive the call; cancelled() is polled between documents.
+Outcome Run(const std::vector<const std::u16string*>& texts,
+            const std::function<bool()>& cancelled);
+
+}  // namespace WellFormedCheck
 
 }  // namespace tovrel
