@@ -47,8 +47,10 @@ std::unique_ptr<ReportNode> BuildTemplate(const std::string& reportId, const std
         dom.MoveToFirstChild() == 0) {
         do {
             auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
-            if (node)
-                report->PlaceInTemplate(node, 0);
+            // The benchmark's own items all have a parent; one that does
+            // not is left out, as a definition load would refuse it.
+            if (node && !report->PlaceInTemplate(node))
+                continue;
         } while (dom.MoveToNextSibling() == 0);
     }
     dom.Terminate();
@@ -104,7 +106,7 @@ void WriteAll(benchmark::State& state, ReportNode& report, CsvRecordSet& records
         report.SetReportInfo(reportId, u"1.0");
         DocumentStore store;
         for (int row = 0; row < records.RecordCount(); ++row) {
-            if (!report.WriteNode(store, records.View(), row, u"Soft", u"", nullptr)) {
+            if (!report.WriteNode(store, records.View(), row, u"Soft", u"")) {
                 state.SkipWithError("a record failed");
                 return;
             }

@@ -99,8 +99,13 @@ HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int
 
 struct Step {
     const char* name;
-    std::function<int()> run;
+    std::function<StepResult()> run;
 };
+
+// A yes/no step's answer as a step result.
+StepResult Passed(bool passed) {
+    return passed ? StepResult::kDone : StepResult::kFailed;
+}
 
 enum class StepsEnd { kDone, kCancelled, kFailed };
 
@@ -110,16 +115,18 @@ struct StepsResult {
 };
 
 // Runs the steps in order; after each one the cancel flag wins over the
-// step's result. Where the run ends (after its last step or a failed one)
-// the cancel flag is read for the last time: a cancel request after that
-// point no longer changes the outcome.
+// step's result (a step that saw the cancellation itself goes on like a
+// done one, so that the flag decides). Where the run ends (after its last
+// step or a failed one) the cancel flag is read for the last time: a
+// cancel request after that point no longer changes the outcome.
 StepsResult RunSteps(const std::vector<Step>& steps, const Job& job) {
     for (size_t i = 0; i < steps.size(); ++i) {
-        const int result = steps[i].run();
-        const bool ends = result != 1 || i + 1 == steps.size();
+        const StepResult result = steps[i].run();
+        const bool failed = result == StepResult::kFailed || result == StepResult::kFoundErrors;
+        const bool ends = failed || i + 1 == steps.size();
         if (ends ? !job.EndCancellation() : job.IsCancelled())
             return {StepsEnd::kCancelled, nullptr};
-        if (result != 1)
+        if (failed)
             return {StepsEnd::kFailed, steps[i].name};
     }
     return {};
@@ -406,11 +413,12 @@ HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
         const std::vector<Step> steps = {
             {"RunPipeline::SetUpCheck",
              [&] {
-                 return m.SetUpCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                     job.version.c_str(), job.propertyFolderPath.c_str(),
-                                     SetUpMode::kCheck);
+                 return Passed(m.SetUpCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                            job.version.c_str(), job.propertyFolderPath.c_str(),
+                                            SetUpMode::kCheck));
              }},
-            {"RunPipeline::LoadValidationAndCsv", [&] { return m.LoadValidationAndCsv(&job); }},
+            {"RunPipeline::LoadValidationAndCsv",
+             [&] { return Passed(m.LoadValidationAndCsv(&job)); }},
             {"RunPipeline::CheckRecords", [&] { return m.CheckRecords(&job); }},
         };
         const StepsResult result = RunSteps(steps, job);
@@ -451,25 +459,26 @@ HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* meth
         const std::vector<Step> steps = {
             {fromFile ? "RunPipeline::SetUpFileConversion" : "RunPipeline::SetUpDataConversion",
              [&] {
-                 return fromFile ? m.SetUpFileConversion(
-                                       job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                       job.version.c_str(), job.propertyFolderPath.c_str(),
-                                       job.softwareName.c_str(), job.producerName.c_str(),
-                                       job.outputFolderPath.c_str())
-                                 : m.SetUpDataConversion(
-                                       job.deductionType.c_str(), job.version.c_str(),
-                                       job.propertyFolderPath.c_str(), job.softwareName.c_str(),
-                                       job.producerName.c_str());
+                 return Passed(fromFile ? m.SetUpFileConversion(
+                                              job.csvFilePath.c_str(), job.deductionType.c_str(),
+                                              job.version.c_str(), job.propertyFolderPath.c_str(),
+                                              job.softwareName.c_str(), job.producerName.c_str(),
+                                              job.outputFolderPath.c_str())
+                                        : m.SetUpDataConversion(
+                                              job.deductionType.c_str(), job.version.c_str(),
+                                              job.propertyFolderPath.c_str(),
+                                              job.softwareName.c_str(), job.producerName.c_str()));
              }},
             {"RunPipeline::LoadValidationAndCsv",
              [&] {
-                 return fromFile ? m.LoadValidationAndCsv(&job)
-                                 : m.LoadValidationAndCsv(job.csvData, &job,
-                                                          job.csvDataOverLimit
-                                                              ? CsvSource::DataSize::kOverLimit
-                                                              : CsvSource::DataSize::kToMeasure);
+                 return Passed(fromFile
+                                   ? m.LoadValidationAndCsv(&job)
+                                   : m.LoadValidationAndCsv(job.csvData, &job,
+                                                            job.csvDataOverLimit
+                                                                ? CsvSource::DataSize::kOverLimit
+                                                                : CsvSource::DataSize::kToMeasure));
              }},
-            {"RunPipeline::LoadTemplate", [&] { return m.LoadTemplate(); }},
+            {"RunPipeline::LoadTemplate", [&] { return Passed(m.LoadTemplate()); }},
             {"RunPipeline::CheckAndBuildDocuments",
              [&] { return m.CheckAndBuildDocuments(store, &job); }},
             {"RunPipeline::FinishOutput", [&] { return m.FinishOutput(store, &job); }},

@@ -25,12 +25,10 @@ bool IsExactlyOne(const std::u16string& text) {
 // A record cell that the view cannot give means the definition and the
 // record disagree about the columns; the run must not go on as if the cell
 // were empty.
-const std::string* CellOrFail(const RecordView& records, int32_t row, int32_t column, int32_t& ok) {
+const std::string* CellOrFail(const RecordView& records, int32_t row, int32_t column) {
     const std::string* cell = records.GetColumnValue(row, column);
-    if (cell == nullptr) {
+    if (cell == nullptr)
         TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
-        ok = 0;
-    }
     return cell;
 }
 
@@ -135,26 +133,26 @@ bool DefinitionNode::AddToValidationTree(std::unique_ptr<DefinitionNode> node) {
     }
 }
 
-int32_t DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node, int32_t found) {
+bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
     constexpr const char* kMethod = "DefinitionNode::PlaceInTemplate";
     try {
         if (!node) {
             TOVREL_UNEXPECTED(kMethod);
-            return found;
+            return false;
         }
         switch (Place(node, 0)) {
             case Placement::kPlaced:
-                return 1;
+                return true;
             case Placement::kTooDeep:
                 ErrorCollector::GetInstance().SetUnexpectedError();
                 DebugLog::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
-                return 0;
+                return false;
             case Placement::kNotFound:
                 break;
         }
-        return found;
+        return false;
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
@@ -175,19 +173,19 @@ DefinitionNode::Placement DefinitionNode::Place(std::unique_ptr<DefinitionNode>&
     return Placement::kNotFound;
 }
 
-int32_t DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
+MessageNo DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
     try {
         if (validator_) {
-            const int32_t r = validator_->CheckRecord(records, row);
-            if (r != 0)
+            const auto r = static_cast<MessageNo>(validator_->CheckRecord(records, row));
+            if (r != kNoError)
                 return r;
         }
-        int32_t result = 0;
+        MessageNo result = kNoError;
         for (const auto& child : children_) {
-            const int32_t c = child->CheckRecord(records, row);
+            const MessageNo c = child->CheckRecord(records, row);
             if (c == HCD6000E)
                 return HCD6000E;
-            if (c != 0)
+            if (c != kNoError)
                 result = c;
         }
         return result;
@@ -196,35 +194,38 @@ int32_t DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
     }
 }
 
-std::u16string DefinitionNode::WriteNode(const RecordView* /*records*/, int32_t /*row*/,
-                                         int32_t& /*ok*/) {
-    return {};
+std::optional<std::u16string> DefinitionNode::WriteNode(const RecordView* /*records*/,
+                                                        int32_t /*row*/) {
+    return std::u16string();
 }
 
-void DefinitionNode::AppendElement(const RecordView* records, int32_t row, int32_t& ok,
-                                   std::u16string& target) {
-    target += WriteNode(records, row, ok);
+bool DefinitionNode::AppendElement(const RecordView* records, int32_t row, std::u16string& target) {
+    std::optional<std::u16string> element = WriteNode(records, row);
+    if (!element)
+        return false;
+    target += *element;
+    return true;
 }
 
-std::u16string DefinitionNode::MakeNodeValue(const RecordView* records, int32_t row, int32_t& ok) {
+std::optional<std::u16string> DefinitionNode::MakeNodeValue(const RecordView* records,
+                                                            int32_t row) {
     std::u16string value;
-    AppendValue(records, row, ok, value);
+    if (!AppendValue(records, row, value))
+        return std::nullopt;
     return value;
 }
 
-void DefinitionNode::AppendValue(const RecordView* records, int32_t row, int32_t& ok,
-                                 std::u16string& target) {
+bool DefinitionNode::AppendValue(const RecordView* records, int32_t row, std::u16string& target) {
     const size_t start = target.size();
     try {
         if (records == nullptr) {
             TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
-            ok = 0;
-            return;
+            return false;
         }
         if (column_ >= 0) {
-            const std::string* cell = CellOrFail(*records, row, column_, ok);
+            const std::string* cell = CellOrFail(*records, row, column_);
             if (cell == nullptr)
-                return;
+                return false;
             std::string_view text = *cell;
             if (removeLeadingPlusSign_ && !text.empty() && text.front() == '+') {
                 text.remove_prefix(1);
@@ -234,25 +235,26 @@ void DefinitionNode::AppendValue(const RecordView* records, int32_t row, int32_t
                 text.remove_prefix(first == std::string_view::npos ? text.size() : first);
             }
             if (text.empty())
-                return;
+                return true;
             CodePage932::ToWide(text, wide_);
             AppendXmlEscaped(wide_, target);
-            return;
+            return true;
         }
         if (!value_.empty()) {
-            const std::string* cell = CellOrFail(*records, row, refcol_, ok);
+            const std::string* cell = CellOrFail(*records, row, refcol_);
             if (cell == nullptr)
-                return;
+                return false;
             CodePage932::ToWide(*cell, wide_);
             if (wide_ == refval_)
                 target += value_;
         }
+        return true;
     } catch (...) {
         // Not the shared catch-all: the half-written value is taken back out
-        // of the document, and the failure is answered through ok.
+        // of the document before the failure is answered.
         target.resize(start);
         TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
-        ok = 0;
+        return false;
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/ErrorTable.h"
 #include "validation/CheckList.h"
 
 namespace tovrel {
@@ -40,24 +42,32 @@ public:
     bool Initialize(DomCursor* cursor, const CsvRecordSet* records, NodeChecks checks);
 
     bool AddToValidationTree(std::unique_ptr<DefinitionNode> node);
-    // 1 when placed (node is then moved from), otherwise found unchanged.
-    // A node that would lie more than kMaxNesting levels below this node is
-    // not placed: 0, with the unexpected error recorded.
-    int32_t PlaceInTemplate(std::unique_ptr<DefinitionNode>& node, int32_t found);
+    // True when placed below the node whose id is node's parent (node is
+    // then moved from). False when no node has that id (node unchanged),
+    // and for a node that would lie more than kMaxNesting levels below this
+    // node (not placed, the unexpected error recorded).
+    [[nodiscard]] bool PlaceInTemplate(std::unique_ptr<DefinitionNode>& node);
 
-    // Slot 1: record check over the subtree.
-    virtual int32_t CheckRecord(const CsvSource* records, int32_t row);
-    // Slot 2: the element text of the node for a record; the base writes
-    // nothing and leaves ok untouched.
-    virtual std::u16string WriteNode(const RecordView* records, int32_t row, int32_t& ok);
-    std::u16string MakeNodeValue(const RecordView* records, int32_t row, int32_t& ok);
+    // The record's checks over the subtree: kNoError, the last message
+    // number found (every error recorded), or HCD6000E, which stops the
+    // checks at once. Virtual so that tests can stand in for a column's
+    // checks.
+    [[nodiscard]] virtual MessageNo CheckRecord(const CsvSource* records, int32_t row);
+    // The element text of the node for a record; nullopt after a failure
+    // (the unexpected error recorded). The base writes nothing.
+    [[nodiscard]] virtual std::optional<std::u16string> WriteNode(const RecordView* records,
+                                                                  int32_t row);
+    // The node's own value for a record (escaped cell text, or value when
+    // the reference cell holds refval); nullopt after a failure.
+    [[nodiscard]] std::optional<std::u16string> MakeNodeValue(const RecordView* records,
+                                                              int32_t row);
 
     // The same texts as WriteNode and MakeNodeValue, appended to target, so
-    // that a tree writes a record without a temporary text per node. On a
-    // failure target is left as it was.
-    virtual void AppendElement(const RecordView* records, int32_t row, int32_t& ok,
-                               std::u16string& target);
-    void AppendValue(const RecordView* records, int32_t row, int32_t& ok, std::u16string& target);
+    // that a tree writes a record without a temporary text per node. False
+    // after a failure, target then left as it was.
+    [[nodiscard]] virtual bool AppendElement(const RecordView* records, int32_t row,
+                                             std::u16string& target);
+    [[nodiscard]] bool AppendValue(const RecordView* records, int32_t row, std::u16string& target);
 
     const std::vector<std::unique_ptr<DefinitionNode>>& Children() const { return children_; }
     const CheckList* Validator() const { return validator_.get(); }

@@ -4,22 +4,21 @@
 
 namespace tovrel {
 
-std::u16string ElementNode::WriteNode(const RecordView* records, int32_t row, int32_t& ok) {
+std::optional<std::u16string> ElementNode::WriteNode(const RecordView* records, int32_t row) {
     std::u16string element;
-    AppendElement(records, row, ok, element);
+    if (!AppendElement(records, row, element))
+        return std::nullopt;
     return element;
 }
 
 // The element is written in place: open tag, value, children, closing tag.
 // Whatever fails, or an empty element under rejectEmpty, is cut off again.
-void ElementNode::AppendElement(const RecordView* records, int32_t row, int32_t& ok,
-                                std::u16string& target) {
+bool ElementNode::AppendElement(const RecordView* records, int32_t row, std::u16string& target) {
     const size_t start = target.size();
     try {
         if (records == nullptr) {
             TOVREL_UNEXPECTED("ElementNode::WriteNode");
-            ok = 0;
-            return;
+            return false;
         }
         // Element names and the page text are written as the definition
         // holds them; only cell values are escaped (by the value).
@@ -33,31 +32,30 @@ void ElementNode::AppendElement(const RecordView* records, int32_t row, int32_t&
         target += u'>';
         const size_t contentStart = target.size();
 
-        AppendValue(records, row, ok, target);
-        if (ok == 0) {
+        if (!AppendValue(records, row, target)) {
             target.resize(start);
-            return;
+            return false;
         }
         for (const auto& child : children_) {
-            child->AppendElement(records, row, ok, target);
-            if (ok == 0) {
+            if (!child->AppendElement(records, row, target)) {
                 target.resize(start);
-                return;
+                return false;
             }
         }
         if (rejectEmpty_ && target.size() == contentStart) {
             target.resize(start);  // neither value nor children: left out
-            return;
+            return true;
         }
         target += u"</";
         target += id_;
         target += u'>';
+        return true;
     } catch (...) {
         // Not the shared catch-all: the half-written element is taken back
-        // out of the document, and the failure is answered through ok.
+        // out of the document before the failure is answered.
         target.resize(start);
         TOVREL_UNEXPECTED("ElementNode::WriteNode");
-        ok = 0;
+        return false;
     }
 }
 

@@ -5,12 +5,11 @@
 
 namespace tovrel {
 
-// One element of the output document.
+// One element of the output document. As its tree: one run at a time.
 class ElementNode : public DefinitionNode {
 public:
-    std::u16string WriteNode(const RecordView* records, int32_t row, int32_t& ok) override;
-    void AppendElement(const RecordView* records, int32_t row, int32_t& ok,
-                       std::u16string& target) override;
+    std::optional<std::u16string> WriteNode(const RecordView* records, int32_t row) override;
+    bool AppendElement(const RecordView* records, int32_t row, std::u16string& target) override;
 };
 
 }  // namespace tovrel

@@ -104,8 +104,7 @@ void ReportNode::AppendRootTag(std::u16string& target, std::u16string_view rootN
 }
 
 bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int32_t row,
-                           const std::u16string& softwareName, const std::u16string& producerName,
-                           const RunContext* /*job*/) {
+                           const std::u16string& softwareName, const std::u16string& producerName) {
     try {
         if (records == nullptr) {
             TOVREL_UNEXPECTED("ReportNode::WriteNode");
@@ -156,13 +155,11 @@ bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int3
 
 bool ReportNode::AppendRecord(DocumentStore& store, const RecordView* records, int32_t row,
                               const DocumentKey& key, std::u16string& xml, bool direct) {
-    int32_t ok = 1;
     std::u16string& text = recordText_;
     bool merged = false;
     for (const auto& node : children_) {
         text.clear();
-        node->AppendElement(records, row, ok, direct ? xml : text);
-        if (ok == 0) {
+        if (!node->AppendElement(records, row, direct ? xml : text)) {
             // The node has recorded why; what was converted so far is void.
             store.ClearDocuments();
             return false;

@@ -12,8 +12,6 @@
 
 namespace tovrel {
 
-class RunContext;
-
 class ReportNode : public DefinitionNode {
 public:
     void SetReportInfo(const std::u16string& reportId, const std::u16string& reportVR);
@@ -25,8 +23,7 @@ public:
     // Writes one record into the store; false after a failure (the store has
     // been emptied or the unexpected error recorded).
     bool WriteNode(DocumentStore& store, const RecordView* records, int32_t row,
-                   const std::u16string& softwareName, const std::u16string& producerName,
-                   const RunContext* job);
+                   const std::u16string& softwareName, const std::u16string& producerName);
     bool JoinRecord(std::u16string& documentText, const std::u16string& recordText,
                     const DocumentKey& key);
     // Throws when a marker was not found (npos).

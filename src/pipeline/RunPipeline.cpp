@@ -16,6 +16,7 @@
 #include "definition/FormTable.h"
 #include "output/ResultLine.h"
 #include "pipeline/OutputStaging.h"
+#include "pipeline/RecordPass.h"
 #include "pipeline/WellFormedCheck.h"
 #include "platform/CodePage932.h"
 #include "platform/FileNameKey.h"
@@ -93,47 +94,54 @@ private:
     bool started_;
 };
 
+// A pass's message number as the step's result.
+StepResult PassResult(MessageNo result) {
+    if (result == kNoError)
+        return StepResult::kDone;
+    return result == HCD6000E ? StepResult::kFailed : StepResult::kFoundErrors;
+}
+
 }  // namespace
 
 RunPipeline::RunPipeline() = default;
 RunPipeline::~RunPipeline() = default;
 
-int RunPipeline::SetUpCheck(const char16_t* csvFilePath, const char16_t* deductionType,
-                            const char16_t* version, const char16_t* propertyFolderPath,
-                            SetUpMode mode) {
+bool RunPipeline::SetUpCheck(const char16_t* csvFilePath, const char16_t* deductionType,
+                             const char16_t* version, const char16_t* propertyFolderPath,
+                             SetUpMode mode) {
     try {
         csvFilePath_ = TrimText(csvFilePath);
         CheckList validator;
         if (!RunCheckSet(validator, CheckSet::kCsvPath, csvFilePath_, kCsvPathArg))
-            return 0;
+            return false;
         return CommonSetUp(deductionType, version, propertyFolderPath, mode);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpCheck", 0);
+        return CaughtUnexpected("RunPipeline::SetUpCheck", false);
     }
 }
 
-int RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* version,
-                             const char16_t* propertyFolderPath, SetUpMode mode) {
+bool RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* version,
+                              const char16_t* propertyFolderPath, SetUpMode mode) {
     try {
         deductionType_ = TrimText(deductionType);
         version_ = TrimText(version);
         if (propertyFolderPath == nullptr) {
             Collector().AddError(HCD6011E, kArgumentRow, kFolderArg);
-            return 0;
+            return false;
         }
         propertyFolderPath_ = TrimText(propertyFolderPath);
 
         CheckList validator;
         if (!RunCheckSet(validator, CheckSet::kKind, deductionType_, kKindArg))
-            return 0;
+            return false;
         const FormTableRow* form = FormTable::FindByKind(deductionType_);
         if (form == nullptr || form->form.empty()) {
             Collector().AddError(HCD6026E, kArgumentRow, kKindArg);
-            return 0;
+            return false;
         }
         formCode_ = std::u16string(form->form);
         if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg))
-            return 0;
+            return false;
 
         const std::u16string stem = formCode_ + u"_" + version_;
         vldDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_vld.xml");
@@ -141,23 +149,23 @@ int RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* vers
 
         if (FileSystem::PathExists(propertyFolderPath_)) {
             if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg))
-                return 0;
+                return false;
             if (!CheckDefinitionHeader())
-                return 0;
+                return false;
             if (mode == SetUpMode::kConvert) {
                 if (!RunCheckSet(validator, CheckSet::kTplPath, tplDefinitionPath_, kVersionArg))
-                    return 0;
+                    return false;
                 if (!CheckDefinitionHeader())
-                    return 0;
+                    return false;
             }
         }
         // For a missing folder the file checks above were skipped; this set
         // tells an empty folder text from a folder that is not there.
         if (!RunCheckSet(validator, CheckSet::kDefinitionFolder, propertyFolderPath_, kFolderArg))
-            return 0;
-        return 1;
+            return false;
+        return true;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::CommonSetUp", 0);
+        return CaughtUnexpected("RunPipeline::CommonSetUp", false);
     }
 }
 
@@ -187,38 +195,38 @@ bool RunPipeline::CheckDefinitionHeader() {
     return true;
 }
 
-int RunPipeline::SetUpFileConversion(const char16_t* csvFilePath, const char16_t* deductionType,
-                                     const char16_t* version, const char16_t* propertyFolderPath,
-                                     const char16_t* softwareName, const char16_t* producerName,
-                                     const char16_t* outputFolderPath) {
+bool RunPipeline::SetUpFileConversion(const char16_t* csvFilePath, const char16_t* deductionType,
+                                      const char16_t* version, const char16_t* propertyFolderPath,
+                                      const char16_t* softwareName, const char16_t* producerName,
+                                      const char16_t* outputFolderPath) {
     try {
-        if (SetUpCheck(csvFilePath, deductionType, version, propertyFolderPath,
-                       SetUpMode::kConvert) != 1)
-            return 0;
+        if (!SetUpCheck(csvFilePath, deductionType, version, propertyFolderPath,
+                        SetUpMode::kConvert))
+            return false;
         outputFolderPath_ = TrimText(outputFolderPath);
         if (!CheckNames(softwareName, producerName))
-            return 0;
+            return false;
         if (!outputFolderPath_.empty()) {
             CheckList validator;
             if (!RunCheckSet(validator, CheckSet::kOutputFolder, outputFolderPath_,
                              kOutputFolderArg))
-                return 0;
+                return false;
         }
-        return 1;
+        return true;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpFileConversion", 0);
+        return CaughtUnexpected("RunPipeline::SetUpFileConversion", false);
     }
 }
 
-int RunPipeline::SetUpDataConversion(const char16_t* deductionType, const char16_t* version,
-                                     const char16_t* propertyFolderPath,
-                                     const char16_t* softwareName, const char16_t* producerName) {
+bool RunPipeline::SetUpDataConversion(const char16_t* deductionType, const char16_t* version,
+                                      const char16_t* propertyFolderPath,
+                                      const char16_t* softwareName, const char16_t* producerName) {
     try {
-        if (CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kConvert) != 1)
-            return 0;
-        return CheckNames(softwareName, producerName) ? 1 : 0;
+        if (!CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kConvert))
+            return false;
+        return CheckNames(softwareName, producerName);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpDataConversion", 0);
+        return CaughtUnexpected("RunPipeline::SetUpDataConversion", false);
     }
 }
 
@@ -238,6 +246,7 @@ bool RunPipeline::CreateRunObjects() {
     try {
         recordSet_ = std::make_unique<CsvRecordSet>();
         definition_ = std::make_unique<FormDefinition>();
+        pass_ = std::make_unique<RecordPass>(*definition_);
         return true;
     } catch (...) {
         return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
@@ -256,121 +265,119 @@ bool RunPipeline::LoadDefinition(const std::u16string& path, DefinitionKind defi
     return definition_->Load(path, definitionKind, recordSet_.get(), columnCount, checks);
 }
 
-int RunPipeline::LoadValidationAndCsv(const RunContext* job) {
+bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() ||
             !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
-            return 0;
-        return recordSet_->ReadFile(csvFilePath_, deductionType_, columnCount, job) ? 1 : 0;
+            return false;
+        return recordSet_->ReadFile(csvFilePath_, deductionType_, columnCount, job);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", 0);
+        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
     }
 }
 
-int RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext* job,
-                                      CsvSource::DataSize size) {
+bool RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext* job,
+                                       CsvSource::DataSize size) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() ||
             !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
-            return 0;
-        return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size) ? 1 : 0;
+            return false;
+        return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", 0);
+        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
     }
 }
 
-int RunPipeline::LoadTemplate() {
+bool RunPipeline::LoadTemplate() {
     constexpr const char* kMethod = "RunPipeline::LoadTemplate";
     try {
         if (formCode_.empty() || !definition_) {
             TOVREL_UNEXPECTED(kMethod);
-            return 0;
+            return false;
         }
         int ignored = 0;
-        return LoadDefinition(tplDefinitionPath_, DefinitionKind::kTemplate, ignored) ? 1 : 0;
+        return LoadDefinition(tplDefinitionPath_, DefinitionKind::kTemplate, ignored);
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
-int RunPipeline::CheckRecords(const RunContext* job) {
+StepResult RunPipeline::CheckRecords(const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::CheckRecords";
     try {
-        if (!definition_ || !recordSet_) {
+        if (!definition_ || !recordSet_ || !pass_) {
             TOVREL_UNEXPECTED(kMethod);
-            return 0;
+            return StepResult::kFailed;
         }
-        return definition_->CheckAllRecords(recordSet_.get(), job) == 0 ? 1 : 0;
+        return PassResult(pass_->CheckAllRecords(recordSet_.get(), job));
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, StepResult::kFailed);
     }
 }
 
-int RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::CheckAndBuildDocuments";
     try {
-        if (!definition_ || !recordSet_) {
+        if (!definition_ || !recordSet_ || !pass_) {
             TOVREL_UNEXPECTED(kMethod);
-            return 0;
+            return StepResult::kFailed;
         }
         definition_->SetCertificate(deductionType_, version_);
-        return definition_->CheckAndBuildAllRecords(store, recordSet_.get(), softwareName_,
-                                                    producerName_, job) == 0
-                   ? 1
-                   : 0;
+        return PassResult(pass_->CheckAndBuildAllRecords(store, recordSet_.get(), softwareName_,
+                                                         producerName_, job));
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, StepResult::kFailed);
     }
 }
 
-int RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
     try {
         if (store.keys.empty() || store.documents.empty()) {
             TOVREL_UNEXPECTED(kMethod);
-            return 0;
+            return StepResult::kFailed;
         }
         // Size and well-formedness are proved for every document before the
         // first file is written, so a bad document leaves no output.
         for (const auto& [key, document] : store.documents) {
             if (RunContext::IsCancelled(job)) {
                 store.ClearDocuments();
-                return 1;
+                return StepResult::kDone;
             }
             if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
                 Collector().AddError(HCD6062E, 0, 0);
-                return 0;
+                return StepResult::kFailed;
             }
         }
-        int wellFormed = CheckWellFormed(store, job);
-        if (wellFormed != 1 || store.documents.empty())
+        const StepResult wellFormed = CheckWellFormed(store, job);
+        if (wellFormed != StepResult::kDone)
             return wellFormed;
 
         if (outputFolderPath_.empty())
-            return 1;  // the documents stay in memory only
+            return StepResult::kDone;  // the documents stay in memory only
         return WriteFiles(store, job);
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, StepResult::kFailed);
     }
 }
 
-int RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
     std::vector<const std::u16string*> texts;
     texts.reserve(store.documents.size());
     for (const auto& [key, document] : store.documents)
         texts.push_back(&document.xml);
     switch (WellFormedCheck::Run(texts, [job] { return RunContext::IsCancelled(job); })) {
         case WellFormedCheck::Outcome::kAllWellFormed:
-            return 1;
+            return StepResult::kDone;
         case WellFormedCheck::Outcome::kCancelled:
             store.ClearDocuments();
-            return 1;
+            return StepResult::kCancelled;
         case WellFormedCheck::Outcome::kFailed:
             break;
     }
-    return 0;
+    return StepResult::kFailed;
 }
 
 // Every file goes to a temporary name first; only when all are complete,
@@ -378,7 +385,7 @@ int RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
 // into place (the documents replacing files of their names, the result list
 // under a name no file has). A cancelled run thus never touches a file of
 // the folder, and nothing of a failed write is left behind.
-int RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
     OutputStaging staging(outputFolderPath_);
     try {
@@ -430,69 +437,68 @@ int RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) {
             return DiscardCancelled(staging, store);
         if (!staging.KeepDocuments(store.writtenFiles)) {
             Collector().AddError(HCD6028E, 0, 0);
-            return 0;
+            return StepResult::kFailed;
         }
         std::optional<std::u16string> listPath = staging.KeepResultList(listName);
         if (!listPath) {
             Collector().AddError(HCD6028E, 0, 0);
-            return 0;
+            return StepResult::kFailed;
         }
         store.writtenFiles.push_back(std::move(*listPath));
-        return 1;
+        return StepResult::kDone;
     } catch (...) {
-        CaughtUnexpected(kMethod, 0);
+        CaughtUnexpected(kMethod, StepResult::kFailed);
         // What was completely written stays, as after any other failure.
         try {
             return KeepAfterFailure(staging, store, job);
         } catch (...) {
-            return 0;  // the staging takes its temporary files away
+            return StepResult::kFailed;  // the staging takes its temporary files away
         }
     }
 }
 
-int RunPipeline::DiscardCancelled(OutputStaging& staging, DocumentStore& store) {
+StepResult RunPipeline::DiscardCancelled(OutputStaging& staging, DocumentStore& store) {
     staging.Discard();
     store.ClearDocuments();
-    return 1;
+    return StepResult::kCancelled;
 }
 
-int RunPipeline::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
-                                  const RunContext* job) {
+StepResult RunPipeline::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                         const RunContext* job) {
     // A run cancelled meanwhile keeps nothing; otherwise its outcome is now
     // the failure, whatever cancel request comes later.
     if (!RunContext::EndCancellation(job))
         return DiscardCancelled(staging, store);
     staging.KeepDocuments(store.writtenFiles);
-    return 0;
+    return StepResult::kFailed;
 }
 
-int RunPipeline::OutputFileConvData(const std::u16string& path, const std::u16string& text) {
+bool RunPipeline::OutputFileConvData(const std::u16string& path, const std::u16string& text) {
     constexpr const char* kMethod = "RunPipeline::OutputFileConvData";
     try {
         if (text.empty()) {
             TOVREL_UNEXPECTED(kMethod);
-            return 0;
+            return false;
         }
         const std::string bytes = Utf8::FromUtf16(text);
         if (!FileSystem::WriteWholeFile(path, bytes.data(), bytes.size())) {
             Collector().AddError(HCD6028E, 0, 0);
-            return 0;
+            return false;
         }
-        return 1;
+        return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, 0);
+        return CaughtUnexpected(kMethod, false);
     }
 }
 
-int RunPipeline::DeleteFiles(DocumentStore& store) {
+void RunPipeline::DeleteFiles(const DocumentStore& store) {
     try {
         if (outputFolderPath_.empty())
-            return 1;
+            return;
         for (const std::u16string& path : store.writtenFiles)
             FileSystem::DeleteFile(path);
-        return 1;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::DeleteFiles", 0);
+        CaughtUnexpected("RunPipeline::DeleteFiles", false);
     }
 }
 

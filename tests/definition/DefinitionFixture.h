@@ -6,6 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "csv/CsvRecordSet.h"
+#include "definition/FormDefinition.h"
 
 namespace tovrel::test {
 
@@ -72,5 +74,44 @@ inline std::string Kind004Line(const std::string& code, std::map<int, std::strin
         cells[column] = value;
     return CsvLine(21, cells);
 }
+
+// A definition file of one report element.
+inline std::string Definition(const std::string& reportAttributes, const std::string& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<definition><report " + reportAttributes +
+           ">" + items + "</report></definition>";
+}
+
+// One definition with the CSV report its nodes read, as a run holds them.
+class DefinitionRun {
+public:
+    bool Load(const std::u16string& path, int kind) {
+        int count = 0;
+        definition.Parser().Initialize();
+        const bool ok = definition.Load(path, static_cast<DefinitionKind>(kind), &csv, count,
+                                        kind == 1 ? NodeChecks::kBuilt : NodeChecks::kLeftOut);
+        definition.Parser().Terminate();
+        if (kind == 1)
+            columnCount = count;
+        return ok;
+    }
+    bool LoadText(const std::string& text, int kind) {
+        dir.Write("def.xml", text);
+        return Load(dir.U16Path("def.xml"), kind);
+    }
+    // The fixture pair of the form: TEG800_1.1, TEG830_1.0 or TEG840_1.0.
+    bool LoadFixture(const std::string& form) {
+        const std::string stem = form + (form == "TEG800" ? "_1.1" : "_1.0");
+        return Load(DefPath(stem + "_vld.xml"), 1) && Load(DefPath(stem + "_tpl.xml"), 2);
+    }
+    bool Read(const std::string& kind, const std::vector<std::string>& lines) {
+        dir.Write("in.csv", ToSjis(CsvText(lines)));
+        return csv.ReadFile(dir.U16Path("in.csv"), Widen(kind), columnCount, nullptr);
+    }
+
+    TempDir dir;
+    CsvRecordSet csv;
+    FormDefinition definition;
+    int columnCount = -1;
+};
 
 }  // namespace tovrel::test

@@ -79,11 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RunPipeline manager;
         const std::u16string folderText = folder.u16string();
         const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
-                                                    folderText.c_str(), u"fuzz", u"fuzz") == 1 &&
-                        manager.LoadValidationAndCsv(csvData, nullptr) == 1 &&
-                        manager.LoadTemplate() == 1 &&
-                        manager.CheckAndBuildDocuments(store, nullptr) == 1 &&
-                        manager.FinishOutput(store, nullptr) == 1;
+                                                    folderText.c_str(), u"fuzz", u"fuzz") &&
+                        manager.LoadValidationAndCsv(csvData, nullptr) && manager.LoadTemplate() &&
+                        manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
+                        manager.FinishOutput(store, nullptr) == StepResult::kDone;
         VariantClear(&csvData);
         const std::u16string detail = ErrorCollector::GetInstance().TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");

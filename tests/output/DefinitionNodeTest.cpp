@@ -234,21 +234,22 @@ TEST(DefinitionNodeTest, PlacingNoNodeIsUnexpected) {
     EXPECT_FALSE(root.AddToValidationTree(nullptr));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     std::unique_ptr<DefinitionNode> none;
-    EXPECT_EQ(root.PlaceInTemplate(none, 0), 0);
+    EXPECT_FALSE(root.PlaceInTemplate(none));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 // A column node whose checks give a fixed result.
 class FixedResultNode : public DefinitionNode {
 public:
-    FixedResultNode(int32_t result, int& calls) : result_(result), calls_(calls) {}
-    int32_t CheckRecord(const CsvSource*, int32_t) override {
+    FixedResultNode(int32_t result, int& calls)
+        : result_(static_cast<MessageNo>(result)), calls_(calls) {}
+    MessageNo CheckRecord(const CsvSource*, int32_t) override {
         ++calls_;
         return result_;
     }
 
 private:
-    int32_t result_;
+    MessageNo result_;
     int& calls_;
 };
 

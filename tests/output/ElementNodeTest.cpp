@@ -28,8 +28,10 @@ std::string Write(const std::string& items, std::map<int, std::string> cells, in
     auto records = ParseRecords("001", Line(kColumns, cells), kColumns);
     Tree tree = BuildTree("R", "1.0", items);
     EXPECT_EQ(tree.unplaced + tree.failed, 0);
-    ok = 1;
-    return Narrow(tree.report->Children().at(0)->WriteNode(records->View(), 0, ok));
+    const std::optional<std::u16string> element =
+        tree.report->Children().at(0)->WriteNode(records->View(), 0);
+    ok = element ? 1 : 0;
+    return element ? Narrow(*element) : std::string();
 }
 
 TEST(ElementNodeTest, WritesElementsForRecord) {
@@ -137,13 +139,9 @@ TEST(ElementNodeTest, CellOutsideRecordFailsTheRecordAsUnexpected) {
 TEST(ElementNodeTest, NoRecordsIsUnexpected) {
     ResetCollector();
     ElementNode node;
-    int32_t ok = 1;
-    EXPECT_TRUE(node.WriteNode(nullptr, 0, ok).empty());
-    EXPECT_EQ(ok, 0);
+    EXPECT_FALSE(node.WriteNode(nullptr, 0));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    ok = 1;
-    EXPECT_TRUE(node.MakeNodeValue(nullptr, 0, ok).empty());
-    EXPECT_EQ(ok, 0);
+    EXPECT_FALSE(node.MakeNodeValue(nullptr, 0));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -156,10 +154,10 @@ TEST(ElementNodeTest, WritesEveryRecordWithTheSameTree) {
     const std::vector<std::string> expected = {"<A><B>a</B></A>", "<A></A>",
                                                "<A><B>c&amp;d</B></A>"};
     for (int32_t row = 0; row < 3; ++row) {
-        int32_t ok = 1;
-        EXPECT_EQ(Narrow(tree.report->Children()[0]->WriteNode(records->View(), row, ok)),
-                  expected[row]);
-        EXPECT_EQ(ok, 1);
+        const std::optional<std::u16string> element =
+            tree.report->Children()[0]->WriteNode(records->View(), row);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(Narrow(*element), expected[row]);
     }
 }
 

@@ -33,7 +33,7 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
                 ++tree.failed;
             } else if (checks == NodeChecks::kBuilt) {
                 tree.report->AddToValidationTree(std::move(node));
-            } else if (tree.report->PlaceInTemplate(node, 0) != 1) {
+            } else if (!tree.report->PlaceInTemplate(node)) {
                 ++tree.unplaced;
             }
         } while (dom.MoveToNextSibling() == 0);

@@ -31,8 +31,7 @@ std::string Items(const std::vector<std::pair<std::string, std::string>>& nodes)
 int WriteAll(ReportNode& report, DocumentStore& store, CsvRecordSet& records,
              const std::string& software = "Soft", const std::string& producer = "") {
     for (int row = 0; row < records.RecordCount(); ++row) {
-        if (!report.WriteNode(store, records.View(), row, Widen(software), Widen(producer),
-                              nullptr)) {
+        if (!report.WriteNode(store, records.View(), row, Widen(software), Widen(producer))) {
             return row;
         }
     }
@@ -268,10 +267,10 @@ TEST(ReportNodeTest, NoRecordsOrNoNodesIsUnexpected) {
     report.SetReportInfo(u"TEG840", u"1.0");
     report.SetRunInfo(0, u"005", u"1.0");
     DocumentStore store;
-    EXPECT_FALSE(report.WriteNode(store, nullptr, 0, u"S", u"P", nullptr));
+    EXPECT_FALSE(report.WriteNode(store, nullptr, 0, u"S", u"P"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     auto records = ParseRecords("005", Line(224, {{1, "005"}}), 224);
-    EXPECT_FALSE(report.WriteNode(store, records->View(), 0, u"S", u"P", nullptr));
+    EXPECT_FALSE(report.WriteNode(store, records->View(), 0, u"S", u"P"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     EXPECT_FALSE(report.CloseDocuments(store));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");

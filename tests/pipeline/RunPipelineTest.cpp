@@ -166,9 +166,9 @@ TEST_F(RunPipelineTest, ConversionSetUpChecksNamesAndOutputFolder) {
     // The data form has no CSV path and no output folder.
     ArgumentTexts args(dir);
     RunPipeline data;
-    EXPECT_EQ(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u"ソフト", nullptr), 1);
+    EXPECT_TRUE(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u"ソフト", nullptr));
     EXPECT_TRUE(data.OutputFolderPath().empty());
-    EXPECT_EQ(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u" ", nullptr), 0);
+    EXPECT_FALSE(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u" ", nullptr));
     EXPECT_EQ(TakeDetail(), "99999-005-HCD6031E");
 }
 
@@ -178,8 +178,8 @@ class PipelineRun {
 public:
     explicit PipelineRun(const TempDir& dir) : dir(dir) {}
 
-    int SetUp(const std::string& kind, const std::string& version, const std::string& lines,
-              const std::string& output = "") {
+    bool SetUp(const std::string& kind, const std::string& version, const std::string& lines,
+               const std::string& output = "") {
         dir.Write("data.csv", lines);
         const std::u16string csv = dir.U16Path("data.csv");
         return manager.SetUpFileConversion(csv.c_str(), Widen(kind).c_str(), Widen(version).c_str(),
@@ -187,11 +187,12 @@ public:
                                            Widen(output).c_str());
     }
     // Set-up to finalisation, stopping at the first step that fails.
-    int Convert(const std::string& kind, const std::string& version,
-                const std::vector<std::string>& lines, const std::string& output) {
+    bool Convert(const std::string& kind, const std::string& version,
+                 const std::vector<std::string>& lines, const std::string& output) {
         return SetUp(kind, version, ToSjis(CsvText(lines)), output) &&
                manager.LoadValidationAndCsv(&job) && manager.LoadTemplate() &&
-               manager.CheckAndBuildDocuments(store, &job) && manager.FinishOutput(store, &job);
+               manager.CheckAndBuildDocuments(store, &job) == StepResult::kDone &&
+               manager.FinishOutput(store, &job) == StepResult::kDone;
     }
 
     const TempDir& dir;
@@ -212,22 +213,22 @@ TEST_F(RunPipelineTest, ReadsACsvFileOfExactlyTheLargestSize) {
 
     PipelineRun exact(dir);
     ASSERT_EQ(exact.SetUp("005", "1.0", first + padded), 1);
-    EXPECT_EQ(exact.manager.LoadValidationAndCsv(&exact.job), 1);
-    EXPECT_EQ(exact.manager.CheckRecords(&exact.job), 1);
+    EXPECT_TRUE(exact.manager.LoadValidationAndCsv(&exact.job));
+    EXPECT_EQ(exact.manager.CheckRecords(&exact.job), StepResult::kDone);
     EXPECT_EQ(exact.progress.calls, 2);
     EXPECT_EQ(TakeDetail(), "");
 
     PipelineRun over(dir);
     padded = ToSjis(Kind005Line({{9, std::string(pad + 1, 'x')}})) + "\r\n";
     ASSERT_EQ(over.SetUp("005", "1.0", first + padded), 1);
-    EXPECT_EQ(over.manager.LoadValidationAndCsv(&over.job), 0);
+    EXPECT_FALSE(over.manager.LoadValidationAndCsv(&over.job));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6063E");
 }
 
 TEST_F(RunPipelineTest, RejectsRecordsWithTheWrongColumnCount) {
     PipelineRun run(dir);
     ASSERT_EQ(run.SetUp("005", "1.0", ToSjis(CsvText({Kind005Line(), Kind005Line() + ","}))), 1);
-    EXPECT_EQ(run.manager.LoadValidationAndCsv(&run.job), 0);
+    EXPECT_FALSE(run.manager.LoadValidationAndCsv(&run.job));
     EXPECT_EQ(run.progress.calls, 0);  // no record was validated
     EXPECT_EQ(TakeDetail(), "00002-000-HCD6029E");
 }
@@ -237,8 +238,8 @@ TEST_F(RunPipelineTest, ValidationReportsEveryRecordsErrorsAndProgress) {
     const std::vector<std::string> lines{Kind005Line(), Kind005Line({{5, "12345"}, {6, ""}}),
                                          Kind005Line()};
     ASSERT_EQ(run.SetUp("005", "1.0", ToSjis(CsvText(lines))), 1);
-    ASSERT_EQ(run.manager.LoadValidationAndCsv(&run.job), 1);
-    EXPECT_EQ(run.manager.CheckRecords(&run.job), 0);
+    ASSERT_TRUE(run.manager.LoadValidationAndCsv(&run.job));
+    EXPECT_EQ(run.manager.CheckRecords(&run.job), StepResult::kFoundErrors);
     EXPECT_EQ(run.progress.calls, 3);
     EXPECT_EQ(TakeDetail(), "00002-005-HCD6040E,00002-006-HCD6034E");
 }
@@ -251,13 +252,13 @@ TEST_F(RunPipelineTest, ATemplateThatCannotBeBuiltEndsTheRun) {
               "<item type=\"Normal\" id=\"B\" parent=\"A\"/></report></definition>");
     dir.Write("data.csv", ToSjis(CsvText({Kind005Line()})));
     RunPipeline manager;
-    EXPECT_EQ(manager.LoadTemplate(), 0);  // nothing loaded yet
+    EXPECT_FALSE(manager.LoadTemplate());  // nothing loaded yet
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     ASSERT_EQ(manager.SetUpFileConversion(dir.U16Path("data.csv").c_str(), u"005", u"1.0",
                                           dir.U16Path("defs").c_str(), u"soft", u"", u""),
               1);
-    ASSERT_EQ(manager.LoadValidationAndCsv(nullptr), 1);
-    EXPECT_EQ(manager.LoadTemplate(), 0);
+    ASSERT_TRUE(manager.LoadValidationAndCsv(nullptr));
+    EXPECT_FALSE(manager.LoadTemplate());
 }
 
 TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
@@ -270,11 +271,11 @@ TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
     csv.vt = VT_BSTR;
     csv.bstrVal = BstrFromText(Widen(CsvText({Kind005Line(), Kind005Line({{6, "鈴木"}})})));
     DocumentStore store;
-    EXPECT_EQ(manager.LoadValidationAndCsv(csv, nullptr), 1);
+    EXPECT_TRUE(manager.LoadValidationAndCsv(csv, nullptr));
     VariantClear(&csv);
-    ASSERT_EQ(manager.LoadTemplate(), 1);
-    ASSERT_EQ(manager.CheckAndBuildDocuments(store, nullptr), 1);
-    ASSERT_EQ(manager.FinishOutput(store, nullptr), 1);
+    ASSERT_TRUE(manager.LoadTemplate());
+    ASSERT_EQ(manager.CheckAndBuildDocuments(store, nullptr), StepResult::kDone);
+    ASSERT_EQ(manager.FinishOutput(store, nullptr), StepResult::kDone);
     ASSERT_EQ(store.keys.size(), 2u);
     EXPECT_EQ(Narrow(store.keys[0].text), "00001");
     const StoredDocument& second = store.documents.at(store.keys[1]);
@@ -332,7 +333,7 @@ TEST_F(FinalizeTest, WritesOneFilePerDocumentAndTheResultList) {
     dir.Write("out/A.xml", "an older file with a longer text than the new one");
     Add("A", "A.xml", "<a>寄附</a>");
     Add("B", "B.xml", "<b/>");
-    ASSERT_EQ(manager.FinishOutput(store, &job), 1);
+    ASSERT_EQ(manager.FinishOutput(store, &job), StepResult::kDone);
     EXPECT_EQ(ReadFileBytes(out() / "A.xml"), std::string(kDeclaration) + "<a>寄附</a>");
     EXPECT_EQ(ReadFileBytes(out() / "B.xml"), std::string(kDeclaration) + "<b/>");
     const auto list = ResultList();
@@ -351,7 +352,7 @@ TEST_F(FinalizeTest, RefusesADocumentLargerThanTheLimitBeforeWritingAnything) {
     const size_t limit = RunPipeline::kMaxXmlBytes;
     Add("A", "A.xml", "<a/>");
     Add("B", "B.xml", "<b>" + std::string(limit - 7, 'x') + "</b>");
-    ASSERT_EQ(manager.FinishOutput(store, &job), 1);
+    ASSERT_EQ(manager.FinishOutput(store, &job), StepResult::kDone);
     EXPECT_EQ(fs::file_size(out() / "B.xml"), limit + std::string(kDeclaration).size());
 
     ResetCollector();
@@ -361,7 +362,7 @@ TEST_F(FinalizeTest, RefusesADocumentLargerThanTheLimitBeforeWritingAnything) {
     Add("A", "A.xml", "<a/>");
     // One character of two UTF-8 bytes makes it one byte too many.
     Add("B", "B.xml", "<b>é" + std::string(limit - 8, 'x') + "</b>");
-    EXPECT_EQ(manager.FinishOutput(store, &job), 0);
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6062E");
     EXPECT_TRUE(Files().empty());
 }
@@ -375,7 +376,7 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
         store = DocumentStore();
         Add("A", "A.xml", "<a/>");
         Add("B", file, xml);
-        EXPECT_EQ(manager.FinishOutput(store, &job), 0);
+        EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
         EXPECT_TRUE(Files().empty());
     }
@@ -385,12 +386,12 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
         const DocumentKey key{u"A", false};
         store.keys.push_back(key);
         store.documents[key] = {Widen(line), u"<a/>"};
-        EXPECT_EQ(manager.FinishOutput(store, &job), 0) << line;
+        EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed) << line;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << line;
     }
     ResetCollector();
     DocumentStore empty;
-    EXPECT_EQ(manager.FinishOutput(empty, &job), 0);
+    EXPECT_EQ(manager.FinishOutput(empty, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -417,7 +418,7 @@ TEST_F(FinalizeTest, AFileThatCannotBeWrittenKeepsTheEarlierFiles) {
             dir.Write("out/B.xml", expectedB);
             fs::permissions(out() / "B.xml", fs::perms::owner_read | fs::perms::group_read);
         }
-        EXPECT_EQ(manager.FinishOutput(store, &job), 0);
+        EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
         const std::map<std::string, std::string> expected =
             expectedB.empty()
@@ -432,7 +433,7 @@ TEST_F(FinalizeTest, AResultListThatCannotBeWrittenIsReported) {
     Add("A", "A.xml", "<a/>");
     FaultyFileSystem files;
     files.fails = [](const FileCallInfo& info) { return info.call == FileCall::kMoveNoReplace; };
-    EXPECT_EQ(manager.FinishOutput(store, &job), 0);
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
     EXPECT_EQ(Files(), std::vector<std::string>{"A.xml"});  // nothing else, no temporary file
 }
@@ -446,7 +447,7 @@ TEST_F(FinalizeTest, AResultListNeverReplacesAnotherOne) {
     ASSERT_EQ(::symlink((dir.path() / "elsewhere").c_str(), (out() / (stem + "(2).csv")).c_str()),
               0);
     Add("A", "A.xml", "<a/>");
-    ASSERT_EQ(manager.FinishOutput(store, &job), 1);
+    ASSERT_EQ(manager.FinishOutput(store, &job), StepResult::kDone);
     ASSERT_EQ(store.writtenFiles.size(), 2u);
     EXPECT_EQ(Narrow(store.writtenFiles[1]), (out() / (stem + "(3).csv")).string());
     EXPECT_EQ(ReadFileBytes(out() / (stem + ".csv")), "the first run's list");
@@ -463,7 +464,7 @@ TEST_F(FinalizeTest, LinksUnderDocumentNamesAreReplacedNotFollowed) {
     ASSERT_EQ(::symlink((dir.path() / "new.txt").c_str(), (out() / "B.xml").c_str()), 0);
     Add("A", "A.xml", "<a/>");
     Add("B", "B.xml", "<b/>");
-    ASSERT_EQ(manager.FinishOutput(store, &job), 1);
+    ASSERT_EQ(manager.FinishOutput(store, &job), StepResult::kDone);
     EXPECT_EQ(ReadFileBytes(outside), "not to be touched");
     EXPECT_FALSE(fs::exists(dir.path() / "new.txt"));
     for (const char* name : {"A.xml", "B.xml"}) {
@@ -485,7 +486,7 @@ TEST_F(FinalizeTest, AFullDiskLeavesNoPartialFile) {
     files.fails = [&](const FileCallInfo& info) {
         return info.call == FileCall::kWrite && ++writes == 2;
     };
-    EXPECT_EQ(manager.FinishOutput(store, &job), 0);
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
     EXPECT_EQ(Files(), (std::vector<std::string>{"A.xml", "B.xml"}));
     EXPECT_EQ(ReadFileBytes(out() / "A.xml"), std::string(kDeclaration) + "<a/>");
@@ -497,7 +498,7 @@ TEST_F(FinalizeTest, FileNamesMayNotLeaveTheOutputFolder) {
         ResetCollector();
         store = DocumentStore();
         Add("A", name, "<a/>");
-        EXPECT_EQ(manager.FinishOutput(store, &job), 0) << name;
+        EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed) << name;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E") << name;
         EXPECT_TRUE(Files().empty()) << name;
     }
@@ -517,10 +518,10 @@ TEST_F(FinalizeTest, CancellationAfterTheThirdFileLeavesTheFolderAsItWas) {
         if (info.call == FileCall::kCreateExclusive && ++creates == 3)
             cancel = true;
     };
-    EXPECT_EQ(manager.FinishOutput(store, &job), 1);
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kCancelled);
     EXPECT_TRUE(store.keys.empty() && store.documents.empty());
     EXPECT_TRUE(store.writtenFiles.empty());
-    EXPECT_EQ(manager.DeleteFiles(store), 1);
+    manager.DeleteFiles(store);
     EXPECT_EQ(FolderSnapshot(out()), before);
     EXPECT_EQ(TakeDetail(), "");
 }

@@ -1,0 +1,68 @@
+// The whole-file passes over a run's CSV records: the checks of every
+// record through the validation tree, the checks across records (grouping
+// limits, values that must agree within a group) and, for a conversion, the
+// documents of the template tree.
+//
+// One run at a time, on the run's thread. The definition given to the
+// constructor must outlive the pass; the record sets, stores and run
+// contexts passed to the operations need live only for the call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/ErrorCollector.h"
+#include "common/ErrorTable.h"
+#include "output/DocumentStore.h"
+
+namespace tovrel {
+
+class CsvRecordSet;
+class FormDefinition;
+class RunContext;
+
+class RecordPass {
+public:
+    explicit RecordPass(FormDefinition& definition);
+
+    // Results: kNoError when no record has an error; HCD6000E when the pass
+    // stopped (the unexpected error recorded); otherwise the last message
+    // number found, every error recorded in the collector. A cancelled pass
+    // ends early with the result so far, its errors forgotten.
+    //
+    // The checks of every record (the definition's validation tree).
+    [[nodiscard]] MessageNo CheckAllRecords(CsvRecordSet* recordSet, const RunContext* job);
+    // The checks, and the documents of the template tree written into
+    // output; after any error output holds no documents.
+    [[nodiscard]] MessageNo CheckAndBuildAllRecords(DocumentStore& output, CsvRecordSet* recordSet,
+                                                    const std::u16string& softwareName,
+                                                    const std::u16string& producerName,
+                                                    const RunContext* job);
+    // The checks across records for one record; its errors are kept apart
+    // until the pass ends.
+    [[nodiscard]] MessageNo CheckAcrossRecords(const CsvRecordSet* recordSet, int32_t recordIndex);
+
+private:
+    // Empties the per-pass state and takes the file kind code.
+    void StartPass(const CsvRecordSet& recordSet);
+    // One pass over every record: its checks, then afterChecks (false stops
+    // the pass with HCD6000E), progress and the cancel flag. A cancelled pass
+    // forgets its errors and sets cancelled; at the end the errors across
+    // records join the collector.
+    MessageNo PassOverRecords(CsvRecordSet& recordSet, const RunContext* job,
+                              const std::function<bool(int32_t)>& afterChecks, bool& cancelled);
+    // The record's own checks, then the checks across records; the last
+    // error found goes to result. False when the pass must stop.
+    bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, MessageNo& result);
+
+    FormDefinition& definition_;
+    std::u16string fileKindCode_;
+    ErrorCollector interRecordErrors_;
+    std::map<std::string, std::vector<std::string>> firstValues_;
+    std::map<std::string, int32_t> recordCounts_;
+};
+
+}  // namespace tovrel
