@@ -47,7 +47,6 @@ set(TOVREL_PUBLIC_HEADERS
   component/Converter.h
   component/CDICsvConvXML.h
   component/WorkerCount.h
-  output/DocumentStore.h
   platform/BindStatusCallback.h
   platform/Bstr.h
   platform/CodePage932.h

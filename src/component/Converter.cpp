@@ -1,7 +1,10 @@
 #include "component/Converter.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "component/Job.h"
 #include "component/WorkerCount.h"
 #include "csv/CsvSource.h"
+#include "output/DocumentStore.h"
 #include "pipeline/RunPipeline.h"
 #include "platform/ComRuntime.h"
 #include "platform/ThreadGate.h"
@@ -158,11 +162,20 @@ RunOutcome UnexpectedOutcome(const char* method) {
     }
 }
 
-}  // namespace
+// Outcome and products of the last finished run.
+class LastRun {
+public:
+    // A copy of the detail error text; a null BSTR when it was never set.
+    HRESULT DetailText(BSTR* pVal) const;
+    void SetDetailText(const std::u16string& newVal) { detailText_ = newVal; }
 
-// ---- LastRun ----
+    DocumentStore documents;
 
-HRESULT Converter::LastRun::DetailText(BSTR* pVal) const {
+private:
+    std::optional<std::u16string> detailText_;
+};
+
+HRESULT LastRun::DetailText(BSTR* pVal) const {
     if (pVal == nullptr)
         return E_POINTER;
     *pVal = nullptr;
@@ -172,14 +185,23 @@ HRESULT Converter::LastRun::DetailText(BSTR* pVal) const {
     return *pVal != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT Converter::LastRun::SetDetailText(const std::u16string& newVal) {
-    detailText_ = newVal;
-    return S_OK;
-}
+}  // namespace
+
+struct Converter::Impl {
+    UnknownImpl refCount;
+    std::atomic<bool> cancel{false};
+    // Serialises the run bodies of this object.
+    std::mutex objectLock;
+    // Guards result: read by the short operations while a run may be in
+    // progress; a run publishes its outcome here only when its body ends.
+    mutable std::mutex resultMutex;
+    LastRun result;
+    bool lastRunCancelled = false;  // guarded by resultMutex
+};
 
 // ---- object life ----
 
-Converter::Converter() = default;
+Converter::Converter() : impl_(std::make_unique<Impl>()) {}
 Converter::~Converter() = default;
 
 HRESULT Converter::CreateInstance(CDICsvConvXML** out) {
@@ -195,11 +217,11 @@ HRESULT STDMETHODCALLTYPE Converter::QueryInterface(REFIID riid, void** ppvObjec
 }
 
 ULONG STDMETHODCALLTYPE Converter::AddRef() {
-    return refCount_.AddRefImpl();
+    return impl_->refCount.AddRefImpl();
 }
 
 ULONG STDMETHODCALLTYPE Converter::Release() {
-    const ULONG count = refCount_.ReleaseImpl();
+    const ULONG count = impl_->refCount.ReleaseImpl();
     if (count == 0)
         delete this;
     return count;
@@ -229,8 +251,8 @@ void Converter::RecordImmediateFailure(const char* method, const char* message) 
     } catch (...) {
         detail = UnexpectedDetailText();
     }
-    std::lock_guard lock(resultMutex_);
-    result_.SetDetailText(detail);
+    std::lock_guard lock(impl_->resultMutex);
+    impl_->result.SetDetailText(detail);
 }
 
 // ---- long operations ----
@@ -274,7 +296,8 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
         }
         std::unique_ptr<Job> job;
         try {
-            job = std::make_unique<Job>(static_cast<CDICsvConvXML*>(this), callback, &cancel_);
+            job =
+                std::make_unique<Job>(static_cast<CDICsvConvXML*>(this), callback, &impl_->cancel);
             job->csvFilePath = BstrText(csvFilePath);
             job->deductionType = BstrText(deductionType);
             job->version = BstrText(version);
@@ -290,7 +313,7 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
             RecordImmediateFailure(method, logmsg::kNewFailed);
             return E_FAIL;
         }
-        cancel_.store(false);
+        impl_->cancel.store(false);
         return LaunchWorker(operation, std::move(job), method);
     } catch (...) {
         RecordImmediateFailure(method, logmsg::kUnexpected);
@@ -352,7 +375,7 @@ void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Convert
         IBindStatusCallback* const callback = job->Callback();
         callback->OnStartBinding(0, nullptr);
         HRESULT hr = S_OK;
-        if (!self->cancel_.load()) {
+        if (!self->impl_->cancel.load()) {
             // The run bodies catch everything themselves; this is the last
             // guard that OnStopBinding is still sent.
             try {
@@ -365,8 +388,8 @@ void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Convert
         // request that came later changes neither the outcome nor this.
         const bool cancelled = job->IsCancelled();
         {
-            std::lock_guard lock(self->resultMutex_);
-            self->lastRunCancelled_ = cancelled;
+            std::lock_guard lock(self->impl_->resultMutex);
+            self->impl_->lastRunCancelled = cancelled;
         }
         callback->OnStopBinding(cancelled ? S_OK : hr, OLESTR(""));
     } catch (...) {
@@ -403,7 +426,7 @@ HRESULT Converter::RunBody(Operation operation, const Job& job) {
 
 HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
     static constexpr const char* kMethod = "Converter::CsvCheckToDeductionInner";
-    std::lock_guard objectLock(objectLock_);
+    std::lock_guard objectLock(impl_->objectLock);
     CollectorLock collectorLock;
     RunOutcome outcome;
     try {
@@ -444,7 +467,7 @@ HRESULT Converter::CsvConvToDeductionDataInner(const Job& job) {
 }
 
 HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* method) {
-    std::lock_guard objectLock(objectLock_);
+    std::lock_guard objectLock(impl_->objectLock);
     CollectorLock collectorLock;
     RunOutcome outcome;
     // The run builds into a store of its own, so nothing of an earlier run
@@ -514,23 +537,23 @@ HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* meth
 }
 
 bool Converter::LastRunCancelled() const {
-    std::lock_guard lock(resultMutex_);
-    return lastRunCancelled_;
+    std::lock_guard lock(impl_->resultMutex);
+    return impl_->lastRunCancelled;
 }
 
 std::vector<std::u16string> Converter::WrittenFiles() const {
-    std::lock_guard lock(resultMutex_);
-    return result_.documents.writtenFiles;
+    std::lock_guard lock(impl_->resultMutex);
+    return impl_->result.documents.writtenFiles;
 }
 
 void Converter::Publish(const std::u16string& detail, DocumentStore* documents) {
     DocumentStore previous;
     {
-        std::lock_guard lock(resultMutex_);
-        result_.SetDetailText(detail);
+        std::lock_guard lock(impl_->resultMutex);
+        impl_->result.SetDetailText(detail);
         if (documents != nullptr) {
-            previous = std::move(result_.documents);
-            result_.documents = std::move(*documents);
+            previous = std::move(impl_->result.documents);
+            impl_->result.documents = std::move(*documents);
         }
     }
     // previous (possibly large) is freed here, outside the lock.
@@ -559,8 +582,8 @@ HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXm
         }
         *pbstrCsvData = nullptr;
         *pbstrXmlData = nullptr;
-        std::lock_guard lock(resultMutex_);
-        DocumentStore& store = result_.documents;
+        std::lock_guard lock(impl_->resultMutex);
+        DocumentStore& store = impl_->result.documents;
         if (first)
             store.readPosition = 0;
         // GetNext before any GetFirst (position at the first key) or past the
@@ -574,7 +597,7 @@ HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXm
             if (found != store.documents.end())
                 document = &found->second;
         }
-        result_.SetDetailText(u"");
+        impl_->result.SetDetailText(u"");
         static const std::u16string kEmpty;
         BstrHolder csv(BstrFromText(document ? document->resultLine : kEmpty));
         BstrHolder xml(BstrFromText(document ? document->xml : kEmpty));
@@ -592,7 +615,7 @@ HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXm
 }
 
 HRESULT STDMETHODCALLTYPE Converter::SetCancel() {
-    cancel_.store(true);
+    impl_->cancel.store(true);
     return S_OK;
 }
 
@@ -603,8 +626,8 @@ HRESULT STDMETHODCALLTYPE Converter::GetError(BSTR* pbstrErrorCode) {
             RecordImmediateFailure(kMethod, logmsg::kInvalidPointer);
             return E_POINTER;
         }
-        std::lock_guard lock(resultMutex_);
-        if (FAILED(result_.DetailText(pbstrErrorCode)))
+        std::lock_guard lock(impl_->resultMutex);
+        if (FAILED(impl_->result.DetailText(pbstrErrorCode)))
             throw std::bad_alloc();
         return S_OK;
     } catch (...) {

@@ -5,39 +5,30 @@
 // The operations' contracts are those of CDICsvConvXML.h. Callers create
 // the object with CreateInstance and use it through CDICsvConvXML only;
 // the rest of this class is the object's inside.
+//
+// Threads: the interface's operations may be called from any thread, also
+// while a run is in progress and from inside the run's callbacks; the run
+// bodies of one object follow each other. The callback a long operation
+// receives is AddRef'ed by the job and released when its run has ended.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "component/CDICsvConvXML.h"
-#include "output/DocumentStore.h"
+// Not needed here: a host implements its callback's reference count with
+// it, and has always had it with the facade.
 #include "platform/UnknownImpl.h"
 
 namespace tovrel {
 
+class DocumentStore;
 class Job;
 class RunPipeline;
 
 class Converter : public DispatchImpl<CDICsvConvXML, IID_CDICsvConvXML> {
 public:
-    // Outcome and products of the last finished run.
-    class LastRun {
-    public:
-        // A copy of the detail error text; a null BSTR when it was never set.
-        HRESULT DetailText(BSTR* pVal) const;
-        HRESULT SetDetailText(const std::u16string& newVal);
-
-        DocumentStore documents;
-
-    private:
-        std::optional<std::u16string> detailText_;
-    };
-
     // S_OK: *out is a new object with reference count 1, which the caller
     // owns and Releases; it has no documents and a null detail error text.
     // E_POINTER when out is null; E_OUTOFMEMORY (*out null) when there is
@@ -89,10 +80,15 @@ protected:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // The pipeline object of one run.
+    // The pipeline object of one run. Virtual so that a test can end a run
+    // through an exception.
     virtual std::unique_ptr<RunPipeline> CreateManager();
 
 private:
+    // The reference count, the cancel flag, the locks and the last run's
+    // outcome.
+    struct Impl;
+
     enum class Operation { kCheck, kConvFile, kConvData };
 
     // Fills a job and starts its worker; the immediate result of a long
@@ -120,15 +116,7 @@ private:
     void RecordImmediateFailure(const char* method, const char* message);
     HRESULT HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXmlData);
 
-    UnknownImpl refCount_;
-    std::atomic<bool> cancel_{false};
-    // Serialises the run bodies of this object.
-    std::mutex objectLock_;
-    // Guards result_: read by the short operations while a run may be in
-    // progress; a run publishes its outcome here only when its body ends.
-    mutable std::mutex resultMutex_;
-    LastRun result_;
-    bool lastRunCancelled_ = false;  // guarded by resultMutex_
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace tovrel

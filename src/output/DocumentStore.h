@@ -1,8 +1,8 @@
 // The documents a conversion run produces: keys in production order, the
 // documents by key, the working state of grouped documents, the files the
 // run wrote, and the read position of GetFirst/GetNext.
-// Installed with the public headers only because the facade's class holds
-// one: callers reach the documents through GetFirst and GetNext.
+// Plain data: whoever holds a store serialises its use (a run builds into
+// its own; the facade guards the published one).
 #pragma once
 
 #include <compare>
