@@ -332,17 +332,7 @@ HRESULT Converter::LaunchWorker(Operation operation, std::unique_ptr<Job> job, c
         // with it.
         std::thread thread([operation, gate, self = this, owned = std::move(job)]() mutable {
             gate->Wait();
-            switch (operation) {
-                case Operation::kCheck:
-                    WorkerCheck(std::move(owned), self);
-                    break;
-                case Operation::kConvFile:
-                    WorkerConvFile(std::move(owned), self);
-                    break;
-                case Operation::kConvData:
-                    WorkerConvData(std::move(owned), self);
-                    break;
-            }
+            RunWorker(operation, std::move(owned), self);
         });
         raw->threadId = thread.get_id();
         raw->thread = std::move(thread);
@@ -354,18 +344,6 @@ HRESULT Converter::LaunchWorker(Operation operation, std::unique_ptr<Job> job, c
     }
     gate->Open();  // resume
     return S_OK;
-}
-
-void Converter::WorkerCheck(std::unique_ptr<Job> job, Converter* self) {
-    RunWorker(Operation::kCheck, std::move(job), self);
-}
-
-void Converter::WorkerConvFile(std::unique_ptr<Job> job, Converter* self) {
-    RunWorker(Operation::kConvFile, std::move(job), self);
-}
-
-void Converter::WorkerConvData(std::unique_ptr<Job> job, Converter* self) {
-    RunWorker(Operation::kConvData, std::move(job), self);
 }
 
 void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Converter* self) {
@@ -417,9 +395,9 @@ HRESULT Converter::RunBody(Operation operation, const Job& job) {
         case Operation::kCheck:
             return CsvCheckToDeductionInner(job);
         case Operation::kConvFile:
-            return CsvConvToDeductionInner(job);
+            return RunConversion(job, true, "Converter::CsvConvToDeductionInner");
         case Operation::kConvData:
-            return CsvConvToDeductionDataInner(job);
+            return RunConversion(job, false, "Converter::CsvConvToDeductionDataInner");
     }
     return E_FAIL;
 }
@@ -456,14 +434,6 @@ HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
     ErrorCollector::ReleaseInstance();
     Publish(outcome.detail, nullptr);  // a check leaves the documents as they are
     return outcome.hr;
-}
-
-HRESULT Converter::CsvConvToDeductionInner(const Job& job) {
-    return RunConversion(job, true, "Converter::CsvConvToDeductionInner");
-}
-
-HRESULT Converter::CsvConvToDeductionDataInner(const Job& job) {
-    return RunConversion(job, false, "Converter::CsvConvToDeductionDataInner");
 }
 
 HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* method) {

@@ -99,15 +99,10 @@ private:
                      BSTR outputFolderPath);
     HRESULT LaunchWorker(Operation operation, std::unique_ptr<Job> job, const char* method);
 
-    static void WorkerCheck(std::unique_ptr<Job> job, Converter* self);
-    static void WorkerConvFile(std::unique_ptr<Job> job, Converter* self);
-    static void WorkerConvData(std::unique_ptr<Job> job, Converter* self);
     static void RunWorker(Operation operation, std::unique_ptr<Job> job, Converter* self);
 
     HRESULT RunBody(Operation operation, const Job& job);
     HRESULT CsvCheckToDeductionInner(const Job& job);
-    HRESULT CsvConvToDeductionInner(const Job& job);
-    HRESULT CsvConvToDeductionDataInner(const Job& job);
     HRESULT RunConversion(const Job& job, bool fromFile, const char* method);
     void Publish(const std::u16string& detail, DocumentStore* documents);
 

@@ -2,6 +2,11 @@
 // references to the component object and the callback, and the way into
 // the component's cancel flag. The layers below see it as their run context
 // (cancellation and progress).
+//
+// Filled on the caller's thread, then owned and used by the worker thread;
+// IsCancelled and EndCancellation may be called from any thread. The
+// cancel flag is the component object's, which the job's own reference
+// keeps alive as long as the job.
 #pragma once
 
 #include <atomic>

@@ -12,6 +12,8 @@
 // in exactly that race). So Leave hands the worker's thread over, and
 // WaitUntilNone returns only after every handed-over thread has ended
 // (joined).
+//
+// Any thread may call every function.
 #pragma once
 
 #include <chrono>

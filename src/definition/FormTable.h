@@ -2,6 +2,7 @@
 // the caller passes and what column 1 of every record holds; the form code
 // names the definition files; the grouping flag says that column 2 of a
 // record holds a grouping code.
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <span>

@@ -2,6 +2,7 @@
 // code, per certificate kind (column 1 of the record). A run of columns
 // forms a group: a difference anywhere in it is reported once, at the
 // group's first column.
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <span>

@@ -27,6 +27,10 @@ enum class NodeChecks : int {
     kBuilt = 1,
 };
 
+// A tree is read, checked and written by one run at a time. The record set
+// given to CreateNode and Initialize is not owned and must outlive the node
+// (the checks read it); the cursor and the record views of the other
+// operations need live only for the call.
 class DefinitionNode {
 public:
     DefinitionNode() = default;
@@ -95,7 +99,7 @@ protected:
     Placement Place(std::unique_ptr<DefinitionNode>& node, int depth);
 
     std::unique_ptr<CheckList> validator_;
-    const CsvRecordSet* records_ = nullptr;
+    const CsvRecordSet* records_ = nullptr;  // not owned; see the class comment
     std::vector<std::unique_ptr<DefinitionNode>> children_;
     int32_t column_ = -1;
     std::u16string id_;

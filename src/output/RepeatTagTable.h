@@ -1,5 +1,6 @@
 // Certificate kind and form version -> the open tag of the block that a
 // later record of a grouped document adds (kinds "001" to "003").
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <string_view>

@@ -12,6 +12,8 @@
 
 namespace tovrel {
 
+// As every node, used by one run at a time; stores and record views passed
+// in need live only for the call.
 class ReportNode : public DefinitionNode {
 public:
     void SetReportInfo(const std::u16string& reportId, const std::u16string& reportVR);
@@ -77,7 +79,7 @@ private:
     std::u16string version_;
     // Derived once from the run's kind and version and the report id.
     std::u16string stylesheet_;
-    const std::u16string_view* repeatTag_ = nullptr;
+    const std::u16string_view* repeatTag_ = nullptr;  // into RepeatTagTable's constant rows
     std::u16string closingTag_;
     std::u16string recordText_;  // one top-level element of the record being written
 };

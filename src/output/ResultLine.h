@@ -3,6 +3,7 @@
 // doubled; the last names the document's XML file. Also the name of the
 // result list itself. The writer builds lines here; the pipeline and the
 // tool read the file name back out of them here.
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <cstddef>

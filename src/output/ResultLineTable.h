@@ -1,5 +1,6 @@
 // Per certificate kind (column 1 of a record): the certificate's name and
 // the columns that fill the result line and the producer name.
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <string_view>

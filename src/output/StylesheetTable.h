@@ -1,4 +1,5 @@
 // Certificate kind -> stylesheet of the documents of that kind.
+// Constant data and pure functions: any thread may use them.
 #pragma once
 
 #include <string>

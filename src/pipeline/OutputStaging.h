@@ -5,6 +5,8 @@
 // leaves every file it would have replaced as it was. Temporary files are
 // created exclusively and never through a link; a link under a target
 // name is replaced by the moved file, never followed.
+//
+// One run at a time: the thread of the run that writes the files.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 // many: every reader checks a share of the documents, nothing is recorded
 // while they run, and the first document (in the given order) that fails is
 // parsed once more on the calling thread to record and log the failure.
+// One run at a time: the calling thread holds the run's collector.
 #pragma once
 
 #include <cstddef>
