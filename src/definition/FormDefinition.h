@@ -1,6 +1,7 @@
 // The run's two definition trees (validation, template), read from the two
 // definition files. One run at a time; the trees it hands out live as long
-// as this object.
+// as this object. The record set given to Load is not owned: the nodes'
+// checks read it, so it must outlive this object.
 #pragma once
 
 #include <cstdint>

@@ -87,7 +87,6 @@ bool DefinitionNode::Initialize(DomCursor* cursor, const CsvRecordSet* records, 
             TOVREL_UNEXPECTED("DefinitionNode::Initialize");
             return false;
         }
-        records_ = records;
         id_ = cursor->GetAttribute(u"id");
         parent_ = cursor->GetAttribute(u"parent");
         value_ = cursor->GetAttribute(u"value");

@@ -99,7 +99,6 @@ protected:
     Placement Place(std::unique_ptr<DefinitionNode>& node, int depth);
 
     std::unique_ptr<CheckList> validator_;
-    const CsvRecordSet* records_ = nullptr;  // not owned; see the class comment
     std::vector<std::unique_ptr<DefinitionNode>> children_;
     int32_t column_ = -1;
     std::u16string id_;

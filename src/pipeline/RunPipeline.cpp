@@ -244,6 +244,7 @@ bool RunPipeline::CheckNames(const char16_t* softwareName, const char16_t* produ
 
 bool RunPipeline::CreateRunObjects() {
     try {
+        pass_.reset();  // it refers to the definition about to be replaced
         recordSet_ = std::make_unique<CsvRecordSet>();
         definition_ = std::make_unique<FormDefinition>();
         pass_ = std::make_unique<RecordPass>(*definition_);
