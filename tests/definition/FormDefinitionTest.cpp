@@ -123,7 +123,7 @@ TEST_F(FormDefinitionTest, WithoutColumnNumEveryRecordHasTheWrongColumnCount) {
     EXPECT_EQ(TakeDetail(), "00001-000-HCD6029E");
 }
 
-TEST_F(FormDefinitionTest, GetReportVRReadsOnlyTheReportElement) {
+TEST_F(FormDefinitionTest, ReadHeaderReadsOnlyTheReportElement) {
     FormDefinition definition;
     std::u16string vr, id;
     definition.Parser().Initialize();

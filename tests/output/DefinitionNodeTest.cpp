@@ -253,7 +253,7 @@ private:
     int& calls_;
 };
 
-TEST(DefinitionNodeTest, ValidateCsvGivesLastFailureAndStopsAtUnexpected) {
+TEST(DefinitionNodeTest, CheckRecordGivesLastFailureAndStopsAtUnexpected) {
     struct Case {
         std::vector<int32_t> results;
         int32_t expected;

@@ -43,7 +43,7 @@ protected:
     void TearDown() override { ResetCollector(); }
 
 protected:
-    // Loads the fixture of the form, reads the lines and runs ValidateCsv.
+    // Loads the fixture of the form, reads the lines and checks every record.
     MessageNo Check(const std::string& form, const std::string& kind,
                     const std::vector<std::string>& lines, const RunContext* job = nullptr) {
         EXPECT_TRUE(run.LoadFixture(form));
