@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds the example consumer
 # against that tree alone, once through find_package(Tovrel) and once through
-# pkg-config, then runs both on a bundled sample. Also checks that the
-# README shows the consumer's files as they are.
+# pkg-config, then once more from the source tree in a host project that adds
+# it with add_subdirectory, and runs each on a bundled sample. Also checks
+# that the README shows the consumer's files as they are.
 #
 #   package-test.sh BUILD_DIR SOURCE_DIR CXX LIBDIR "EXTRA_FLAGS"
 set -euo pipefail
@@ -113,3 +114,22 @@ pc_flags=$(pkg-config --cflags --libs tovrel) || fail "pkg-config does not know 
   "$source/examples/consumer/consumer.cpp" -o "$tmp/pc-consumer" $pc_flags ||
   fail "the consumer does not build with: pkg-config --cflags --libs tovrel = $pc_flags"
 check_consumer "$tmp/pc-consumer"
+
+# add_subdirectory(<source> tovrel) in a host project: the host builds the
+# library and links Tovrel::tovrel, and gets neither the tool nor the tests.
+host=$tmp/host
+cmake -S "$source/tests/package/subdirectory" -B "$host" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=Release -DTOVREL_SOURCE="$source" \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror $extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$tmp/host-configure.log" || {
+  cat "$tmp/host-configure.log" >&2
+  fail "the host project that adds the source tree does not configure"
+}
+cmake --build "$host" -j"${TOVREL_PACKAGE_JOBS:-4}" >"$tmp/host-build.log" 2>&1 || {
+  cat "$tmp/host-build.log" >&2
+  fail "the host project that adds the source tree does not build"
+}
+if [ -e "$host/tovrel/tests" ] || [ -e "$host/tovrel/cli" ]; then
+  fail "add_subdirectory brought the component's tool or tests into the host's build"
+fi
+check_consumer "$host/tovrel-consumer"
