@@ -180,7 +180,7 @@ void BM_ValidateAllRecords(benchmark::State& state) {
     for (auto _ : state) {
         for (int r = 0; r < kRecords; ++r) {
             for (const auto& validator : w.validators) {
-                failures += validator->CheckRecord(w.records.get(), r) != 0;
+                failures += validator->CheckRecord(w.records.get(), r) != tovrel::kNoError;
             }
         }
     }

@@ -9,7 +9,7 @@ namespace tovrel {
 namespace {
 
 constexpr CheckSetEntry Entry(const char16_t* keyword, const char16_t* value, const char16_t* max,
-                              int32_t messageNo) {
+                              MessageNo messageNo) {
     return CheckSetEntry{-1, keyword, value, u"", max, -1, u"", u"", u"", u"", messageNo};
 }
 

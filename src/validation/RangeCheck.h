@@ -12,14 +12,13 @@ namespace tovrel {
 
 class RangeCheck : public CheckItem {
 public:
-    RangeCheck(int32_t column, int32_t messageNo, const std::u16string& min,
+    RangeCheck(int32_t column, MessageNo messageNo, const std::u16string& min,
                const std::u16string& max);
-    ~RangeCheck() override;
 
-    int32_t TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
 
 private:
-    int32_t RangeTest(const std::string& cell);
+    [[nodiscard]] MessageNo RangeTest(const std::string& cell);
 
     std::string min_;
     std::string max_;
