@@ -43,13 +43,13 @@ std::unique_ptr<ReportNode> BuildTemplate(const std::string& reportId, const std
     report->SetReportInfo(tovrel::Utf8::ToUtf16(reportId), u"1.0");
     tovrel::DomCursor dom;
     dom.Initialize();
-    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
-        dom.MoveToFirstChild() == 0) {
+    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
+        dom.MoveToFirstChild()) {
         do {
             auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
             if (node)
                 report->PlaceInTemplate(node, 0);
-        } while (dom.MoveToNextSibling() == 0);
+        } while (dom.MoveToNextSibling());
     }
     dom.Terminate();
     return report;

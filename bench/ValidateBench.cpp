@@ -150,14 +150,14 @@ struct Workload {
         xml += "</report></definition>";
         tovrel::DomCursor dom;
         dom.Initialize();
-        if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
-            dom.MoveToFirstChild() == 0) {
+        if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
+            dom.MoveToFirstChild()) {
             int column = 0;
             do {
                 auto validator = std::make_unique<CheckList>();
                 validator->Initialize(column++, dom, records.get());
                 validators.push_back(std::move(validator));
-            } while (dom.MoveToNextSibling() == 0);
+            } while (dom.MoveToNextSibling());
         }
         dom.Terminate();
     }

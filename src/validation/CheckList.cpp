@@ -112,7 +112,7 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
-        if (cursor.MoveToFirstChild() != 0)
+        if (!cursor.MoveToFirstChild())
             return true;
         bool result = true;
         do {
@@ -131,8 +131,8 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
                 break;
             }
             items_.push_back(std::move(item));
-        } while (cursor.MoveToNextSibling() == 0);
-        if (cursor.MoveToParent() != 0) {
+        } while (cursor.MoveToNextSibling());
+        if (!cursor.MoveToParent()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
@@ -145,7 +145,7 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
 bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records) {
     constexpr const char* kMethod = "CheckList::SetUpOuter";
     try {
-        if (cursor.MoveToFirstChild() != 0)
+        if (!cursor.MoveToFirstChild())
             return true;
         do {
             if (cursor.GetNodeName() != u"outer")
@@ -160,8 +160,8 @@ bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSe
                 return false;
             attributes.SetUp(*outer, records);
             item.AddOuter(std::move(outer));
-        } while (cursor.MoveToNextSibling() == 0);
-        if (cursor.MoveToParent() != 0) {
+        } while (cursor.MoveToNextSibling());
+        if (!cursor.MoveToParent()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
