@@ -6,9 +6,10 @@
 
 namespace tovrel {
 
-class Environment {
-public:
-    static std::optional<std::string> Get(const std::string& name);
-};
+namespace Environment {
+
+std::optional<std::string> Get(const std::string& name);
+
+}  // namespace Environment
 
 }  // namespace tovrel

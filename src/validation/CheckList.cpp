@@ -82,7 +82,7 @@ bool CheckList::Initialize(CheckSet set) {
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
-        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(set);
+        const std::span<const CheckSetEntry> entries = EntriesOf(set);
         if (entries.empty()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;

@@ -60,7 +60,7 @@ constexpr std::array kOutputFolderSet{
 
 }  // namespace
 
-std::span<const CheckSetEntry> CheckSetEntry::OfSet(CheckSet set) {
+std::span<const CheckSetEntry> EntriesOf(CheckSet set) {
     switch (set) {
         case CheckSet::kCsvPath:
             return kCsvPathSet;

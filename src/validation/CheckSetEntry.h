@@ -35,10 +35,10 @@ struct CheckSetEntry {
     const char16_t* secondMin;
     const char16_t* secondMax;
     MessageNo messageNo;  // for the first item; the second gets kNoError
-
-    // The entries of a set, in order; empty for a number that names no set
-    // (5, 7 and everything outside 1 to 11).
-    static std::span<const CheckSetEntry> OfSet(CheckSet set);
 };
+
+// The entries of a set, in order; empty for a number that names no set
+// (5, 7 and everything outside 1 to 11). Constant: any thread may read them.
+std::span<const CheckSetEntry> EntriesOf(CheckSet set);
 
 }  // namespace tovrel

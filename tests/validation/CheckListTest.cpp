@@ -67,7 +67,7 @@ TEST(CheckListTest, BuiltInSetsHoldTheirEntriesInOrder) {
         {CheckSet::kOutputFolder, {{u"existPath", HCD6016E}, {u"existPath", HCD6018E}}},
     };
     for (const Case& c : cases) {
-        const auto entries = CheckSetEntry::OfSet(c.set);
+        const auto entries = EntriesOf(c.set);
         ASSERT_EQ(entries.size(), c.entries.size()) << static_cast<int>(c.set);
         CheckList validator;
         ASSERT_TRUE(validator.Initialize(c.set));
