@@ -41,7 +41,7 @@ std::string LocalTimeText(const char* datePicture, const char* timePicture, bool
 std::u16string CreationDay(const std::u16string& stamp) {
     if (stamp.size() < 6) {
         TOVREL_LOG("CreationDay", logmsg::kUnexpected);
-        throw -1;
+        throw RunFailure();
     }
     std::u16string day = stamp.substr(0, 4);
     day += u'-';
@@ -54,7 +54,7 @@ std::u16string CreationDay(const std::u16string& stamp) {
 std::u16string NewDocumentId(const std::u16string& prefix, const std::u16string& stamp) {
     if (stamp.size() < 2) {
         TOVREL_LOG("NewDocumentId", logmsg::kUnexpected);
-        throw -1;
+        throw RunFailure();
     }
     const std::u16string key = prefix + stamp.substr(2, 14);
     IdState& state = IdentifierState();
