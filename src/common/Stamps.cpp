@@ -5,15 +5,18 @@
 #include "common/DebugLog.h"
 #include "common/LogMessages.h"
 #include "platform/LocalTime.h"
+#include "platform/Mutex.h"
 
 namespace tovrel {
 
 namespace {
 
-// The last key and its counter of NewDocumentId, for the life of the process.
+// The last key and its counter of NewDocumentId, for the life of the
+// process; runs on several threads share them.
 struct IdState {
-    std::u16string lastKey;
-    int counter = 0;
+    Mutex mutex;
+    std::u16string lastKey TOVREL_GUARDED_BY(mutex);
+    int counter TOVREL_GUARDED_BY(mutex) = 0;
 };
 
 IdState& IdentifierState() {
@@ -58,6 +61,7 @@ std::u16string NewDocumentId(const std::u16string& prefix, const std::u16string&
     }
     const std::u16string key = prefix + stamp.substr(2, 14);
     IdState& state = IdentifierState();
+    MutexLock lock(state.mutex);
     if (state.lastKey.empty() || state.lastKey != key) {
         state.lastKey = key;
         state.counter = 1;

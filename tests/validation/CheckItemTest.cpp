@@ -62,7 +62,8 @@ TEST(CheckItemTest, CreateItemMakesTheKindOfEachKeyword) {
     for (const Case& c : cases) {
         const std::unique_ptr<CheckItem> item = Create(c.keyword, 4, HCD6034E);
         ASSERT_NE(item, nullptr) << test::Narrow(c.keyword);
-        EXPECT_EQ(typeid(*item), c.type) << test::Narrow(c.keyword);
+        const CheckItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << test::Narrow(c.keyword);
         EXPECT_EQ(item->Column(), 4);
         EXPECT_EQ(item->ConfiguredMessage(), HCD6034E);
     }

@@ -194,8 +194,9 @@ TEST_F(DefinitionValidatorTest, AttributesReachTheItem) {
     EXPECT_EQ(first.CheckColumns2(), (std::vector<int32_t>{4}));
     EXPECT_EQ(first.ErrPos(), (std::vector<int32_t>{6, 7}));
     EXPECT_TRUE(first.ErrSet());
-    EXPECT_EQ(typeid(v.Item(1)), typeid(LengthCheck));
-    EXPECT_EQ(v.Item(1).ConfiguredMessage(), 0);  // a code outside the table
+    const CheckItem& second = v.Item(1);
+    EXPECT_EQ(typeid(second), typeid(LengthCheck));
+    EXPECT_EQ(second.ConfiguredMessage(), kNoError);  // a code outside the table
     EXPECT_EQ(Errors(), "");
 }
 
