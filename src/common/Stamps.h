@@ -1,5 +1,6 @@
 // The local time texts that a run stamps its documents and result list with,
-// and the documents' identifiers.
+// and the documents' identifiers. Any thread may call these: the
+// identifier counter has a lock of its own.
 #pragma once
 
 #include <string>

@@ -7,6 +7,8 @@
 
 namespace tovrel {
 
+// Any thread may append; callers that need whole records serialise
+// themselves (the debug log does).
 namespace AppendOnlyFile {
 
 // Appends bytes to the file at path (an 8-bit text in the ANSI code

@@ -10,6 +10,7 @@
 
 namespace tovrel {
 
+// Pure conversions: any thread may call them.
 namespace CodePage932 {
 
 // An invalid or unmapped byte sequence (a lone lead byte included)

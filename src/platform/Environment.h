@@ -6,6 +6,7 @@
 
 namespace tovrel {
 
+// Any thread may read the environment; nothing here changes it.
 namespace Environment {
 
 std::optional<std::string> Get(const std::string& name);

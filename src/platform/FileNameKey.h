@@ -7,6 +7,7 @@
 
 namespace tovrel {
 
+// A pure function: any thread may call it.
 namespace FileNameKey {
 
 // Two names name the same file in one folder exactly when their keys

@@ -21,6 +21,8 @@ struct NamedFile {
     std::unique_ptr<FileHandle> file;
 };
 
+// Any thread may call these; the backend is replaced only while no run
+// is in progress.
 namespace FileSystem {
 
 #ifdef _WIN32

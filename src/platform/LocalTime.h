@@ -19,6 +19,8 @@ struct LocalDateTime {
 
 class Clock;
 
+// Any thread may call these; the clock is replaced only while no run is
+// in progress.
 namespace LocalTime {
 
 // The time of the current clock (the system's unless replaced).

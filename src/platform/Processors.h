@@ -5,6 +5,7 @@
 
 namespace tovrel {
 
+// Any thread may ask.
 namespace Processors {
 
 // The number of processors the process is allowed to use (its affinity,

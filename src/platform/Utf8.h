@@ -7,6 +7,7 @@
 
 namespace tovrel {
 
+// Pure conversions: any thread may call them.
 namespace Utf8 {
 
 // Lone surrogates become U+FFFD.

@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Pure functions: any thread may call them.
 namespace CellNumber {
 
 // Leading white space, an optional sign, decimal digits up to the first

@@ -7,6 +7,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class CharSetCheck : public CheckItem {
 public:
     CharSetCheck(int32_t column, MessageNo messageNo, const std::u16string& value);

@@ -9,6 +9,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ContainCheck : public CheckItem {
 public:
     ContainCheck(int32_t column, MessageNo messageNo, const std::u16string& value);

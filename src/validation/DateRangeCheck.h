@@ -11,6 +11,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class DateRangeCheck : public CheckItem {
 public:
     DateRangeCheck(int32_t column, MessageNo messageNo, const std::u16string& value);

@@ -11,6 +11,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class DuplicateCheck : public CheckItem {
 public:
     DuplicateCheck(int32_t column, MessageNo messageNo, const std::u16string& value);

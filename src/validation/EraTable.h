@@ -13,6 +13,7 @@ struct EraRow {
     const char* lastDay;   // inclusive; "9999/99/99" is an open end
 };
 
+// A constant table: any thread may call these.
 namespace EraTable {
 
 inline constexpr int kRowCount = 6;

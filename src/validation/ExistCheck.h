@@ -5,6 +5,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistCheck : public CheckItem {
 public:
     ExistCheck(int32_t column, MessageNo messageNo);

@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistDateCheck : public CheckItem {
 public:
     ExistDateCheck(int32_t column, MessageNo messageNo, const std::u16string& value);

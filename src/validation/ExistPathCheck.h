@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistPathCheck : public CheckItem {
 public:
     static constexpr int kFallbackNames = 1000;

@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExtensionCheck : public CheckItem {
 public:
     // Longest extension, dot included, that the path splitting keeps; a

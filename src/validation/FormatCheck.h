@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class FormatCheck : public CheckItem {
 public:
     static constexpr size_t kCorporateNumberLength = 13;

@@ -8,6 +8,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class KlvStringCheck : public CheckItem {
 public:
     KlvStringCheck(int32_t column, MessageNo messageNo);

@@ -10,6 +10,7 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class RangeCheck : public CheckItem {
 public:
     RangeCheck(int32_t column, MessageNo messageNo, const std::u16string& min,

@@ -12,6 +12,7 @@ XERCES_CPP_NAMESPACE_END
 
 namespace tovrel {
 
+// Any thread may call it.
 namespace XercesParseLog {
 
 // The part after the message itself is limited to this many units.
