@@ -196,16 +196,6 @@ void XercesSecurity::TerminateLibrary() {
     XMLPlatformUtils::Terminate();
 }
 
-void XercesSecurity::EndUses(int& uses) {
-    for (; uses > 0; --uses) {
-        try {
-            TerminateLibrary();
-        } catch (...) {
-            // Keep the count paired even when the library complains.
-        }
-    }
-}
-
 std::unique_ptr<XercesDOMParser> XercesSecurity::CreateDomParser() {
     auto parser = std::make_unique<BoundedDomParser>();
     parser->setLoadExternalDTD(false);

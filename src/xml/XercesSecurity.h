@@ -40,8 +40,6 @@ inline constexpr int kMaxElementDepth = kMaxNesting;
 // std::runtime_error, since the library cannot be used or cleared then.
 void InitializeLibrary();
 void TerminateLibrary();
-// Ends every use counted in uses (each Initialize of a wrapper counts one).
-void EndUses(int& uses);
 
 // A DOM parser without external DTDs, external entities or schemas,
 // with the entity and nesting limits above; a file over a limit fails

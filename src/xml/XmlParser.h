@@ -24,7 +24,16 @@ public:
         ++uses_;
     }
     // Ends every counted use; the wrapper's parsers must be gone by then.
-    void EndUses() { XercesSecurity::EndUses(uses_); }
+    // Never throws: a use the library complains about still counts as ended.
+    void EndUses() {
+        for (; uses_ > 0; --uses_) {
+            try {
+                XercesSecurity::TerminateLibrary();
+            } catch (...) {
+                // Keep the count paired even when the library complains.
+            }
+        }
+    }
 
 private:
     int uses_ = 0;
