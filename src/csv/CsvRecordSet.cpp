@@ -8,6 +8,7 @@
 #include "common/RunContext.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
+#include "platform/CodePage932.h"
 
 namespace tovrel {
 
@@ -76,6 +77,11 @@ std::string_view Trimmed(std::string_view value) {
 }
 
 }  // namespace
+
+void CsvRecordSet::SetRun(const std::u16string& kindCode, int columnCount) {
+    kindCode_ = CodePage932::ToAnsi(kindCode);
+    columnCount_ = columnCount;
+}
 
 bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& kindCode,
                             int columnCount, const RunContext* job) {

@@ -51,7 +51,15 @@ public:
     [[nodiscard]] bool ColumnTerm(std::string& value, std::vector<std::string>& record,
                                   bool endOfRecord);
 
+protected:
+    // What every record of this run must have: the kind code in column 1
+    // (code page 932) and the number of columns.
+    std::string kindCode_;
+    int columnCount_ = 0;
+
 private:
+    // Sets both from the arguments of a read.
+    void SetRun(const std::u16string& kindCode, int columnCount);
     // ColumnTerm on a value that may still lie in the text being parsed.
     bool TermValue(std::string_view value, std::vector<std::string>& record, bool endOfRecord);
     // Stores a checked record of more than one column.

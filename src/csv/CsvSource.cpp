@@ -238,11 +238,6 @@ std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataS
     }
 }
 
-void CsvSource::SetRun(const std::u16string& kindCode, int columnCount) {
-    kindCode_ = CodePage932::ToAnsi(kindCode);
-    columnCount_ = columnCount;
-}
-
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
     if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records_.size())
         return nullptr;

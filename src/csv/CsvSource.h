@@ -35,9 +35,6 @@ protected:
     // Only a record set, which parses the text, is made.
     CsvSource() = default;
 
-    // Sets the kind code (compared with column 1) and the column count the
-    // records of this run must have.
-    void SetRun(const std::u16string& kindCode, int columnCount);
     // The whole file as NUL-terminated text; null, with the reason recorded,
     // when it cannot be read, is over kMaxFileSize bytes or holds a NUL.
     std::unique_ptr<char[]> ReadFileText(const std::u16string& path);
@@ -48,8 +45,6 @@ protected:
     std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
 
     std::vector<std::vector<std::string>> records_;
-    std::string kindCode_;
-    int columnCount_ = 0;
 };
 
 }  // namespace tovrel
