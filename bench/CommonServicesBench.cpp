@@ -11,7 +11,7 @@
 
 namespace {
 
-using tovrel::CodePage932;
+namespace CodePage932 = tovrel::CodePage932;
 using tovrel::TrimAnsiView;
 
 constexpr size_t kLargestCsv = 19922944;

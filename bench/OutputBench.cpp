@@ -43,15 +43,15 @@ std::unique_ptr<ReportNode> BuildTemplate(const std::string& reportId, const std
     report->SetReportInfo(tovrel::Utf8::ToUtf16(reportId), u"1.0");
     tovrel::DomCursor dom;
     dom.Initialize();
-    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
-        dom.MoveToFirstChild() == 0) {
+    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
+        dom.MoveToFirstChild()) {
         do {
             auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
             // The benchmark's own items all have a parent; one that does
             // not is left out, as a definition load would refuse it.
             if (node && !report->PlaceInTemplate(node))
                 continue;
-        } while (dom.MoveToNextSibling() == 0);
+        } while (dom.MoveToNextSibling());
     }
     dom.Terminate();
     return report;

@@ -150,14 +150,14 @@ struct Workload {
         xml += "</report></definition>";
         tovrel::DomCursor dom;
         dom.Initialize();
-        if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
-            dom.MoveToFirstChild() == 0) {
+        if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
+            dom.MoveToFirstChild()) {
             int column = 0;
             do {
                 auto validator = std::make_unique<CheckList>();
                 validator->Initialize(column++, dom, records.get());
                 validators.push_back(std::move(validator));
-            } while (dom.MoveToNextSibling() == 0);
+            } while (dom.MoveToNextSibling());
         }
         dom.Terminate();
     }
@@ -180,7 +180,7 @@ void BM_ValidateAllRecords(benchmark::State& state) {
     for (auto _ : state) {
         for (int r = 0; r < kRecords; ++r) {
             for (const auto& validator : w.validators) {
-                failures += validator->CheckRecord(w.records.get(), r) != 0;
+                failures += validator->CheckRecord(w.records.get(), r) != tovrel::kNoError;
             }
         }
     }

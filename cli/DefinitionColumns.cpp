@@ -74,11 +74,11 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
     try {
         const std::string bytes = ReadDefinitionBytes(path);
         if (!bytes.empty() && dom.Initialize()) {
-            if (dom.Parse(bytes.c_str(), kSystemId, kEncoding) && dom.MoveToFirstChild() == 0) {
+            if (dom.Parse(bytes.c_str(), kSystemId, kEncoding) && dom.MoveToFirstChild()) {
                 do {
                     if (dom.GetNodeName() == u"report")
                         result.ReadItems(dom);
-                } while (dom.MoveToNextSibling() == 0);
+                } while (dom.MoveToNextSibling());
             }
             dom.Terminate();
         }
@@ -92,7 +92,7 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
 
 // The items under the report element at the cursor, and their checks.
 void DefinitionColumns::ReadItems(DomCursor& dom) {
-    if (dom.MoveToFirstChild() != 0)
+    if (!dom.MoveToFirstChild())
         return;
     do {
         if (dom.GetNodeName() != u"item")
@@ -103,7 +103,7 @@ void DefinitionColumns::ReadItems(DomCursor& dom) {
         const std::u16string id = dom.GetAttribute(u"id");
         if (column >= 1 && !id.empty())
             names_.emplace(column, Utf8::FromUtf16(id));
-        if (!dom.HasChildNodes() || dom.MoveToFirstChild() != 0)
+        if (!dom.HasChildNodes() || !dom.MoveToFirstChild())
             continue;
         do {
             if (dom.GetNodeName() != u"valid")
@@ -111,18 +111,18 @@ void DefinitionColumns::ReadItems(DomCursor& dom) {
             std::set<long> together = own;
             AddCheckColumns(dom, together);
             // A precondition's columns decide whether the check applies.
-            if (dom.HasChildNodes() && dom.MoveToFirstChild() == 0) {
+            if (dom.HasChildNodes() && dom.MoveToFirstChild()) {
                 do {
                     if (dom.GetNodeName() == u"outer")
                         AddCheckColumns(dom, together);
-                } while (dom.MoveToNextSibling() == 0);
+                } while (dom.MoveToNextSibling());
                 dom.MoveToParent();
             }
             if (together.size() > 1)
                 AddCheck(together);
-        } while (dom.MoveToNextSibling() == 0);
+        } while (dom.MoveToNextSibling());
         dom.MoveToParent();
-    } while (dom.MoveToNextSibling() == 0);
+    } while (dom.MoveToNextSibling());
     dom.MoveToParent();
 }
 

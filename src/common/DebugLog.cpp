@@ -2,13 +2,13 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/AppendOnlyFile.h"
 #include "platform/CodePage932.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
+#include "platform/Mutex.h"
 #include "platform/Utf8.h"
 
 namespace tovrel {
@@ -22,9 +22,9 @@ constexpr const char* kFileNamePicture = "'_QLV_TOVREL_'yyyyMMdd'.log'";
 struct LogState {
     // Serialises the writers, so that records of different threads never
     // interleave, and guards path.
-    std::mutex mutex;
+    Mutex mutex;
     std::atomic<bool> enabled{false};  // read without the lock
-    std::string path;                  // guarded by mutex
+    std::string path TOVREL_GUARDED_BY(mutex);
 };
 
 LogState& State() {
@@ -82,7 +82,7 @@ void WriteRecord(const char* file, int line, const char* method, const std::stri
         return;
     try {
         const std::string record = BuildRecord(file, line, method, ansiMessage);
-        std::lock_guard<std::mutex> lock(state.mutex);
+        MutexLock lock(state.mutex);
         if (!state.path.empty())
             AppendToLog(state.path, record);
     } catch (...) {
@@ -111,7 +111,7 @@ void DebugLog::Init() {
         std::string path = FileSystem::TempFolderPath() +
                            LocalTime::FormatDate(kFileNamePicture, LocalTime::Now());
         LogState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
+        MutexLock lock(state.mutex);
         state.path = std::move(path);
         state.enabled.store(true);
     } catch (...) {
@@ -150,7 +150,7 @@ void DebugLog::Write(const char* file, int line, const char* method,
 
 std::string DebugLog::LogPath() {
     LogState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    MutexLock lock(state.mutex);
     return state.enabled.load() ? state.path : std::string();
 }
 

@@ -6,22 +6,20 @@
 
 namespace tovrel {
 
-class DebugLog {
-public:
-    virtual ~DebugLog() = default;
+namespace DebugLog {
 
-    // Reads TOVREL_OUTPUT and, when it is defined, sets the log path for
-    // today's date. Runs at start-up and whenever a thread starts or ends.
-    static void Init();
-    // One whole record; the message is UTF-8 (written in code page 932) or
-    // null for a record without message line.
-    static void Write(const char* file, int line, const char* method, const char* message);
-    static void Write(const char* file, int line, const char* method,
-                      const std::u16string& message);
+// Reads TOVREL_OUTPUT and, when it is defined, sets the log path for
+// today's date. Runs at start-up and whenever a thread starts or ends.
+void Init();
+// One whole record; the message is UTF-8 (written in code page 932) or
+// null for a record without message line.
+void Write(const char* file, int line, const char* method, const char* message);
+void Write(const char* file, int line, const char* method, const std::u16string& message);
 
-    // For tests: the current log path (empty when the log is off).
-    static std::string LogPath();
-};
+// For tests: the current log path (empty when the log is off).
+std::string LogPath();
+
+}  // namespace DebugLog
 
 }  // namespace tovrel
 

@@ -17,7 +17,7 @@ public:
     static constexpr size_t kMaxDetailEntries = 100000;
 
     ErrorCollector();
-    virtual ~ErrorCollector();
+    ~ErrorCollector();
 
     static ErrorCollector& GetInstance();
     static void ReleaseInstance();

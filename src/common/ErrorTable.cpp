@@ -157,13 +157,13 @@ std::u16string ErrorTable::MessageOf(int32_t messageNo) {
     return Row(messageNo).message;
 }
 
-int32_t ErrorTable::MessageNoOf(std::u16string_view code) {
+MessageNo ErrorTable::MessageNoOf(std::u16string_view code) {
     if (code.empty())
-        return 0;
+        return kNoError;
     for (const ErrorTableRow& row : kRows)
         if (code == row.code)
-            return row.number;
-    return 0;
+            return static_cast<MessageNo>(row.number);
+    return kNoError;
 }
 
 }  // namespace tovrel

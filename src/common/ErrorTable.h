@@ -104,16 +104,18 @@ struct ErrorTableRow {
     const char16_t* message;
 };
 
-class ErrorTable {
-public:
-    static constexpr int32_t kRowCount = 85;
+// A constant table: any thread may read it.
+namespace ErrorTable {
 
-    // The code of a row; empty for row 0 and for numbers outside the table.
-    static std::u16string CodeOf(int32_t messageNo);
-    static std::u16string MessageOf(int32_t messageNo);
-    // The row whose code equals the text exactly; 0 when none does.
-    static int32_t MessageNoOf(std::u16string_view code);
-    static const ErrorTableRow& Row(int32_t messageNo);  // row 0 outside the table
-};
+inline constexpr int32_t kRowCount = 85;
+
+// The code of a row; empty for row 0 and for numbers outside the table.
+std::u16string CodeOf(int32_t messageNo);
+std::u16string MessageOf(int32_t messageNo);
+// The row whose code equals the text exactly; kNoError when none does.
+MessageNo MessageNoOf(std::u16string_view code);
+const ErrorTableRow& Row(int32_t messageNo);  // row 0 outside the table
+
+}  // namespace ErrorTable
 
 }  // namespace tovrel

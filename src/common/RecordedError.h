@@ -7,6 +7,7 @@ namespace tovrel {
 
 // One recorded error: 1-based record (0 whole file or run, 99999 an argument),
 // 1-based column (or the argument's number, 0 none) and message number.
+// A value: any thread may copy it.
 struct RecordedError {
     static constexpr int32_t kArgumentRow = 99999;  // the row of an argument's error
 

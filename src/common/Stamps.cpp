@@ -5,15 +5,18 @@
 #include "common/DebugLog.h"
 #include "common/LogMessages.h"
 #include "platform/LocalTime.h"
+#include "platform/Mutex.h"
 
 namespace tovrel {
 
 namespace {
 
-// The last key and its counter of NewDocumentId, for the life of the process.
+// The last key and its counter of NewDocumentId, for the life of the
+// process; runs on several threads share them.
 struct IdState {
-    std::u16string lastKey;
-    int counter = 0;
+    Mutex mutex;
+    std::u16string lastKey TOVREL_GUARDED_BY(mutex);
+    int counter TOVREL_GUARDED_BY(mutex) = 0;
 };
 
 IdState& IdentifierState() {
@@ -41,7 +44,7 @@ std::string LocalTimeText(const char* datePicture, const char* timePicture, bool
 std::u16string CreationDay(const std::u16string& stamp) {
     if (stamp.size() < 6) {
         TOVREL_LOG("CreationDay", logmsg::kUnexpected);
-        throw -1;
+        throw RunFailure();
     }
     std::u16string day = stamp.substr(0, 4);
     day += u'-';
@@ -54,10 +57,11 @@ std::u16string CreationDay(const std::u16string& stamp) {
 std::u16string NewDocumentId(const std::u16string& prefix, const std::u16string& stamp) {
     if (stamp.size() < 2) {
         TOVREL_LOG("NewDocumentId", logmsg::kUnexpected);
-        throw -1;
+        throw RunFailure();
     }
     const std::u16string key = prefix + stamp.substr(2, 14);
     IdState& state = IdentifierState();
+    MutexLock lock(state.mutex);
     if (state.lastKey.empty() || state.lastKey != key) {
         state.lastKey = key;
         state.counter = 1;

@@ -1,8 +1,11 @@
 // The local time texts that a run stamps its documents and result list with,
-// and the documents' identifiers.
+// and the documents' identifiers. Any thread may call these: the
+// identifier counter has a lock of its own.
 #pragma once
 
 #include <string>
+
+#include "common/RunFailure.h"
 
 namespace tovrel {
 
@@ -10,11 +13,11 @@ namespace tovrel {
 // part; withMilliseconds appends "%03d" milliseconds.
 std::string LocalTimeText(const char* datePicture, const char* timePicture, bool withMilliseconds);
 
-// "yyyyMMdd..." -> "yyyy-MM-dd"; throws int -1 (after logging) for
+// "yyyyMMdd..." -> "yyyy-MM-dd"; throws RunFailure (after logging) for
 // texts shorter than six characters.
 std::u16string CreationDay(const std::u16string& stamp);
 // prefix + stamp[2, 16) + counter "%03d", unique within the process;
-// throws int -1 (after logging) for stamps shorter than two characters.
+// throws RunFailure (after logging) for stamps shorter than two characters.
 std::u16string NewDocumentId(const std::u16string& prefix, const std::u16string& stamp);
 
 }  // namespace tovrel

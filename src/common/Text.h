@@ -1,5 +1,5 @@
 // Text helpers shared by every layer: trimming and XML escaping, on UTF-16
-// and on code page 932 text.
+// and on code page 932 text. Pure functions: any thread may call them.
 #pragma once
 
 #include <cstddef>

@@ -26,6 +26,7 @@ namespace tovrel {
 // The caller's file and line, as std::source_location gives them; built on
 // the compilers' builtins because clang 14 (the fuzz build) has no
 // std::source_location over libstdc++ 12.
+// A value: any thread may copy it.
 struct SourcePlace {
     static constexpr SourcePlace current(const char* file = __builtin_FILE(),
                                          int line = __builtin_LINE()) {

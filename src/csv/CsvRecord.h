@@ -9,11 +9,12 @@
 namespace tovrel {
 
 // One stored CSV record: its trimmed values and its 1-based record number.
+// Read by one run at a time. A shared record points into its record
+// set's storage and must not outlive the record set.
 class CsvRecord {
 public:
     CsvRecord(std::vector<std::string> columns, int recordNumber)
         : columns(std::move(columns)), recordNumber(recordNumber) {}
-    virtual ~CsvRecord() = default;
 
     // A record that reads the values another owner keeps, unchanged and
     // alive for as long as this object lives (the CSV report stores every

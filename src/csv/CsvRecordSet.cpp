@@ -2,11 +2,13 @@
 
 #include <array>
 #include <new>
+#include <optional>
 
 #include "common/ErrorTable.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
+#include "platform/CodePage932.h"
 
 namespace tovrel {
 
@@ -76,9 +78,41 @@ std::string_view Trimmed(std::string_view value) {
 
 }  // namespace
 
-CsvRecordSet::CsvRecordSet() = default;
+void CsvRecordSet::SetRun(const std::u16string& kindCode, int columnCount) {
+    kindCode_ = CodePage932::ToAnsi(kindCode);
+    columnCount_ = columnCount;
+}
 
-CsvRecordSet::~CsvRecordSet() = default;
+bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& kindCode,
+                            int columnCount, const RunContext* job) {
+    try {
+        SetRun(kindCode, columnCount);
+        std::unique_ptr<char[]> text = ReadFileText(path);
+        if (!text || !Parse(text.get(), job))
+            return false;
+        if (RunContext::IsCancelled(job))
+            return true;
+        text.reset();  // the records hold copies; the checks need no text
+        return CheckFileLevel();
+    } catch (...) {
+        return CaughtUnexpected("CsvRecordSet::ReadFile", false);
+    }
+}
+
+bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
+                            const RunContext* job, DataSize size) {
+    try {
+        SetRun(kindCode, columnCount);
+        const std::optional<std::string> text = ReadDataText(csvData, size);
+        if (!text || !Parse(text->c_str(), job))
+            return false;
+        if (RunContext::IsCancelled(job))
+            return true;
+        return CheckFileLevel();
+    } catch (...) {
+        return CaughtUnexpected("CsvRecordSet::ReadData", false);
+    }
+}
 
 // One pass over the bytes. A field that is one run of ordinary bytes is
 // trimmed and stored straight from the text; only fields with a quoted
@@ -231,14 +265,6 @@ bool CsvRecordSet::CopyRecords() {
     } catch (...) {
         return CaughtUnexpected("CsvRecordSet::CopyRecords", false);
     }
-}
-
-RecordView* CsvRecordSet::View() {
-    return &generic_;
-}
-
-const std::string* CsvRecordSet::GetColumnValue(int recordIndex, int columnIndex) const {
-    return GetCell(recordIndex, columnIndex);
 }
 
 }  // namespace tovrel

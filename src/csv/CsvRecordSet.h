@@ -14,24 +14,52 @@
 
 namespace tovrel {
 
+class RunContext;
+
+// One run at a time uses a record set.
 class CsvRecordSet : public CsvSource {
 public:
     static constexpr int kMaxRecords = 10000;
 
-    CsvRecordSet();
-    ~CsvRecordSet() override;
+    // Both read the whole CSV text and parse it. True when it was parsed
+    // without a file-level error, or the job was cancelled while parsing;
+    // false with the reason in the error collector. A text over
+    // kMaxFileSize bytes (in-memory text measured as its code page 932 size,
+    // each array element with its CR LF) fails with HCD6063E before it is
+    // read or copied; a text holding a NUL fails with HCD6023E before any
+    // record is checked. job may be null; else it must outlive the call.
+    bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
+                  const RunContext* job);
+    bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
+                  const RunContext* job, DataSize size = DataSize::kToMeasure);
 
-    bool Parse(const char* text, const RunContext* job) override;
-    bool ValidateRecord(const std::vector<std::string>& record) override;
-    bool CheckFileLevel() override;
-    bool CopyRecords() override;
-    RecordView* View() override;
-    // Null for an index outside the stored records.
-    const std::string* GetColumnValue(int recordIndex, int columnIndex) const override;
+    // Splits a NUL-terminated text into records and checks each as it ends;
+    // false on a record-level failure (recorded). Stops, true, once the job
+    // is cancelled.
+    bool Parse(const char* text, const RunContext* job);
+    // Counts a finished record against the limits and notes its first
+    // file-level fault; false when the run cannot go on.
+    [[nodiscard]] bool ValidateRecord(const std::vector<std::string>& record);
+    // Records the noted file-level fault; false when there was one.
+    bool CheckFileLevel();
+    // Fills the view of the stored records; false (recorded) on failure.
+    bool CopyRecords();
+    // Valid while the record set lives.
+    RecordView* View() { return &generic_; }
 
-    bool ColumnTerm(std::string& value, std::vector<std::string>& record, bool endOfRecord);
+    // Ends a value (trimmed, then cleared) and, at endOfRecord, the record.
+    [[nodiscard]] bool ColumnTerm(std::string& value, std::vector<std::string>& record,
+                                  bool endOfRecord);
+
+protected:
+    // What every record of this run must have: the kind code in column 1
+    // (code page 932) and the number of columns.
+    std::string kindCode_;
+    int columnCount_ = 0;
 
 private:
+    // Sets both from the arguments of a read.
+    void SetRun(const std::u16string& kindCode, int columnCount);
     // ColumnTerm on a value that may still lie in the text being parsed.
     bool TermValue(std::string_view value, std::vector<std::string>& record, bool endOfRecord);
     // Stores a checked record of more than one column.

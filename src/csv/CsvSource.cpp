@@ -17,8 +17,8 @@ namespace tovrel {
 
 namespace {
 
-constexpr const char* kReadFile = "CsvSource::ReadFile";
-constexpr const char* kReadData = "CsvSource::ReadData";
+constexpr const char* kReadFile = "CsvSource::ReadFileText";
+constexpr const char* kReadData = "CsvSource::ReadDataText";
 
 constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
 
@@ -147,58 +147,46 @@ private:
 
 }  // namespace
 
-bool CsvSource::ReadFile(const std::u16string& path, const std::u16string& kindCode,
-                         int columnCount, const RunContext* job) {
+std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
     try {
-        kindCode_ = CodePage932::ToAnsi(kindCode);
-        columnCount_ = columnCount;
-
-        std::unique_ptr<char[]> buffer;
-        {
-            const std::optional<ReadableFile> file = ReadableFile::Open(path);
-            if (!file) {
-                TOVREL_UNEXPECTED(kReadFile);
-                return false;
-            }
-            const std::optional<uint64_t> size = file->Size();
-            if (!size) {
-                TOVREL_UNEXPECTED(kReadFile);
-                return false;
-            }
-            if (*size > kMaxFileSize) {
-                ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
-                return false;
-            }
-            try {
-                buffer = std::make_unique_for_overwrite<char[]>(*size + 1);
-            } catch (const std::bad_alloc&) {
-                // The file's buffer: logged as a failed allocation.
-                TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
-                return false;
-            }
-            // A file that shrinks or grows while it is read has no one
-            // content to check: it fails instead of losing records.
-            if (!file->ReadExactly(buffer.get(), *size)) {
-                TOVREL_UNEXPECTED(kReadFile);
-                return false;
-            }
-            buffer[*size] = '\0';
-            if (std::memchr(buffer.get(), '\0', *size) != nullptr) {
-                // A NUL would end the text there and drop every later
-                // record; a file saved as UTF-16 is full of them.
-                ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
-                return false;
-            }
+        const std::optional<ReadableFile> file = ReadableFile::Open(path);
+        if (!file) {
+            TOVREL_UNEXPECTED(kReadFile);
+            return nullptr;
         }
-
-        if (!Parse(buffer.get(), job))
-            return false;
-        if (RunContext::IsCancelled(job))
-            return true;
-        buffer.reset();
-        return CheckFileLevel();
+        const std::optional<uint64_t> size = file->Size();
+        if (!size) {
+            TOVREL_UNEXPECTED(kReadFile);
+            return nullptr;
+        }
+        if (*size > kMaxFileSize) {
+            ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
+            return nullptr;
+        }
+        std::unique_ptr<char[]> buffer;
+        try {
+            buffer = std::make_unique_for_overwrite<char[]>(*size + 1);
+        } catch (const std::bad_alloc&) {
+            // The file's buffer: logged as a failed allocation.
+            TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
+            return nullptr;
+        }
+        // A file that shrinks or grows while it is read has no one
+        // content to check: it fails instead of losing records.
+        if (!file->ReadExactly(buffer.get(), *size)) {
+            TOVREL_UNEXPECTED(kReadFile);
+            return nullptr;
+        }
+        buffer[*size] = '\0';
+        if (std::memchr(buffer.get(), '\0', *size) != nullptr) {
+            // A NUL would end the text there and drop every later
+            // record; a file saved as UTF-16 is full of them.
+            ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
+            return nullptr;
+        }
+        return buffer;
     } catch (...) {
-        return CaughtUnexpected(kReadFile, false);
+        return CaughtUnexpected(kReadFile, std::unique_ptr<char[]>());
     }
 }
 
@@ -213,74 +201,41 @@ bool CsvSource::IsOverLimit(const VARIANT& csvData) {
     return false;
 }
 
-bool CsvSource::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                         const RunContext* job, DataSize size) {
+std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataSize size) {
     try {
-        kindCode_ = CodePage932::ToAnsi(kindCode);
-        columnCount_ = columnCount;
-
         std::string text;
         if (size == DataSize::kOverLimit) {
             RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false});
-            return false;
+            return std::nullopt;
         }
         if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
             const ArrayLines lines(csvData.parray);
             const TextMeasure measure = lines.Measure();
             if (RefuseText(measure))
-                return false;
+                return std::nullopt;
             text.reserve(static_cast<size_t>(measure.size));
             lines.AppendTo(text);
         } else if (const BSTR* direct = DirectString(csvData)) {
             if (!StringToText(*direct, text))
-                return false;
+                return std::nullopt;
         } else if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
             // Some system headers take the source as non-const; it is only read.
             if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
                                          VT_BSTR))) {
                 TOVREL_UNEXPECTED(kReadData);
-                return false;
+                return std::nullopt;
             }
             if (!StringToText(converted.get()->bstrVal, text))
-                return false;
+                return std::nullopt;
         } else {
             TOVREL_UNEXPECTED(kReadData);
-            return false;
+            return std::nullopt;
         }
-
-        if (!Parse(text.c_str(), job))
-            return false;
-        if (RunContext::IsCancelled(job))
-            return true;
-        return CheckFileLevel();
+        return text;
     } catch (...) {
-        return CaughtUnexpected(kReadData, false);
+        return CaughtUnexpected(kReadData, std::optional<std::string>());
     }
-}
-
-bool CsvSource::Parse(const char* /*text*/, const RunContext* /*job*/) {
-    return false;
-}
-
-bool CsvSource::ValidateRecord(const std::vector<std::string>& /*record*/) {
-    return false;
-}
-
-bool CsvSource::CheckFileLevel() {
-    return false;
-}
-
-bool CsvSource::CopyRecords() {
-    return false;
-}
-
-RecordView* CsvSource::View() {
-    return nullptr;
-}
-
-const std::string* CsvSource::GetColumnValue(int /*recordIndex*/, int /*columnIndex*/) const {
-    return nullptr;
 }
 
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {

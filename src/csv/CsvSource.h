@@ -1,16 +1,17 @@
 // Obtains the CSV text of a run (from a file or from the caller's VARIANT)
-// in its 8-bit form and hands it to the record parser.
+// in its 8-bit form under the size limit, and holds the records that the
+// record set parses from it. One run at a time uses a source; the stored
+// cells that GetCell returns live until the next read.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Variant.h"
 
 namespace tovrel {
-
-class RunContext;
-class RecordView;
 
 class CsvSource {
 public:
@@ -26,36 +27,24 @@ public:
     // converting or copying it); false for anything else.
     static bool IsOverLimit(const VARIANT& csvData);
 
-    CsvSource() = default;
-    virtual ~CsvSource() = default;
-
-    // Both read the whole CSV text and parse it. True when it was parsed
-    // without a file-level error, or the job was cancelled while parsing;
-    // false with the reason in the error collector. A text over
-    // kMaxFileSize bytes (in-memory text measured as its code page 932 size,
-    // each array element with its CR LF) fails with HCD6063E before it is
-    // read or copied; a text holding a NUL fails with HCD6023E before any
-    // record is checked.
-    bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job);
-    bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job, DataSize size = DataSize::kToMeasure);
-
-    virtual bool Parse(const char* text, const RunContext* job);
-    virtual bool ValidateRecord(const std::vector<std::string>& record);
-    virtual bool CheckFileLevel();
-    virtual bool CopyRecords();
-    virtual RecordView* View();
-    virtual const std::string* GetColumnValue(int recordIndex, int columnIndex) const;
-
     // Bounds-checked access; null outside the stored records.
     const std::string* GetCell(int recordIndex, int columnIndex) const;
     int RecordCount() const { return static_cast<int>(records_.size()); }
 
 protected:
+    // Only a record set, which parses the text, is made.
+    CsvSource() = default;
+
+    // The whole file as NUL-terminated text; null, with the reason recorded,
+    // when it cannot be read, is over kMaxFileSize bytes or holds a NUL.
+    std::unique_ptr<char[]> ReadFileText(const std::u16string& path);
+    // The caller's text as code page 932 bytes, each array element with its
+    // CR LF; nothing, with the reason recorded, when it is over kMaxFileSize
+    // bytes (measured before anything is converted or copied), holds a NUL
+    // or is not text.
+    std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
+
     std::vector<std::vector<std::string>> records_;
-    std::string kindCode_;
-    int columnCount_ = 0;
 };
 
 }  // namespace tovrel

@@ -9,6 +9,8 @@
 namespace tovrel {
 
 // A list of records it does not own.
+// Read by one run at a time; the records must outlive the view (the
+// record set keeps both).
 class RecordView {
 public:
     void Add(const CsvRecord* record);

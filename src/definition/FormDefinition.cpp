@@ -60,7 +60,7 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
         if (!LoadAndParse(path, kMethod))
             return false;
 
-        if (parser_.MoveToFirstChild() != 0)
+        if (!parser_.MoveToFirstChild())
             return true;  // no report element
         do {
             if (parser_.GetNodeName() == u"report") {
@@ -85,7 +85,7 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
 
             if (!ReadItems(report, definitionKind, recordSet, checks))
                 return false;
-        } while (parser_.MoveToNextSibling() == 0);
+        } while (parser_.MoveToNextSibling());
         return true;
     } catch (...) {
         return CaughtUnexpected(kMethod, false);
@@ -95,7 +95,7 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
 bool FormDefinition::ReadItems(ReportNode& report, DefinitionKind definitionKind,
                                const CsvRecordSet* recordSet, NodeChecks checks) {
     constexpr const char* kMethod = "FormDefinition::Load";
-    if (parser_.MoveToFirstChild() != 0)
+    if (!parser_.MoveToFirstChild())
         return true;  // a report without items
     do {
         if (parser_.GetNodeName() != u"item")
@@ -120,8 +120,8 @@ bool FormDefinition::ReadItems(ReportNode& report, DefinitionKind definitionKind
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
-    } while (parser_.MoveToNextSibling() == 0);
-    if (parser_.MoveToParent() != 0) {
+    } while (parser_.MoveToNextSibling());
+    if (!parser_.MoveToParent()) {
         TOVREL_UNEXPECTED(kMethod);
         return false;
     }
@@ -134,7 +134,7 @@ bool FormDefinition::ReadHeader(const std::u16string& path, std::u16string& repo
     try {
         if (!LoadAndParse(path, kMethod))
             return false;
-        if (parser_.MoveToFirstChild() != 0 || parser_.GetNodeName() != u"report") {
+        if (!parser_.MoveToFirstChild() || parser_.GetNodeName() != u"report") {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }

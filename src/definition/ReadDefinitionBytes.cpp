@@ -13,12 +13,12 @@ std::string ReadDefinitionBytes(const std::u16string& path) {
     std::optional<ReadableFile> file = ReadableFile::Open(path);
     if (!file) {
         TOVREL_LOG("ReadDefinitionBytes", logmsg::kPropertyOpen);
-        throw -1;
+        throw RunFailure();
     }
     const std::optional<uint64_t> size = file->Size();
     if (!size) {
         TOVREL_LOG("ReadDefinitionBytes", logmsg::kPropertySize);
-        throw -1;
+        throw RunFailure();
     }
     std::string bytes;
     try {
@@ -34,7 +34,7 @@ std::string ReadDefinitionBytes(const std::u16string& path) {
     // A file that changes size while it is read counts as unreadable.
     if (!file->ReadExactly(bytes.data(), bytes.size())) {
         TOVREL_LOG("ReadDefinitionBytes", logmsg::kPropertyRead);
-        throw -1;
+        throw RunFailure();
     }
     // The text ends at the first zero byte.
     const size_t zero = bytes.find('\0');

@@ -175,7 +175,7 @@ DefinitionNode::Placement DefinitionNode::Place(std::unique_ptr<DefinitionNode>&
 MessageNo DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
     try {
         if (validator_) {
-            const auto r = static_cast<MessageNo>(validator_->CheckRecord(records, row));
+            const MessageNo r = validator_->CheckRecord(records, row);
             if (r != kNoError)
                 return r;
         }

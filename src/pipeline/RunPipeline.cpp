@@ -48,8 +48,8 @@ ErrorCollector& Collector() {
 bool RunCheckSet(CheckList& validator, CheckSet set, const std::u16string& value,
                  int32_t argument) {
     validator.Clear();
-    const bool passed =
-        validator.Initialize(set) && validator.CheckArgument(value, 0, argument) == 0;
+    const bool passed = validator.Initialize(set) &&
+                        validator.CheckArgument(value, argument) == MessageNo::kNoError;
     validator.Clear();
     return passed;
 }

@@ -7,13 +7,16 @@
 
 namespace tovrel {
 
-class AppendOnlyFile {
-public:
-    // Appends bytes to the file at path (an 8-bit text in the ANSI code
-    // page) with one write, creating the file for its owner only when it is
-    // missing. A symbolic link (reparse point) in the file's place is never
-    // followed. False when the file cannot be opened or written.
-    static bool Append(const std::string& ansiPath, std::string_view bytes);
-};
+// Any thread may append; callers that need whole records serialise
+// themselves (the debug log does).
+namespace AppendOnlyFile {
+
+// Appends bytes to the file at path (an 8-bit text in the ANSI code
+// page) with one write, creating the file for its owner only when it is
+// missing. A symbolic link (reparse point) in the file's place is never
+// followed. False when the file cannot be opened or written.
+bool Append(const std::string& ansiPath, std::string_view bytes);
+
+}  // namespace AppendOnlyFile
 
 }  // namespace tovrel

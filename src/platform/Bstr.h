@@ -27,6 +27,7 @@ BSTR BstrFromText(const std::u16string& text);
 
 // Owns one BSTR and frees it on every path. out() frees the BSTR held and
 // hands out the slot for an [out] BSTR* argument, whose result it then owns.
+// One thread at a time uses a holder; it owns its string.
 class BstrHolder {
 public:
     BstrHolder() = default;

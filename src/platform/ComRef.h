@@ -7,6 +7,8 @@
 
 namespace tovrel {
 
+// One thread at a time uses a holder; the object's own count is what
+// other threads share.
 template <class T>
 class ComRef {
 public:

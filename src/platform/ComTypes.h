@@ -43,6 +43,7 @@ inline constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
 
+// A value: any thread may copy it.
 struct GUID {
     uint32_t Data1;
     uint16_t Data2;

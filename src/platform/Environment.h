@@ -6,9 +6,11 @@
 
 namespace tovrel {
 
-class Environment {
-public:
-    static std::optional<std::string> Get(const std::string& name);
-};
+// Any thread may read the environment; nothing here changes it.
+namespace Environment {
+
+std::optional<std::string> Get(const std::string& name);
+
+}  // namespace Environment
 
 }  // namespace tovrel

@@ -7,11 +7,13 @@
 
 namespace tovrel {
 
-class FileNameKey {
-public:
-    // Two names name the same file in one folder exactly when their keys
-    // are equal.
-    static std::u16string Of(std::u16string_view name);
-};
+// A pure function: any thread may call it.
+namespace FileNameKey {
+
+// Two names name the same file in one folder exactly when their keys
+// are equal.
+std::u16string Of(std::u16string_view name);
+
+}  // namespace FileNameKey
 
 }  // namespace tovrel

@@ -21,75 +21,78 @@ struct NamedFile {
     std::unique_ptr<FileHandle> file;
 };
 
-class FileSystem {
-public:
+// Any thread may call these; the backend is replaced only while no run
+// is in progress.
+namespace FileSystem {
+
 #ifdef _WIN32
-    static constexpr char16_t kSeparator = u'\\';
-    static constexpr char16_t kOtherSeparator = u'/';  // also taken on Windows
+inline constexpr char16_t kSeparator = u'\\';
+inline constexpr char16_t kOtherSeparator = u'/';  // also taken on Windows
 #else
-    static constexpr char16_t kSeparator = u'/';
-    static constexpr char16_t kOtherSeparator = kSeparator;
+inline constexpr char16_t kSeparator = u'/';
+inline constexpr char16_t kOtherSeparator = kSeparator;
 #endif
-    static constexpr bool IsSeparator(char16_t c) {
-        return c == kSeparator || c == kOtherSeparator;
-    }
+constexpr bool IsSeparator(char16_t c) {
+    return c == kSeparator || c == kOtherSeparator;
+}
 
-    // The backend of every call below.
-    static FileSystemBackend& Backend();
-    // Puts backend in the place of the current one and returns the one it
-    // replaces (null for the platform's). Null puts the platform's back.
-    // The backend is not owned and must outlive its use; replace it only
-    // while no run is in progress (tests do).
-    static FileSystemBackend* ReplaceBackend(FileSystemBackend* backend);
+// The backend of every call below.
+FileSystemBackend& Backend();
+// Puts backend in the place of the current one and returns the one it
+// replaces (null for the platform's). Null puts the platform's back.
+// The backend is not owned and must outlive its use; replace it only
+// while no run is in progress (tests do).
+FileSystemBackend* ReplaceBackend(FileSystemBackend* backend);
 
-    // A path of any kind exists (file, folder, other, a dangling link).
-    static bool PathExists(const std::u16string& path);
-    static bool IsDirectory(const std::u16string& path);
-    // Size of an existing regular file that this process may read;
-    // nothing for folders, missing or unreadable files.
-    static std::optional<uint64_t> ReadableFileSize(const std::u16string& path);
-    // Whole content of an existing regular file; nothing when it cannot be
-    // opened or read, or when its size changes while it is read.
-    static std::optional<std::string> ReadWholeFile(const std::u16string& path);
-    // Creates or replaces the file with the bytes. The bytes go to a
-    // temporary file in the same folder, which is flushed and then moved
-    // into place (MoveReplacing), so that a link under the name is replaced,
-    // never followed. False when anything fails; the old file, if any, then
-    // stays as it was and no temporary file is left.
-    static bool WriteWholeFile(const std::u16string& path, const void* data, size_t count);
-    // Creates an empty file only when no entry of that name exists
-    // (exclusive, a link is never followed).
-    static bool CreateNewFile(const std::u16string& path);
-    // Removes a file or a link itself; false when nothing was removed.
-    // Never throws (a removal that fails for lack of memory is a failed
-    // removal), so that destructors may call it.
-    static bool DeleteFile(const std::u16string& path) noexcept;
-    // Creates a uniquely named empty file in the folder and returns its full
-    // name (the Windows temporary-name call with unique number 0).
-    static std::optional<std::u16string> CreateUniqueFile(const std::u16string& folder,
-                                                          const std::u16string& prefix);
-    // Creates a new file exclusively in the folder under a fresh name of
-    // the form kTemporaryPrefix + 16 hexadecimal digits + ".tmp", trying
-    // other names while one is taken. Nothing when the folder does not
-    // take new files (missing, no permission, full) or no name is free;
-    // then no file was created.
-    static std::optional<NamedFile> CreateTemporaryFile(const std::u16string& folder);
-    static bool MoveReplacing(const std::u16string& from, const std::u16string& to);
-    static CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to);
+// A path of any kind exists (file, folder, other, a dangling link).
+bool PathExists(const std::u16string& path);
+bool IsDirectory(const std::u16string& path);
+// Size of an existing regular file that this process may read;
+// nothing for folders, missing or unreadable files.
+std::optional<uint64_t> ReadableFileSize(const std::u16string& path);
+// Whole content of an existing regular file; nothing when it cannot be
+// opened or read, or when its size changes while it is read.
+std::optional<std::string> ReadWholeFile(const std::u16string& path);
+// Creates or replaces the file with the bytes. The bytes go to a
+// temporary file in the same folder, which is flushed and then moved
+// into place (MoveReplacing), so that a link under the name is replaced,
+// never followed. False when anything fails; the old file, if any, then
+// stays as it was and no temporary file is left.
+bool WriteWholeFile(const std::u16string& path, const void* data, size_t count);
+// Creates an empty file only when no entry of that name exists
+// (exclusive, a link is never followed).
+bool CreateNewFile(const std::u16string& path);
+// Removes a file or a link itself; false when nothing was removed.
+// Never throws (a removal that fails for lack of memory is a failed
+// removal), so that destructors may call it.
+bool DeleteFile(const std::u16string& path) noexcept;
+// Creates a uniquely named empty file in the folder and returns its full
+// name (the Windows temporary-name call with unique number 0).
+std::optional<std::u16string> CreateUniqueFile(const std::u16string& folder,
+                                               const std::u16string& prefix);
+// Creates a new file exclusively in the folder under a fresh name of
+// the form kTemporaryPrefix + 16 hexadecimal digits + ".tmp", trying
+// other names while one is taken. Nothing when the folder does not
+// take new files (missing, no permission, full) or no name is free;
+// then no file was created.
+std::optional<NamedFile> CreateTemporaryFile(const std::u16string& folder);
+bool MoveReplacing(const std::u16string& from, const std::u16string& to);
+CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to);
 
-    // folder + separator + name (no separator doubled).
-    static std::u16string Join(const std::u16string& folder, const std::u16string& name);
-    // The folder part of a path, without the last separator; empty for a
-    // bare name.
-    static std::u16string FolderOf(const std::u16string& path);
-    // The user's temporary folder ($TMPDIR, else /tmp), ending with "/"; on
-    // Windows the system's, ending with "\\", as an 8-bit text in the ANSI
-    // code page.
-    static std::string TempFolderPath();
+// folder + separator + name (no separator doubled).
+std::u16string Join(const std::u16string& folder, const std::u16string& name);
+// The folder part of a path, without the last separator; empty for a
+// bare name.
+std::u16string FolderOf(const std::u16string& path);
+// The user's temporary folder ($TMPDIR, else /tmp), ending with "/"; on
+// Windows the system's, ending with "\\", as an 8-bit text in the ANSI
+// code page.
+std::string TempFolderPath();
 
-    // Names of temporary files start with it; no name of a document or a
-    // result list does.
-    static constexpr char16_t kTemporaryPrefix[] = u"~tovrel-";
-};
+// Names of temporary files start with it; no name of a document or a
+// result list does.
+inline constexpr char16_t kTemporaryPrefix[] = u"~tovrel-";
+
+}  // namespace FileSystem
 
 }  // namespace tovrel

@@ -6,6 +6,7 @@
 
 namespace tovrel {
 
+// Stateless: any thread may call it.
 class PosixFileSystem final : public FileSystemBackend {
 public:
     bool PathExists(const std::u16string& path) override;

@@ -5,11 +5,13 @@
 
 namespace tovrel {
 
-class Processors {
-public:
-    // The number of processors the process is allowed to use (its affinity,
-    // not all of the machine's); at least 1.
-    static size_t Available();
-};
+// Any thread may ask.
+namespace Processors {
+
+// The number of processors the process is allowed to use (its affinity,
+// not all of the machine's); at least 1.
+size_t Available();
+
+}  // namespace Processors
 
 }  // namespace tovrel

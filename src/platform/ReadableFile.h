@@ -14,6 +14,7 @@
 
 namespace tovrel {
 
+// One thread at a time reads a file; it owns its handle.
 class ReadableFile {
 public:
     static std::optional<ReadableFile> Open(const std::u16string& path);

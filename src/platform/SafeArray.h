@@ -4,6 +4,7 @@
 #include "platform/ComTypes.h"
 
 #ifndef _WIN32  // on Windows the system's OLE Automation defines these
+// As on Windows, one thread at a time uses an array.
 struct SAFEARRAYBOUND {
     ULONG cElements;
     LONG lLbound;

@@ -6,6 +6,7 @@
 
 namespace tovrel {
 
+// Stateless: any thread may call it.
 class SystemClock final : public Clock {
 public:
     LocalDateTime Now() override;

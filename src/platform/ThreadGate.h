@@ -6,29 +6,32 @@
 #pragma once
 
 #include <condition_variable>
-#include <mutex>
+
+#include "platform/Mutex.h"
 
 namespace tovrel {
 
+// Any thread may open it or wait at it.
 class ThreadGate {
 public:
-    void Open() {
+    void Open() TOVREL_EXCLUDES(mutex_) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             open_ = true;
         }
         opened_.notify_all();
     }
     // Returns once Open has been called (at once if it has been).
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
+    void Wait() TOVREL_EXCLUDES(mutex_) {
+        MutexLock lock(mutex_);
+        while (!open_)
+            lock.Wait(opened_);
     }
 
 private:
-    std::mutex mutex_;
+    Mutex mutex_;
     std::condition_variable opened_;
-    bool open_ = false;  // guarded by mutex_
+    bool open_ TOVREL_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace tovrel

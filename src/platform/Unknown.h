@@ -8,6 +8,7 @@ extern const IID IID_IUnknown;
 extern const IID IID_IBinding;
 extern const IID IID_IBindStatusCallback;
 
+// Which threads may call an object is the implementation's to say.
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
     virtual ULONG AddRef() = 0;

@@ -7,14 +7,16 @@
 
 namespace tovrel {
 
-class Utf8 {
-public:
-    // Lone surrogates become U+FFFD.
-    static std::string FromUtf16(std::u16string_view text);
-    // Number of bytes FromUtf16 makes of the text, without converting it.
-    static size_t LengthFromUtf16(std::u16string_view text);
-    // Invalid sequences become U+FFFD.
-    static std::u16string ToUtf16(std::string_view text);
-};
+// Pure conversions: any thread may call them.
+namespace Utf8 {
+
+// Lone surrogates become U+FFFD.
+std::string FromUtf16(std::u16string_view text);
+// Number of bytes FromUtf16 makes of the text, without converting it.
+size_t LengthFromUtf16(std::u16string_view text);
+// Invalid sequences become U+FFFD.
+std::u16string ToUtf16(std::string_view text);
+
+}  // namespace Utf8
 
 }  // namespace tovrel

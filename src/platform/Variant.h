@@ -19,6 +19,7 @@ enum VARENUM : VARTYPE {
     VT_BYREF = 0x4000,
 };
 
+// As on Windows, one thread at a time uses a VARIANT.
 struct VARIANT {
     VARTYPE vt;
     uint16_t wReserved1;

@@ -1,4 +1,5 @@
-// Text conversions that the component takes from OLE Automation.
+// Text conversions that the component takes from OLE Automation. Pure
+// functions: any thread may call them.
 #pragma once
 
 #include <cstdint>

@@ -8,14 +8,16 @@
 
 namespace tovrel {
 
-class CellNumber {
-public:
-    // Leading white space, an optional sign, decimal digits up to the first
-    // other character; 0 when there are no digits.
-    static int Atoi(std::string_view text);
-    // Reads one number at text[pos] by the same rule and moves pos past it.
-    // False (pos unchanged) when no digit follows the optional sign.
-    static bool Scan(std::string_view text, size_t& pos, int& value);
-};
+// Pure functions: any thread may call them.
+namespace CellNumber {
+
+// Leading white space, an optional sign, decimal digits up to the first
+// other character; 0 when there are no digits.
+int Atoi(std::string_view text);
+// Reads one number at text[pos] by the same rule and moves pos past it.
+// False (pos unchanged) when no digit follows the optional sign.
+bool Scan(std::string_view text, size_t& pos, int& value);
+
+}  // namespace CellNumber
 
 }  // namespace tovrel

@@ -58,19 +58,19 @@ bool AllOf(const Text& value, Accept accept) {
 
 // The failure messages are fixed; the item's message number is not used.
 template <typename Text>
-int32_t TestClass(CharSetCheck::CharClass charClass, const Text& value) {
+MessageNo TestClass(CharSetCheck::CharClass charClass, const Text& value) {
     using CharClass = CharSetCheck::CharClass;
     switch (charClass) {
         case CharClass::LatinString:
-            return AllOf(value, IsLatin) ? 0 : HCD6014E;
+            return AllOf(value, IsLatin) ? kNoError : HCD6014E;
         case CharClass::AlphaNumeric:
-            return AllOf(value, IsAlphaNumeric) ? 0 : HCD6065E;
+            return AllOf(value, IsAlphaNumeric) ? kNoError : HCD6065E;
         case CharClass::Numeral:
-            return AllDigits(value, u"") ? 0 : HCD6037E;
+            return AllDigits(value, u"") ? kNoError : HCD6037E;
         case CharClass::NonNegativeInteger:
-            return AllDigits(value, u"+") ? 0 : HCD6037E;
+            return AllDigits(value, u"+") ? kNoError : HCD6037E;
         case CharClass::Integer:
-            return AllDigits(value, u"+-") ? 0 : HCD6037E;
+            return AllDigits(value, u"+-") ? kNoError : HCD6037E;
         case CharClass::Unknown:
             break;
     }
@@ -80,10 +80,8 @@ int32_t TestClass(CharSetCheck::CharClass charClass, const Text& value) {
 
 }  // namespace
 
-CharSetCheck::CharSetCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+CharSetCheck::CharSetCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), className_(value), class_(ClassOf(value)) {}
-
-CharSetCheck::~CharSetCheck() = default;
 
 CharSetCheck::CharClass CharSetCheck::ClassOf(const std::u16string& name) {
     if (name == u"latinString")
@@ -99,10 +97,10 @@ CharSetCheck::CharClass CharSetCheck::ClassOf(const std::u16string& name) {
     return CharClass::Unknown;
 }
 
-int32_t CharSetCheck::TestCell(const std::string* cell) {
+MessageNo CharSetCheck::TestCell(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
-            return 0;
+            return kNoError;
         if (CodePage932::IsAscii(*cell))
             return TestClass(class_, *cell);
         return TestValue(&Wide(*cell));
@@ -111,10 +109,10 @@ int32_t CharSetCheck::TestCell(const std::string* cell) {
     }
 }
 
-int32_t CharSetCheck::TestValue(const std::u16string* value) {
+MessageNo CharSetCheck::TestValue(const std::u16string* value) {
     try {
         if (value == nullptr || value->empty())
-            return 0;
+            return kNoError;
         return TestClass(class_, *value);
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);

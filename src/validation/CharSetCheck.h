@@ -7,13 +7,13 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class CharSetCheck : public CheckItem {
 public:
-    CharSetCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~CharSetCheck() override;
+    CharSetCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
     enum class CharClass {
         Unknown,

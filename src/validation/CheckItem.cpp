@@ -106,7 +106,7 @@ std::unique_ptr<CheckItem> Make(Args&&... args) {
 
 std::unique_ptr<CheckItem> MakeKind(int32_t column, const std::u16string& keyword,
                                     const char16_t* value, const char16_t* min, const char16_t* max,
-                                    int32_t messageNo) {
+                                    MessageNo messageNo) {
     const std::u16string v(value);
     if (keyword == u"exist")
         return Make<ExistCheck>(column, messageNo);
@@ -141,17 +141,12 @@ std::unique_ptr<CheckItem> MakeKind(int32_t column, const std::u16string& keywor
 
 }  // namespace
 
-CheckItem::CheckItem(int32_t column, int32_t messageNo) : column_(column), messageNo_(messageNo) {}
-
-// Outer items go last first.
-CheckItem::~CheckItem() {
-    while (!outers_.empty())
-        outers_.pop_back();
-}
+CheckItem::CheckItem(int32_t column, MessageNo messageNo)
+    : column_(column), messageNo_(messageNo) {}
 
 std::unique_ptr<CheckItem> CheckItem::Create(int32_t column, const char16_t* keyword,
                                              const char16_t* value, const char16_t* min,
-                                             const char16_t* max, int32_t messageNo) {
+                                             const char16_t* max, MessageNo messageNo) {
     constexpr const char* kMethod = "CheckItem::Create";
     try {
         if (keyword == nullptr || value == nullptr || min == nullptr || max == nullptr) {
@@ -198,21 +193,21 @@ void CheckItem::AddOuter(std::unique_ptr<CheckItem> item) {
         outers_.push_back(std::move(item));
 }
 
-int32_t CheckItem::CheckArgument(const std::u16string& value, int32_t row, int32_t column) {
+MessageNo CheckItem::CheckArgument(const std::u16string& value, int32_t row, int32_t column) {
     try {
         for (const std::unique_ptr<CheckItem>& outer : outers_) {
-            const int32_t r = outer->PreconditionHolds(value);
-            if (r == 0)
+            const MessageNo r = outer->PreconditionHolds(value);
+            if (r == kNoError)
                 continue;
             if (r == HCD6000E) {
                 Collector().SetUnexpectedError();
                 return HCD6000E;
             }
-            return 0;  // precondition not met: this item does not apply
+            return kNoError;  // precondition not met: this item does not apply
         }
-        const int32_t r = TestValue(&value);
-        if (r == 0)
-            return 0;
+        const MessageNo r = TestValue(&value);
+        if (r == kNoError)
+            return kNoError;
         if (r == HCD6000E) {
             Collector().SetUnexpectedError();
             return HCD6000E;
@@ -224,30 +219,30 @@ int32_t CheckItem::CheckArgument(const std::u16string& value, int32_t row, int32
     }
 }
 
-int32_t CheckItem::CheckRecord(const CsvSource* records, int32_t row, int32_t /*reserved*/) {
+MessageNo CheckItem::CheckRecord(const CsvSource* records, int32_t row) {
     try {
         if (records == nullptr) {
             TOVREL_UNEXPECTED("CheckItem::CheckRecord");
             return HCD6000E;
         }
         for (const std::unique_ptr<CheckItem>& outer : outers_) {
-            const int32_t r = outer->PreconditionHolds(records, row, -1);
-            if (r == 0)
+            const MessageNo r = outer->PreconditionHolds(records, row);
+            if (r == kNoError)
                 continue;
             if (r == HCD6000E) {
                 Collector().SetUnexpectedError();
                 return HCD6000E;
             }
-            return 0;
+            return kNoError;
         }
         row_ = row;
         if (checkColumns_.empty()) {
             const std::string* cell = records->GetCell(row, column_);
             if (cell == nullptr)
-                return 0;
-            const int32_t r = TestCell(cell);
-            if (r == 0)
-                return 0;
+                return kNoError;
+            const MessageNo r = TestCell(cell);
+            if (r == kNoError)
+                return kNoError;
             if (r == HCD6000E) {
                 Collector().SetUnexpectedError();
                 return HCD6000E;
@@ -255,12 +250,12 @@ int32_t CheckItem::CheckRecord(const CsvSource* records, int32_t row, int32_t /*
             Collector().AddError(r, OneBased(row), OneBased(column_));
             return r;
         }
-        const int32_t r = TestColumns();
+        const MessageNo r = TestColumns();
         if (r == HCD6000E) {
             // The unexpected error is recorded even when errset leaves the
             // recording of failures to the kind.
             Collector().SetUnexpectedError();
-        } else if (r != 0 && !errset_) {
+        } else if (r != kNoError && !errset_) {
             ReportError(column_, r);
         }
         return r;
@@ -269,7 +264,7 @@ int32_t CheckItem::CheckRecord(const CsvSource* records, int32_t row, int32_t /*
     }
 }
 
-int32_t CheckItem::PreconditionHolds(const std::u16string& value) {
+MessageNo CheckItem::PreconditionHolds(const std::u16string& value) {
     try {
         return TestValue(&value);
     } catch (...) {
@@ -279,7 +274,7 @@ int32_t CheckItem::PreconditionHolds(const std::u16string& value) {
 
 // An outer item records nothing of its own: its result only decides
 // whether the item it belongs to runs.
-int32_t CheckItem::PreconditionHolds(const CsvSource* records, int32_t row, int32_t /*reserved*/) {
+MessageNo CheckItem::PreconditionHolds(const CsvSource* records, int32_t row) {
     constexpr const char* kMethod = "CheckItem::PreconditionHolds";
     try {
         if (records == nullptr) {
@@ -303,27 +298,28 @@ int32_t CheckItem::PreconditionHolds(const CsvSource* records, int32_t row, int3
     }
 }
 
-int32_t CheckItem::TestCell(const std::string* /*cell*/) {
+// A kind that has no test of a shape fails it as unexpected.
+MessageNo CheckItem::TestCell(const std::string* /*cell*/) {
     return HCD6000E;
 }
 
-int32_t CheckItem::TestValue(const std::u16string* /*value*/) {
+MessageNo CheckItem::TestValue(const std::u16string* /*value*/) {
     return HCD6000E;
 }
 
-int32_t CheckItem::TestColumns() {
+MessageNo CheckItem::TestColumns() {
     return HCD6000E;
 }
 
-void CheckItem::ReportError(int32_t column, int32_t result) {
-    if (result == 0)
+void CheckItem::ReportError(int32_t column, MessageNo result) {
+    if (result == kNoError)
         return;
     ErrorCollector& errors = Collector();
     if (result == HCD6000E) {
         errors.SetUnexpectedError();
         return;
     }
-    const int32_t message = messageNo_ != 0 ? messageNo_ : result;
+    const MessageNo message = messageNo_ != kNoError ? messageNo_ : result;
     if (errpos_.empty()) {
         errors.AddError(message, OneBased(row_), OneBased(column));
         return;

@@ -1,10 +1,14 @@
 // One check attached to a CSV column or to an interface argument, and the
-// factory that turns a keyword into an item. Results everywhere: 0 passed,
-// 1 the unexpected error, any other value a message number.
+// factory that turns a keyword into an item. Results everywhere: kNoError
+// passed, HCD6000E the unexpected error, any other value the message of the
+// failure.
 //
-// Kinds override the destructor and the three tests only: TestCell (a
-// stored cell), TestValue (an argument's or a converted cell's text) and
-// TestColumns (several columns of a record at once).
+// Kinds override the three tests only: TestCell (a stored cell), TestValue
+// (an argument's or a converted cell's text) and TestColumns (several
+// columns of a record at once).
+//
+// An item (with its outer items) is used by one run at a time. The record
+// set given to SetRecordSet is not owned and must outlive the item's checks.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ErrorTable.h"
 #include "validation/EraTable.h"
 
 namespace tovrel {
@@ -22,15 +27,15 @@ class CsvRecordSet;
 
 class CheckItem {
 public:
-    CheckItem(int32_t column, int32_t messageNo);
-    virtual ~CheckItem();
+    CheckItem(int32_t column, MessageNo messageNo);
+    virtual ~CheckItem() = default;
     CheckItem(const CheckItem&) = delete;
     CheckItem& operator=(const CheckItem&) = delete;
 
     // A null text is missing (as opposed to empty): unexpected error, nothing.
     static std::unique_ptr<CheckItem> Create(int32_t column, const char16_t* keyword,
                                              const char16_t* value, const char16_t* min,
-                                             const char16_t* max, int32_t messageNo);
+                                             const char16_t* max, MessageNo messageNo);
 
     void SetRecordSet(const CsvRecordSet* records);
     // Space-separated 1-based numbers, stored 0-based. Throws
@@ -42,23 +47,27 @@ public:
     void SetErrSet(const std::u16string& text);
     void AddOuter(std::unique_ptr<CheckItem> item);
 
-    // Slot 1: argument check; errors are recorded at (row, column).
-    virtual int32_t CheckArgument(const std::u16string& value, int32_t row, int32_t column);
-    // Slot 2: check of one CSV record (0-based row).
-    virtual int32_t CheckRecord(const CsvSource* records, int32_t row, int32_t reserved);
-    // Slot 3: as an outer item of an argument check.
-    virtual int32_t PreconditionHolds(const std::u16string& value);
-    // Slot 4: as an outer item of a record check.
-    virtual int32_t PreconditionHolds(const CsvSource* records, int32_t row, int32_t reserved);
-    // Slot 5: the kind's test of one code page 932 cell (null: missing).
-    virtual int32_t TestCell(const std::string* cell);
-    // Slot 6: the kind's test of a UTF-16 value (null: missing).
-    virtual int32_t TestValue(const std::u16string* value);
-    // Slot 7: the kind's multi-column test over the current row.
-    virtual int32_t TestColumns();
+    // Argument check; errors are recorded at (row, column).
+    [[nodiscard]] MessageNo CheckArgument(const std::u16string& value, int32_t row, int32_t column);
+    // Check of one CSV record (0-based row); errors are recorded at the
+    // record's 1-based position.
+    [[nodiscard]] MessageNo CheckRecord(const CsvSource* records, int32_t row);
+    // As an outer item of an argument check: kNoError when the value meets
+    // the precondition, so that the item it belongs to applies.
+    [[nodiscard]] MessageNo PreconditionHolds(const std::u16string& value);
+    // As an outer item of a record check; records nothing of its own.
+    [[nodiscard]] MessageNo PreconditionHolds(const CsvSource* records, int32_t row);
+    // The kind's test of one code page 932 cell (null: missing).
+    [[nodiscard]] virtual MessageNo TestCell(const std::string* cell);
+    // The kind's test of a UTF-16 value (null: missing).
+    [[nodiscard]] virtual MessageNo TestValue(const std::u16string* value);
+    // The kind's multi-column test over the current row.
+    [[nodiscard]] virtual MessageNo TestColumns();
 
     int32_t Column() const { return column_; }
-    int32_t MessageNo() const { return messageNo_; }
+    // The message a failure reports in place of the kind's own; kNoError
+    // when the kind's own is reported.
+    MessageNo ConfiguredMessage() const { return messageNo_; }
     const std::vector<int32_t>& CheckColumns() const { return checkColumns_; }
     const std::vector<int32_t>& CheckColumns2() const { return checkColumns2_; }
     const std::vector<int32_t>& ErrPos() const { return errpos_; }
@@ -66,7 +75,7 @@ public:
     const std::vector<std::unique_ptr<CheckItem>>& Outers() const { return outers_; }
 
 protected:
-    void ReportError(int32_t column, int32_t result);
+    void ReportError(int32_t column, MessageNo result);
     bool HasPriorError() const;
     // Byte-wise comparison under the conditions word; logs and throws
     // std::runtime_error for an unknown word.
@@ -103,7 +112,7 @@ protected:
     std::vector<int32_t> checkColumns2_;
     std::vector<int32_t> errpos_;
     std::u16string conditions_;
-    int32_t messageNo_;
+    MessageNo messageNo_;
     bool errset_ = false;
 
 private:

@@ -32,14 +32,14 @@ int32_t ReadColumnNumber(const std::u16string& text) {
     return static_cast<int32_t>(negative ? -n : n);
 }
 
-int32_t MessageNoOf(const std::u16string& messageId) {
-    return messageId.empty() ? 0 : ErrorTable::MessageNoOf(messageId);
+MessageNo MessageNoOf(const std::u16string& messageId) {
+    return messageId.empty() ? kNoError : ErrorTable::MessageNoOf(messageId);
 }
 
 // The attributes that every valid or outer element may carry.
 struct ItemAttributes {
     std::u16string id, value, min, max, checkColumns, checkColumns2, errpos, conditions, errset;
-    int32_t messageNo = 0;
+    MessageNo messageNo = kNoError;
 
     static ItemAttributes Read(const DomCursor& cursor) {
         ItemAttributes a;
@@ -82,7 +82,7 @@ bool CheckList::Initialize(CheckSet set) {
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
-        const std::span<const CheckSetEntry> entries = CheckSetEntry::OfSet(set);
+        const std::span<const CheckSetEntry> entries = EntriesOf(set);
         if (entries.empty()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
@@ -93,8 +93,9 @@ bool CheckList::Initialize(CheckSet set) {
             if (!item)
                 return false;
             if (e.secondKeyword[0] != u'\0') {
-                std::unique_ptr<CheckItem> second = CheckItem::Create(
-                    e.secondColumn, e.secondKeyword, e.secondValue, e.secondMin, e.secondMax, 0);
+                std::unique_ptr<CheckItem> second =
+                    CheckItem::Create(e.secondColumn, e.secondKeyword, e.secondValue, e.secondMin,
+                                      e.secondMax, kNoError);
                 if (!second)
                     return false;
                 item->AddOuter(std::move(second));
@@ -111,7 +112,7 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
-        if (cursor.MoveToFirstChild() != 0)
+        if (!cursor.MoveToFirstChild())
             return true;
         bool result = true;
         do {
@@ -130,8 +131,8 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
                 break;
             }
             items_.push_back(std::move(item));
-        } while (cursor.MoveToNextSibling() == 0);
-        if (cursor.MoveToParent() != 0) {
+        } while (cursor.MoveToNextSibling());
+        if (!cursor.MoveToParent()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
@@ -144,7 +145,7 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
 bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records) {
     constexpr const char* kMethod = "CheckList::SetUpOuter";
     try {
-        if (cursor.MoveToFirstChild() != 0)
+        if (!cursor.MoveToFirstChild())
             return true;
         do {
             if (cursor.GetNodeName() != u"outer")
@@ -159,8 +160,8 @@ bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSe
                 return false;
             attributes.SetUp(*outer, records);
             item.AddOuter(std::move(outer));
-        } while (cursor.MoveToNextSibling() == 0);
-        if (cursor.MoveToParent() != 0) {
+        } while (cursor.MoveToNextSibling());
+        if (!cursor.MoveToParent()) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
@@ -170,29 +171,28 @@ bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSe
     }
 }
 
-int32_t CheckList::CheckArgument(const std::u16string& value, int32_t /*reserved*/,
-                                 int32_t argumentNumber) {
+MessageNo CheckList::CheckArgument(const std::u16string& value, int32_t argumentNumber) {
     try {
         for (const std::unique_ptr<CheckItem>& item : items_) {
-            const int32_t r = item->CheckArgument(value, kArgumentRow, argumentNumber);
-            if (r != 0)
+            const MessageNo r = item->CheckArgument(value, kArgumentRow, argumentNumber);
+            if (r != kNoError)
                 return r;
         }
-        return 0;
+        return kNoError;
     } catch (...) {
         return CaughtUnexpected("CheckList::CheckArgument", HCD6000E);
     }
 }
 
 // Only the first failing item of a column is reported for a record.
-int32_t CheckList::CheckRecord(const CsvSource* records, int32_t row) {
+MessageNo CheckList::CheckRecord(const CsvSource* records, int32_t row) {
     try {
         for (const std::unique_ptr<CheckItem>& item : items_) {
-            const int32_t r = item->CheckRecord(records, row, -1);
-            if (r != 0)
+            const MessageNo r = item->CheckRecord(records, row);
+            if (r != kNoError)
                 return r;
         }
-        return 0;
+        return kNoError;
     } catch (...) {
         return CaughtUnexpected("CheckList::CheckRecord", HCD6000E);
     }

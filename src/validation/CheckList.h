@@ -1,6 +1,8 @@
 // An ordered list of validation items applied as one unit: to an argument
 // (built-in check sets) or to a CSV record (items from the definition file).
-// Stops at the first item that reports anything.
+// Stops at the first item that reports anything. A list is used by one run
+// at a time; the record set given to Initialize is not owned and must
+// outlive the list's checks.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,6 @@ class CsvRecordSet;
 class CheckList {
 public:
     CheckList() = default;
-    virtual ~CheckList() = default;
 
     void Clear();
     // A built-in check set; false (the unexpected error recorded) for a
@@ -32,8 +33,9 @@ public:
     bool SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records);
 
     // Errors are recorded at row 99999, column argumentNumber.
-    int32_t CheckArgument(const std::u16string& value, int32_t reserved, int32_t argumentNumber);
-    int32_t CheckRecord(const CsvSource* records, int32_t row);
+    // The first failure, or kNoError when every item passed.
+    [[nodiscard]] MessageNo CheckArgument(const std::u16string& value, int32_t argumentNumber);
+    [[nodiscard]] MessageNo CheckRecord(const CsvSource* records, int32_t row);
 
     size_t ItemCount() const { return items_.size(); }
     const CheckItem& Item(size_t i) const { return *items_[i]; }

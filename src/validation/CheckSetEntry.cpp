@@ -9,7 +9,7 @@ namespace tovrel {
 namespace {
 
 constexpr CheckSetEntry Entry(const char16_t* keyword, const char16_t* value, const char16_t* max,
-                              int32_t messageNo) {
+                              MessageNo messageNo) {
     return CheckSetEntry{-1, keyword, value, u"", max, -1, u"", u"", u"", u"", messageNo};
 }
 
@@ -60,7 +60,7 @@ constexpr std::array kOutputFolderSet{
 
 }  // namespace
 
-std::span<const CheckSetEntry> CheckSetEntry::OfSet(CheckSet set) {
+std::span<const CheckSetEntry> EntriesOf(CheckSet set) {
     switch (set) {
         case CheckSet::kCsvPath:
             return kCsvPathSet;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/ErrorTable.h"
+
 namespace tovrel {
 
 // The built-in check sets, by the argument each checks. The numbers are the
@@ -32,11 +34,11 @@ struct CheckSetEntry {
     const char16_t* secondValue;
     const char16_t* secondMin;
     const char16_t* secondMax;
-    int32_t messageNo;  // for the first item; the second gets 0
-
-    // The entries of a set, in order; empty for a number that names no set
-    // (5, 7 and everything outside 1 to 11).
-    static std::span<const CheckSetEntry> OfSet(CheckSet set);
+    MessageNo messageNo;  // for the first item; the second gets kNoError
 };
+
+// The entries of a set, in order; empty for a number that names no set
+// (5, 7 and everything outside 1 to 11). Constant: any thread may read them.
+std::span<const CheckSetEntry> EntriesOf(CheckSet set);
 
 }  // namespace tovrel

@@ -9,13 +9,13 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ContainCheck : public CheckItem {
 public:
-    ContainCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~ContainCheck() override;
+    ContainCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
 private:
     std::string list_;

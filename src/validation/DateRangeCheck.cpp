@@ -12,10 +12,8 @@ namespace tovrel {
 
 namespace {}  // namespace
 
-DateRangeCheck::DateRangeCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+DateRangeCheck::DateRangeCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), value_(value) {}
-
-DateRangeCheck::~DateRangeCheck() = default;
 
 std::optional<DATE> DateRangeCheck::FirstOfMonth(const std::string& year,
                                                  const std::string& month) {
@@ -32,7 +30,7 @@ std::optional<DATE> DateRangeCheck::FirstOfMonth(const std::string& year,
 // The four cells from the item's column are (from) year, month, (to) year,
 // month; the fixed messages 44 and 45 are answered whatever the item's own
 // message number is.
-int32_t DateRangeCheck::TestCell(const std::string* /*cell*/) {
+MessageNo DateRangeCheck::TestCell(const std::string* /*cell*/) {
     constexpr const char* kMethod = "DateRangeCheck::TestCell";
     try {
         if (value_.empty()) {
@@ -49,17 +47,17 @@ int32_t DateRangeCheck::TestCell(const std::string* /*cell*/) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
             return HCD6000E;
         }
-        return *from < *to ? 0 : HCD6053E;
+        return *from < *to ? kNoError : HCD6053E;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
-int32_t DateRangeCheck::TestColumns() {
+MessageNo DateRangeCheck::TestColumns() {
     constexpr const char* kMethod = "DateRangeCheck::TestColumns";
     try {
         if (HasPriorError())
-            return 0;
+            return kNoError;
         if (value_ == u"MMDD")
             return TestMonthDayRange();
         if (value_ == u"MM")
@@ -71,7 +69,7 @@ int32_t DateRangeCheck::TestColumns() {
     }
 }
 
-int32_t DateRangeCheck::TestMonthRange() {
+MessageNo DateRangeCheck::TestMonthRange() {
     constexpr const char* kMethod = "DateRangeCheck::TestMonthRange";
     try {
         if (checkColumns_.size() != 1 || checkColumns2_.size() != 1) {
@@ -81,14 +79,14 @@ int32_t DateRangeCheck::TestMonthRange() {
         const std::string& from = CellText(checkColumns_[0]);
         const std::string& to = CellText(checkColumns2_[0]);
         if (from.empty() || to.empty())
-            return 0;
-        return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? HCD6171E : 0;
+            return kNoError;
+        return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? HCD6171E : kNoError;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
-int32_t DateRangeCheck::TestMonthDayRange() {
+MessageNo DateRangeCheck::TestMonthDayRange() {
     constexpr const char* kMethod = "DateRangeCheck::TestMonthDayRange";
     try {
         if (checkColumns_.size() != 2 || checkColumns2_.size() != 2) {
@@ -98,8 +96,8 @@ int32_t DateRangeCheck::TestMonthDayRange() {
         const std::string from = GetMMDDStr(checkColumns_[0], checkColumns_[1]);
         const std::string to = GetMMDDStr(checkColumns2_[0], checkColumns2_[1]);
         if (from.empty() || to.empty())
-            return 0;
-        return CompareStr(from, to) ? 0 : HCD6164E;
+            return kNoError;
+        return CompareStr(from, to) ? kNoError : HCD6164E;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }

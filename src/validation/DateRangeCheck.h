@@ -11,16 +11,16 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class DateRangeCheck : public CheckItem {
 public:
-    DateRangeCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~DateRangeCheck() override;
+    DateRangeCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestColumns() override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestColumns() override;
 
-    int32_t TestMonthRange();
-    int32_t TestMonthDayRange();
+    [[nodiscard]] MessageNo TestMonthRange();
+    [[nodiscard]] MessageNo TestMonthDayRange();
 
 private:
     // The first day of the month named by a year cell and a month cell.

@@ -9,16 +9,14 @@
 
 namespace tovrel {
 
-DuplicateCheck::DuplicateCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+DuplicateCheck::DuplicateCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), value_(value) {}
 
-DuplicateCheck::~DuplicateCheck() = default;
-
-int32_t DuplicateCheck::TestColumns() {
+MessageNo DuplicateCheck::TestColumns() {
     try {
         if (HasPriorError())
-            return 0;
-        int32_t result = HCD6000E;
+            return kNoError;
+        MessageNo result = HCD6000E;
         if (value_ == u"GYY") {
             result = TestEraYear();
         } else if (value_ == u"GYY2") {
@@ -32,7 +30,7 @@ int32_t DuplicateCheck::TestColumns() {
             ReportError(column_, HCD6000E);
         return result;
     } catch (...) {
-        const int32_t failed =
+        const MessageNo failed =
             CaughtUnexpected("DuplicateCheck::TestColumns", HCD6000E, CatchAll::kLogOnly);
         if (errset_)
             ReportError(column_, failed);
@@ -40,7 +38,7 @@ int32_t DuplicateCheck::TestColumns() {
     }
 }
 
-int32_t DuplicateCheck::TestEraYear() {
+MessageNo DuplicateCheck::TestEraYear() {
     // Every pair is converted before any comparison: a pair that cannot be
     // converted fails the whole check whatever comes before it.
     const size_t pairs = checkColumns_.size() / 2;
@@ -55,7 +53,7 @@ int32_t DuplicateCheck::TestEraYear() {
         return !years_[pair].empty() &&
                !collector.HasErrorAt(row_ + 1, checkColumns_[2 * pair] + 1);
     };
-    int32_t result = 0;
+    MessageNo result = kNoError;
     for (size_t i = 0; i < pairs; ++i) {
         if (!usable(i))
             continue;
@@ -70,7 +68,7 @@ int32_t DuplicateCheck::TestEraYear() {
     return result;
 }
 
-int32_t DuplicateCheck::TestEraYearPairsOfTwo() {
+MessageNo DuplicateCheck::TestEraYearPairsOfTwo() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("DuplicateCheck::TestEraYearPairsOfTwo", logmsg::kTooFewColumns);
         return HCD6000E;
@@ -78,7 +76,7 @@ int32_t DuplicateCheck::TestEraYearPairsOfTwo() {
     int numbers[4];
     for (size_t i = 0; i < 4; ++i)
         numbers[i] = CellNumber::Atoi(CellText(checkColumns_[i]));
-    return numbers[0] == numbers[2] && numbers[1] == numbers[3] ? 0 : HCD6174E;
+    return numbers[0] == numbers[2] && numbers[1] == numbers[3] ? kNoError : HCD6174E;
 }
 
 }  // namespace tovrel

@@ -11,15 +11,15 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class DuplicateCheck : public CheckItem {
 public:
-    DuplicateCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~DuplicateCheck() override;
+    DuplicateCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestColumns() override;
+    [[nodiscard]] MessageNo TestColumns() override;
 
-    int32_t TestEraYear();
-    int32_t TestEraYearPairsOfTwo();
+    [[nodiscard]] MessageNo TestEraYear();
+    [[nodiscard]] MessageNo TestEraYearPairsOfTwo();
 
 private:
     std::u16string value_;

@@ -7,38 +7,36 @@
 
 namespace tovrel {
 
-ExistCheck::ExistCheck(int32_t column, int32_t messageNo) : CheckItem(column, messageNo) {}
+ExistCheck::ExistCheck(int32_t column, MessageNo messageNo) : CheckItem(column, messageNo) {}
 
-ExistCheck::~ExistCheck() = default;
-
-int32_t ExistCheck::EmptyResult() const {
-    return messageNo_ != 0 ? messageNo_ : HCD6034E;
+MessageNo ExistCheck::EmptyResult() const {
+    return messageNo_ != kNoError ? messageNo_ : HCD6034E;
 }
 
 // Blanks count as a value: nothing is trimmed here.
-int32_t ExistCheck::TestCell(const std::string* cell) {
-    return (cell == nullptr || cell->empty()) ? EmptyResult() : 0;
+MessageNo ExistCheck::TestCell(const std::string* cell) {
+    return (cell == nullptr || cell->empty()) ? EmptyResult() : kNoError;
 }
 
-int32_t ExistCheck::TestValue(const std::u16string* value) {
-    return (value == nullptr || value->empty()) ? EmptyResult() : 0;
+MessageNo ExistCheck::TestValue(const std::u16string* value) {
+    return (value == nullptr || value->empty()) ? EmptyResult() : kNoError;
 }
 
-int32_t ExistCheck::TestColumns() {
+MessageNo ExistCheck::TestColumns() {
     try {
         if (HasPriorError())
-            return 0;
+            return kNoError;
         if (conditions_ == u"and") {
             for (const int32_t c : checkColumns_) {
                 if (CellText(c).empty())
                     return HCD6034E;
             }
-            return 0;
+            return kNoError;
         }
         if (conditions_ == u"or") {
             for (const int32_t c : checkColumns_) {
                 if (!CellText(c).empty())
-                    return 0;
+                    return kNoError;
             }
             return HCD6034E;
         }

@@ -5,17 +5,17 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistCheck : public CheckItem {
 public:
-    ExistCheck(int32_t column, int32_t messageNo);
-    ~ExistCheck() override;
+    ExistCheck(int32_t column, MessageNo messageNo);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestValue(const std::u16string* value) override;
-    int32_t TestColumns() override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestColumns() override;
 
 private:
-    int32_t EmptyResult() const;
+    [[nodiscard]] MessageNo EmptyResult() const;
 };
 
 }  // namespace tovrel

@@ -76,33 +76,31 @@ std::optional<WesternDate> ReadEraDate(const std::string& text) {
 
 }  // namespace
 
-ExistDate2Check::ExistDate2Check(int32_t column, int32_t messageNo, const std::u16string& value)
+ExistDate2Check::ExistDate2Check(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), value_(value) {}
-
-ExistDate2Check::~ExistDate2Check() = default;
 
 std::string ExistDate2Check::GetDateString() const {
     return GetGYYMMDDStr(column_, column_ + 1, column_ + 2, column_ + 3);
 }
 
-int32_t ExistDate2Check::TestCell(const std::string* /*cell*/) {
+MessageNo ExistDate2Check::TestCell(const std::string* /*cell*/) {
     constexpr const char* kMethod = "ExistDate2Check::TestCell";
     try {
         if (value_ == u"date")
             return TestDate(GetDateString());
         // A definition fault that the check lets pass; the log tells support.
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 0;
+        return kNoError;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
-int32_t ExistDate2Check::TestColumns() {
+MessageNo ExistDate2Check::TestColumns() {
     constexpr const char* kMethod = "ExistDate2Check::TestColumns";
     try {
         if (HasPriorError())
-            return 0;
+            return kNoError;
         if (value_ == u"GYYMMDD")
             return TestEraDate();
         if (value_ == u"GYYMMDD2")
@@ -116,40 +114,40 @@ int32_t ExistDate2Check::TestColumns() {
     }
 }
 
-int32_t ExistDate2Check::TestEraYear() {
+MessageNo ExistDate2Check::TestEraYear() {
     if (checkColumns_.size() != 2) {
         TOVREL_LOG("ExistDate2Check::TestEraYear", logmsg::kWrongColumnCount);
         return HCD6000E;
     }
     const std::string gyy = GetGYYStr(checkColumns_[0], checkColumns_[1]);
-    return gyy.empty() ? 0 : TestEraYearText(gyy);
+    return gyy.empty() ? kNoError : TestEraYearText(gyy);
 }
 
-int32_t ExistDate2Check::TestEraDate() {
+MessageNo ExistDate2Check::TestEraDate() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("ExistDate2Check::TestEraDate", logmsg::kWrongColumnCount);
         return HCD6000E;
     }
     const std::string date =
         GetGYYMMDDStr(checkColumns_[0], checkColumns_[1], checkColumns_[2], checkColumns_[3]);
-    return date.empty() ? 0 : TestDate(date);
+    return date.empty() ? kNoError : TestDate(date);
 }
 
-int32_t ExistDate2Check::TestEraDateWithWesternYear() {
+MessageNo ExistDate2Check::TestEraDateWithWesternYear() {
     if (checkColumns_.size() != 4) {
         TOVREL_LOG("ExistDate2Check::TestEraDateWithWesternYear", logmsg::kWrongColumnCount);
         return HCD6000E;
     }
     const std::string date =
         GetGYYMMDDStr(checkColumns_[0], checkColumns_[1], checkColumns_[2], checkColumns_[3]);
-    return date.empty() ? 0 : TestDateTextWithWesternYear(date);
+    return date.empty() ? kNoError : TestDateTextWithWesternYear(date);
 }
 
 // Only years are compared: the last year of an era and the first year of
 // the next both pass.
-int32_t ExistDate2Check::TestEraYearText(const std::string& text) {
+MessageNo ExistDate2Check::TestEraYearText(const std::string& text) {
     if (text.empty())
-        return 0;
+        return kNoError;
     const int era = EraTable::FindEra(text);
     if (era == 0 || text.size() <= kYearPartOffset)
         return HCD6163E;
@@ -168,12 +166,12 @@ int32_t ExistDate2Check::TestEraYearText(const std::string& text) {
         return HCD6163E;
     if (std::strncmp(year, row.lastDay, 4) > 0)
         return HCD6163E;
-    return 0;
+    return kNoError;
 }
 
-int32_t ExistDate2Check::TestDate(const std::string& text) {
+MessageNo ExistDate2Check::TestDate(const std::string& text) {
     if (text.empty())
-        return 0;
+        return kNoError;
     const std::optional<WesternDate> date = ReadEraDate(text);
     if (!date)
         return HCD6051E;
@@ -184,13 +182,13 @@ int32_t ExistDate2Check::TestDate(const std::string& text) {
         return HCD6051E;
     if (std::strncmp(date->text, row.lastDay, length) > 0)
         return HCD6051E;
-    return 0;
+    return kNoError;
 }
 
-int32_t ExistDate2Check::TestDateTextWithWesternYear(const std::string& text) {
+MessageNo ExistDate2Check::TestDateTextWithWesternYear(const std::string& text) {
     if (text.empty())
-        return 0;
-    return ReadEraDate(text) ? 0 : HCD6051E;
+        return kNoError;
+    return ReadEraDate(text) ? kNoError : HCD6051E;
 }
 
 }  // namespace tovrel

@@ -9,24 +9,24 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistDate2Check : public CheckItem {
 public:
-    ExistDate2Check(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~ExistDate2Check() override;
+    ExistDate2Check(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestColumns() override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestColumns() override;
 
-    int32_t TestEraYear();
-    int32_t TestEraDate();
-    int32_t TestEraDateWithWesternYear();
+    [[nodiscard]] MessageNo TestEraYear();
+    [[nodiscard]] MessageNo TestEraDate();
+    [[nodiscard]] MessageNo TestEraDateWithWesternYear();
     // The era date text of the four cells from the item's column.
     std::string GetDateString() const;
 
     // Tests of built era texts (GYY and GYYMMDD forms); empty texts pass.
-    static int32_t TestEraYearText(const std::string& text);
-    static int32_t TestDate(const std::string& text);
-    static int32_t TestDateTextWithWesternYear(const std::string& text);
+    [[nodiscard]] static MessageNo TestEraYearText(const std::string& text);
+    [[nodiscard]] static MessageNo TestDate(const std::string& text);
+    [[nodiscard]] static MessageNo TestDateTextWithWesternYear(const std::string& text);
 
 private:
     std::u16string value_;

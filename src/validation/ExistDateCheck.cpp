@@ -38,38 +38,36 @@ void AppendTwoDigits(std::string& text, std::string_view part) {
 
 }  // namespace
 
-ExistDateCheck::ExistDateCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+ExistDateCheck::ExistDateCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), value_(value) {}
 
-ExistDateCheck::~ExistDateCheck() = default;
-
-int32_t ExistDateCheck::TestCell(const std::string* /*cell*/) {
+MessageNo ExistDateCheck::TestCell(const std::string* /*cell*/) {
     constexpr const char* kMethod = "ExistDateCheck::TestCell";
     try {
         if (value_ == u"date")
             return TestDate();
         // A definition fault that the check lets pass; the log tells support.
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
-        return 0;
+        return kNoError;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }
 }
 
-int32_t ExistDateCheck::TestDate() {
+MessageNo ExistDateCheck::TestDate() {
     try {
         const std::string& year = CellText(column_);
         const std::string& month = CellText(column_ + 1);
         const std::string& day = CellText(column_ + 2);
         if (year.empty() && month.empty() && day.empty())
-            return 0;
+            return kNoError;
         text_.assign(WithoutExtraZeros(year, kYearWidth));
         text_.push_back('-');
         AppendTwoDigits(text_, month);
         text_.push_back('-');
         AppendTwoDigits(text_, day);
         CodePage932::ToWide(text_, wide_);
-        return TextToDate(wide_) ? 0 : HCD6051E;
+        return TextToDate(wide_) ? kNoError : HCD6051E;
     } catch (...) {
         return CaughtUnexpected("ExistDateCheck::TestDate", HCD6000E, CatchAll::kLogOnly);
     }

@@ -8,15 +8,15 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistDateCheck : public CheckItem {
 public:
-    ExistDateCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~ExistDateCheck() override;
+    ExistDateCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
 
     // The date in the item's column and the two columns after it.
-    int32_t TestDate();
+    [[nodiscard]] MessageNo TestDate();
 
 private:
     std::u16string value_;

@@ -39,15 +39,13 @@ struct TemporaryFile {
 
 }  // namespace
 
-ExistPathCheck::ExistPathCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+ExistPathCheck::ExistPathCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), mode_(value) {}
 
-ExistPathCheck::~ExistPathCheck() = default;
-
-int32_t ExistPathCheck::TestValue(const std::u16string* value) {
+MessageNo ExistPathCheck::TestValue(const std::u16string* value) {
     try {
         if (value == nullptr || value->empty())
-            return 0;
+            return kNoError;
         if (mode_ == u"file")
             return ValidateFile(*value);
         if (mode_ == u"dir")
@@ -62,34 +60,34 @@ int32_t ExistPathCheck::TestValue(const std::u16string* value) {
 }
 
 // Folders, files nobody may read and empty files all fail.
-int32_t ExistPathCheck::ValidateFile(const std::u16string& path) const {
-    const int32_t failure = messageNo_ != 0 ? messageNo_ : HCD6013E;
+MessageNo ExistPathCheck::ValidateFile(const std::u16string& path) const {
+    const MessageNo failure = messageNo_ != kNoError ? messageNo_ : HCD6013E;
     if (!FileSystem::PathExists(path))
         return failure;
     const std::optional<uint64_t> size = FileSystem::ReadableFileSize(path);
     if (!size || *size == 0)
         return failure;
-    return 0;
+    return kNoError;
 }
 
 // Any existing path passes, a file of that name included.
-int32_t ExistPathCheck::ValidateDir(const std::u16string& path) const {
+MessageNo ExistPathCheck::ValidateDir(const std::u16string& path) const {
     if (FileSystem::PathExists(path))
-        return 0;
-    return messageNo_ != 0 ? messageNo_ : HCD6016E;
+        return kNoError;
+    return messageNo_ != kNoError ? messageNo_ : HCD6016E;
 }
 
 // Proves write permission by creating a file, which is removed again on
 // every path.
-int32_t ExistPathCheck::ValidateWritable(const std::u16string& folder) const {
+MessageNo ExistPathCheck::ValidateWritable(const std::u16string& folder) const {
     TemporaryFile probe;
     if (std::optional<std::u16string> name = FileSystem::CreateUniqueFile(folder, u"")) {
         probe.name = std::move(*name);
-        return 0;
+        return kNoError;
     }
     if (CreateProbeFile(folder, probe.name))
-        return 0;
-    return messageNo_ != 0 ? messageNo_ : HCD6018E;
+        return kNoError;
+    return messageNo_ != kNoError ? messageNo_ : HCD6018E;
 }
 
 bool ExistPathCheck::CreateProbeFile(const std::u16string& folder, std::u16string& buffer) {

@@ -8,14 +8,14 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExistPathCheck : public CheckItem {
 public:
     static constexpr int kFallbackNames = 1000;
 
-    ExistPathCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~ExistPathCheck() override;
+    ExistPathCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
     // The fallback when the platform cannot name a unique file: tries the
     // three-character names __0 .. __f, _10 .. _ff, 100 .. 3e7 in the
@@ -24,9 +24,9 @@ public:
     static bool CreateProbeFile(const std::u16string& folder, std::u16string& buffer);
 
 private:
-    int32_t ValidateFile(const std::u16string& path) const;
-    int32_t ValidateDir(const std::u16string& path) const;
-    int32_t ValidateWritable(const std::u16string& folder) const;
+    [[nodiscard]] MessageNo ValidateFile(const std::u16string& path) const;
+    [[nodiscard]] MessageNo ValidateDir(const std::u16string& path) const;
+    [[nodiscard]] MessageNo ValidateWritable(const std::u16string& folder) const;
 
     std::u16string mode_;
 };

@@ -15,10 +15,8 @@ namespace {
 constexpr const char* kMethod = "ExtensionCheck::TestValue";
 }
 
-ExtensionCheck::ExtensionCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+ExtensionCheck::ExtensionCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), list_(value), tokens_(ListTokens(list_)) {}
-
-ExtensionCheck::~ExtensionCheck() = default;
 
 std::u16string ExtensionCheck::ExtensionOf(const std::u16string& path) {
     // Both separators count, whatever the platform, as in the C runtime's
@@ -33,7 +31,7 @@ std::u16string ExtensionCheck::ExtensionOf(const std::u16string& path) {
     return path.substr(dot);
 }
 
-int32_t ExtensionCheck::TestValue(const std::u16string* value) {
+MessageNo ExtensionCheck::TestValue(const std::u16string* value) {
     try {
         if (list_.empty()) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
@@ -43,7 +41,7 @@ int32_t ExtensionCheck::TestValue(const std::u16string* value) {
             return HCD6012E;
         const std::u16string extension = ExtensionOf(*value);
         if (std::find(tokens_.begin(), tokens_.end(), extension) != tokens_.end())
-            return 0;
+            return kNoError;
         return HCD6012E;
     } catch (const std::bad_alloc&) {
         // The copy of the path is a buffer: logged as a failed allocation.

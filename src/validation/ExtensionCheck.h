@@ -8,16 +8,16 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class ExtensionCheck : public CheckItem {
 public:
     // Longest extension, dot included, that the path splitting keeps; a
     // longer one reads as no extension.
     static constexpr size_t kMaxExtensionUnits = 255;
 
-    ExtensionCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~ExtensionCheck() override;
+    ExtensionCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
     // The last path component's part from its last dot on; empty when it
     // has no dot or the part is too long.

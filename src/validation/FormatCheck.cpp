@@ -18,19 +18,17 @@ int DigitValue(char c) {
 
 }  // namespace
 
-FormatCheck::FormatCheck(int32_t column, int32_t messageNo, const std::u16string& value)
+FormatCheck::FormatCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), formatName_(value) {}
 
-FormatCheck::~FormatCheck() = default;
-
-int32_t FormatCheck::TestCell(const std::string* cell) {
+MessageNo FormatCheck::TestCell(const std::string* cell) {
     try {
         if (formatName_.empty()) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
             return HCD6000E;
         }
         if (cell == nullptr || cell->empty())
-            return 0;
+            return kNoError;
         if (formatName_ == u"checkDigits")
             return CheckCorporateNumberDigit(cell);
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
@@ -42,9 +40,9 @@ int32_t FormatCheck::TestCell(const std::string* cell) {
 
 // Weights 1 and 2 alternate from the rightmost digit; modulus 9. Bytes
 // after the thirteenth are ignored.
-int32_t FormatCheck::CheckCorporateNumberDigit(const std::string* cell) {
+MessageNo FormatCheck::CheckCorporateNumberDigit(const std::string* cell) {
     if (cell == nullptr || cell->empty())
-        return 0;
+        return kNoError;
     if (cell->size() < kCorporateNumberLength) {
         TOVREL_LOG("FormatCheck::CheckCorporateNumberDigit", logmsg::kUnexpected);
         return HCD6000E;
@@ -54,7 +52,7 @@ int32_t FormatCheck::CheckCorporateNumberDigit(const std::string* cell) {
         sum += DigitValue((*cell)[i]) * (i % 2 == 1 ? 2 : 1);
     }
     const int expected = 9 - sum % 9;
-    return DigitValue((*cell)[0]) == expected ? 0 : HCD6041E;
+    return DigitValue((*cell)[0]) == expected ? kNoError : HCD6041E;
 }
 
 }  // namespace tovrel

@@ -8,18 +8,18 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class FormatCheck : public CheckItem {
 public:
     static constexpr size_t kCorporateNumberLength = 13;
 
-    FormatCheck(int32_t column, int32_t messageNo, const std::u16string& value);
-    ~FormatCheck() override;
+    FormatCheck(int32_t column, MessageNo messageNo, const std::u16string& value);
 
-    int32_t TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
 
     // The check digit (first byte) against the weighted sum of the twelve
     // bytes after it.
-    static int32_t CheckCorporateNumberDigit(const std::string* cell);
+    [[nodiscard]] static MessageNo CheckCorporateNumberDigit(const std::string* cell);
 
 private:
     std::u16string formatName_;

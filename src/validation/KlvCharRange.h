@@ -9,6 +9,7 @@
 
 namespace tovrel {
 
+// A constant table: any thread may read it.
 struct KlvCharRange {
     char16_t first;
     char16_t last;

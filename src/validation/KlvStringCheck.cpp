@@ -13,19 +13,18 @@ namespace {
 constexpr const char* kMethod = "KlvStringCheck::TestCell";
 }
 
-KlvStringCheck::KlvStringCheck(int32_t column, int32_t messageNo) : CheckItem(column, messageNo) {}
+KlvStringCheck::KlvStringCheck(int32_t column, MessageNo messageNo)
+    : CheckItem(column, messageNo) {}
 
-KlvStringCheck::~KlvStringCheck() = default;
-
-int32_t KlvStringCheck::Refused() const {
+MessageNo KlvStringCheck::Refused() const {
     TOVREL_LOG(kMethod, static_cast<const char*>(nullptr));
     return messageNo_;
 }
 
-int32_t KlvStringCheck::TestCell(const std::string* cell) {
+MessageNo KlvStringCheck::TestCell(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
-            return 0;
+            return kNoError;
         return TestValue(&Wide(*cell));
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
@@ -35,15 +34,15 @@ int32_t KlvStringCheck::TestCell(const std::string* cell) {
 // Surrogate units are refused one by one, so every character outside the
 // Basic Multilingual Plane fails. An item without a message number never
 // fails.
-int32_t KlvStringCheck::TestValue(const std::u16string* value) {
+MessageNo KlvStringCheck::TestValue(const std::u16string* value) {
     try {
         if (value == nullptr)
-            return 0;
+            return kNoError;
         for (const char16_t unit : *value) {
             if (!KlvCharRange::Accepts(unit))
                 return Refused();
         }
-        return 0;
+        return kNoError;
     } catch (...) {
         return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
     }

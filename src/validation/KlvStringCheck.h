@@ -8,16 +8,16 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class KlvStringCheck : public CheckItem {
 public:
-    KlvStringCheck(int32_t column, int32_t messageNo);
-    ~KlvStringCheck() override;
+    KlvStringCheck(int32_t column, MessageNo messageNo);
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
 private:
-    int32_t Refused() const;
+    [[nodiscard]] MessageNo Refused() const;
 };
 
 }  // namespace tovrel

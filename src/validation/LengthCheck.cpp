@@ -21,15 +21,13 @@ bool IsSpace(char16_t c) {
 
 }  // namespace
 
-LengthCheck::LengthCheck(int32_t column, int32_t messageNo, const std::u16string& value,
+LengthCheck::LengthCheck(int32_t column, MessageNo messageNo, const std::u16string& value,
                          const std::u16string& max)
     : CheckItem(column, messageNo),
       exactText_(value),
       maxText_(max),
       exact_(ParseNumber(value)),
       max_(ParseNumber(max)) {}
-
-LengthCheck::~LengthCheck() = default;
 
 int32_t LengthCheck::ParseNumber(const std::u16string& text) {
     size_t i = 0;
@@ -52,14 +50,14 @@ int32_t LengthCheck::ParseNumber(const std::u16string& text) {
     return n >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
 }
 
-int32_t LengthCheck::Failure() const {
-    if (messageNo_ != 0)
+MessageNo LengthCheck::Failure() const {
+    if (messageNo_ != kNoError)
         return messageNo_;
     TOVREL_LOG(kMethod, logmsg::kUnexpected);
     return HCD6000E;
 }
 
-int32_t LengthCheck::TestCell(const std::string* cell) {
+MessageNo LengthCheck::TestCell(const std::string* cell) {
     try {
         if (cell == nullptr || cell->empty())
             return Test(0);
@@ -71,7 +69,7 @@ int32_t LengthCheck::TestCell(const std::string* cell) {
     }
 }
 
-int32_t LengthCheck::TestValue(const std::u16string* value) {
+MessageNo LengthCheck::TestValue(const std::u16string* value) {
     try {
         return Test(value == nullptr ? 0 : value->size());
     } catch (...) {
@@ -82,16 +80,16 @@ int32_t LengthCheck::TestValue(const std::u16string* value) {
 // n counts UTF-16 units: a Japanese character counts 1 whatever its byte
 // length in the cell. When both texts are given only the exact length is
 // tested.
-int32_t LengthCheck::Test(size_t n) const {
+MessageNo LengthCheck::Test(size_t n) const {
     if (!exactText_.empty()) {
         if (n == 0 || static_cast<int64_t>(n) == exact_)
-            return 0;
+            return kNoError;
         return Failure();
     }
     if (!maxText_.empty()) {
         // Unsigned compare: a negative maximum is a very large one.
         if (n <= static_cast<uint32_t>(max_))
-            return 0;
+            return kNoError;
         return Failure();
     }
     TOVREL_LOG(kMethod, logmsg::kUnexpected);

@@ -8,22 +8,22 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class LengthCheck : public CheckItem {
 public:
-    LengthCheck(int32_t column, int32_t messageNo, const std::u16string& value,
+    LengthCheck(int32_t column, MessageNo messageNo, const std::u16string& value,
                 const std::u16string& max);
-    ~LengthCheck() override;
 
-    int32_t TestCell(const std::string* cell) override;
-    int32_t TestValue(const std::u16string* value) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
 
     // Leading white space and a sign allowed, stops at the first non-digit,
     // 0 without digits; saturates at the 32-bit bounds.
     static int32_t ParseNumber(const std::u16string& text);
 
 private:
-    int32_t Test(size_t units) const;
-    int32_t Failure() const;
+    [[nodiscard]] MessageNo Test(size_t units) const;
+    [[nodiscard]] MessageNo Failure() const;
 
     std::u16string exactText_;
     std::u16string maxText_;

@@ -15,7 +15,7 @@ constexpr const char* kMethod = "RangeCheck::TestCell";
 
 }  // namespace
 
-RangeCheck::RangeCheck(int32_t column, int32_t messageNo, const std::u16string& min,
+RangeCheck::RangeCheck(int32_t column, MessageNo messageNo, const std::u16string& min,
                        const std::u16string& max)
     : CheckItem(column, messageNo), min_(CodePage932::ToAnsi(min)), max_(CodePage932::ToAnsi(max)) {
     // The bounds never change, so their conversions are made once; each
@@ -24,11 +24,9 @@ RangeCheck::RangeCheck(int32_t column, int32_t messageNo, const std::u16string& 
     hi_ = TextToInt64(CodePage932::ToWide(max_));
 }
 
-RangeCheck::~RangeCheck() = default;
-
-int32_t RangeCheck::TestCell(const std::string* cell) {
+MessageNo RangeCheck::TestCell(const std::string* cell) {
     try {
-        int32_t remembered = 0;
+        MessageNo remembered = kNoError;
         if (min_.empty() || max_.empty()) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
             remembered = HCD6000E;
@@ -41,7 +39,7 @@ int32_t RangeCheck::TestCell(const std::string* cell) {
     }
 }
 
-int32_t RangeCheck::RangeTest(const std::string& cell) {
+MessageNo RangeCheck::RangeTest(const std::string& cell) {
     CodePage932::ToWide(cell, wide_);
     const std::optional<int64_t> value = TextToInt64(wide_);
     if (!value) {
@@ -53,8 +51,8 @@ int32_t RangeCheck::RangeTest(const std::string& cell) {
         return HCD6000E;
     }
     if (*lo_ <= *value && *value <= *hi_)
-        return 0;
-    return messageNo_ != 0 ? messageNo_ : HCD6000E;
+        return kNoError;
+    return messageNo_ != kNoError ? messageNo_ : HCD6000E;
 }
 
 }  // namespace tovrel

@@ -10,16 +10,16 @@
 
 namespace tovrel {
 
+// Used as every check item is: by one run at a time.
 class RangeCheck : public CheckItem {
 public:
-    RangeCheck(int32_t column, int32_t messageNo, const std::u16string& min,
+    RangeCheck(int32_t column, MessageNo messageNo, const std::u16string& min,
                const std::u16string& max);
-    ~RangeCheck() override;
 
-    int32_t TestCell(const std::string* cell) override;
+    [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
 
 private:
-    int32_t RangeTest(const std::string& cell);
+    [[nodiscard]] MessageNo RangeTest(const std::string& cell);
 
     std::string min_;
     std::string max_;

@@ -69,8 +69,7 @@ DomCursor::~DomCursor() {
 
 bool DomCursor::Initialize() {
     try {
-        XercesSecurity::InitializeLibrary();
-        ++initializeCount_;
+        library_.AddUse();
         if (parser_)
             return true;
         try {
@@ -101,7 +100,7 @@ void DomCursor::Terminate() {
     } catch (...) {
         // Nothing more can be released.
     }
-    XercesSecurity::EndUses(initializeCount_);
+    library_.EndUses();
 }
 
 bool DomCursor::Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding) {
@@ -132,34 +131,34 @@ bool DomCursor::Parse(const char* bytes, const char16_t* systemId, const char16_
     }
 }
 
-int DomCursor::MoveToFirstChild() {
+bool DomCursor::MoveToFirstChild() {
     if (current_ == nullptr)
-        return -1;
+        return false;
     DOMNode* child = FirstElementFrom(current_->getFirstChild());
     if (child == nullptr)
-        return -1;
+        return false;
     current_ = child;
-    return 0;
+    return true;
 }
 
-int DomCursor::MoveToNextSibling() {
+bool DomCursor::MoveToNextSibling() {
     if (current_ == nullptr)
-        return -1;
+        return false;
     DOMNode* sibling = FirstElementFrom(current_->getNextSibling());
     if (sibling == nullptr)
-        return -1;
+        return false;
     current_ = sibling;
-    return 0;
+    return true;
 }
 
-int DomCursor::MoveToParent() {
+bool DomCursor::MoveToParent() {
     if (current_ == nullptr)
-        return -1;
+        return false;
     DOMNode* parent = current_->getParentNode();
     if (parent == nullptr)
-        return -1;
+        return false;
     current_ = parent;
-    return 0;
+    return true;
 }
 
 std::u16string DomCursor::GetNodeName() const {

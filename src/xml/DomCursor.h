@@ -1,4 +1,6 @@
 // DOM parse of a definition file held in memory, then a cursor over the tree.
+// One thread at a time uses a cursor; names and attributes are copied out,
+// so nothing it returns depends on its lifetime.
 #pragma once
 
 #include <memory>
@@ -16,30 +18,32 @@ XERCES_CPP_NAMESPACE_END
 
 namespace tovrel {
 
-class DomCursor : public XmlParser {
+class DomCursor {
 public:
     DomCursor();
-    ~DomCursor() override;
+    ~DomCursor();
+    DomCursor(const DomCursor&) = delete;
+    DomCursor& operator=(const DomCursor&) = delete;
 
-    bool Initialize() override;
-    void Terminate() override;
-    using XmlParser::Parse;
-    bool Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding) override;
+    bool Initialize();
+    void Terminate();
+    bool Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding);
 
-    // 0 moved, -1 not moved (cursor unchanged).
-    int MoveToFirstChild();
-    int MoveToNextSibling();
-    int MoveToParent();
+    // True when moved; false leaves the cursor where it was. Only element
+    // nodes are visited.
+    [[nodiscard]] bool MoveToFirstChild();
+    [[nodiscard]] bool MoveToNextSibling();
+    bool MoveToParent();
     std::u16string GetNodeName() const;
     // Empty for an absent attribute.
     std::u16string GetAttribute(const std::u16string& name) const;
     bool HasChildNodes() const;
 
 private:
+    XmlParser library_;  // first in, last out: the parser needs the library
     XERCES_CPP_NAMESPACE::DOMDocument* document_ = nullptr;
     std::unique_ptr<XERCES_CPP_NAMESPACE::XercesDOMParser> parser_;
     XERCES_CPP_NAMESPACE::DOMNode* current_ = nullptr;
-    int initializeCount_ = 0;
 };
 
 }  // namespace tovrel

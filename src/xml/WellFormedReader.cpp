@@ -54,8 +54,7 @@ WellFormedReader::~WellFormedReader() {
 
 bool WellFormedReader::Initialize() {
     try {
-        XercesSecurity::InitializeLibrary();
-        ++initializeCount_;
+        library_.AddUse();
         if (reader_)
             return true;
         std::unique_ptr<SAX2XMLReader> reader;
@@ -90,7 +89,7 @@ void WellFormedReader::Terminate() {
     } catch (...) {
         // Nothing more can be released.
     }
-    XercesSecurity::EndUses(initializeCount_);
+    library_.EndUses();
 }
 
 void WellFormedReader::ParseOrThrow(const char16_t* text, const char16_t* systemId,

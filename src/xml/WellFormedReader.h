@@ -1,4 +1,6 @@
-// Proves that a produced document (a UTF-16 text) is well formed.
+// Proves that a produced document (a UTF-16 text) is well formed. A reader
+// is used by one thread at a time; readers on different threads are
+// independent.
 #pragma once
 
 #include <memory>
@@ -14,15 +16,16 @@ XERCES_CPP_NAMESPACE_END
 
 namespace tovrel {
 
-class WellFormedReader : public XmlParser {
+class WellFormedReader {
 public:
     WellFormedReader();
-    ~WellFormedReader() override;
+    ~WellFormedReader();
+    WellFormedReader(const WellFormedReader&) = delete;
+    WellFormedReader& operator=(const WellFormedReader&) = delete;
 
-    bool Initialize() override;
-    void Terminate() override;
-    using XmlParser::Parse;
-    bool Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding) override;
+    bool Initialize();
+    void Terminate();
+    bool Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
     // The same test, but nothing is recorded or logged: readers on several
     // threads can check documents side by side, and the one document that
     // fails is parsed again with Parse to report it.
@@ -31,10 +34,10 @@ public:
 private:
     void ParseOrThrow(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
 
+    XmlParser library_;  // first in, last out: the reader needs the library
     // Declared before the reader, which allocates from it, so it goes last.
     std::unique_ptr<XercesPoolMemory> memory_;
     std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader_;
-    int initializeCount_ = 0;
 };
 
 }  // namespace tovrel

@@ -12,14 +12,16 @@ XERCES_CPP_NAMESPACE_END
 
 namespace tovrel {
 
-class XercesParseLog {
-public:
-    // The part after the message itself is limited to this many units.
-    static constexpr size_t kMaxDetailLength = 1024;
+// Any thread may call it.
+namespace XercesParseLog {
 
-    // "想定しないエラーが発生しました。", a newline, then the exception's
-    // message followed by " (行番号: %d, 列番号: %d)".
-    static std::u16string Text(const XERCES_CPP_NAMESPACE::SAXParseException& e);
-};
+// The part after the message itself is limited to this many units.
+inline constexpr size_t kMaxDetailLength = 1024;
+
+// "想定しないエラーが発生しました。", a newline, then the exception's
+// message followed by " (行番号: %d, 列番号: %d)".
+std::u16string Text(const XERCES_CPP_NAMESPACE::SAXParseException& e);
+
+}  // namespace XercesParseLog
 
 }  // namespace tovrel

@@ -1,6 +1,5 @@
 #include "xml/XercesSecurity.h"
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +15,8 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+
+#include "platform/Mutex.h"
 
 namespace tovrel {
 
@@ -37,11 +38,16 @@ using XERCES_CPP_NAMESPACE::XMLElementDecl;
 using XERCES_CPP_NAMESPACE::XMLPlatformUtils;
 using XERCES_CPP_NAMESPACE::XMLUni;
 
-// Held around every Initialize and Terminate of the XML library, whose own
-// use count is not safe across threads.
-std::mutex& LibraryMutex() {
-    static std::mutex mutex;
-    return mutex;
+// The mutex is held around every Initialize and Terminate of the XML
+// library, whose own use count is not safe across threads.
+struct LibraryState {
+    Mutex mutex;
+    bool firstInitialisationFailed TOVREL_GUARDED_BY(mutex) = false;
+};
+
+LibraryState& Library() {
+    static LibraryState state;
+    return state;
 }
 
 // The library's own panic handler ends the process (it exits with -1), which
@@ -167,47 +173,27 @@ BoundedDeclarations& Declarations() {
 
 }  // namespace
 
-namespace {
-
-// Guarded by LibraryMutex().
-bool& FirstInitialisationFailed() {
-    static bool failed = false;
-    return failed;
-}
-
-}  // namespace
-
 void XercesSecurity::InitializeLibrary() {
-    std::lock_guard<std::mutex> lock(LibraryMutex());
+    LibraryState& library = Library();
+    MutexLock lock(library.mutex);
     // Only a first initialisation can fail, and the library counts the use
     // before it makes its state: a later Initialize would take the half-made
     // state for made and crash on it, and so would a Terminate that tried to
     // clear it. The library is unusable for the rest of the process; every
     // later use fails instead.
-    bool& failed = FirstInitialisationFailed();
-    if (failed)
+    if (library.firstInitialisationFailed)
         throw std::runtime_error("the XML library failed to initialise earlier");
     try {
         XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, &Panics());
     } catch (...) {
-        failed = true;
+        library.firstInitialisationFailed = true;
         throw;
     }
 }
 
 void XercesSecurity::TerminateLibrary() {
-    std::lock_guard<std::mutex> lock(LibraryMutex());
+    MutexLock lock(Library().mutex);
     XMLPlatformUtils::Terminate();
-}
-
-void XercesSecurity::EndUses(int& uses) {
-    for (; uses > 0; --uses) {
-        try {
-            TerminateLibrary();
-        } catch (...) {
-            // Keep the count paired even when the library complains.
-        }
-    }
 }
 
 std::unique_ptr<XercesDOMParser> XercesSecurity::CreateDomParser() {

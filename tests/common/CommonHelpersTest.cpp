@@ -114,7 +114,7 @@ TEST(CommonHelpersTest, CreationDate) {
     EXPECT_EQ(Show(CreationDay(u"20240131")), "2024-01-31");
     EXPECT_EQ(Show(CreationDay(u"2024013")), "2024-01-3");
     EXPECT_EQ(Show(CreationDay(u"202401")), "2024-01-");
-    EXPECT_THROW(CreationDay(u"20240"), int);
+    EXPECT_THROW(CreationDay(u"20240"), RunFailure);
 }
 
 TEST(CommonHelpersTest, IdentifiersCountWithinOneKey) {
@@ -129,7 +129,7 @@ TEST(CommonHelpersTest, IdentifiersCountWithinOneKey) {
     EXPECT_EQ(Show(NewDocumentId(u"", u"20")), "001");  // empty key starts afresh
     EXPECT_EQ(Show(NewDocumentId(u"", u"20")), "001");
     EXPECT_EQ(Show(NewDocumentId(u"R", u"20240")), "R240001");
-    EXPECT_THROW(NewDocumentId(u"P", u"2"), int);
+    EXPECT_THROW(NewDocumentId(u"P", u"2"), RunFailure);
 }
 
 }  // namespace

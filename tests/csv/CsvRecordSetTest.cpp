@@ -267,9 +267,7 @@ TEST_F(CsvRecordSetTest, CellsAndTheGenericViewSeeTheSameRecords) {
     EXPECT_EQ(report.GetCell(0, -1), nullptr);
     EXPECT_EQ(report.GetCell(0, 3), nullptr);
     EXPECT_EQ(report.GetCell(2, 2), nullptr);  // the short last record
-    EXPECT_EQ(*report.GetColumnValue(2, 1), "e");
-    EXPECT_EQ(report.GetColumnValue(2, 2), nullptr);
-    EXPECT_EQ(report.GetColumnValue(3, 0), nullptr);
+    EXPECT_EQ(*report.GetCell(2, 1), "e");
 
     RecordView* generic = report.View();
     ASSERT_NE(generic, nullptr);

@@ -1,5 +1,7 @@
 #include "csv/CsvSource.h"
 
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -141,7 +143,7 @@ TEST_F(CsvSourceTest, FolderOrMissingFileIsUnexpected) {
     CsvRecordSet report;
     EXPECT_FALSE(report.ReadFile(u"", u"001", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    EXPECT_TRUE(log.Has("CsvSource::ReadFile", "想定しないエラーが発生しました。"));
+    EXPECT_TRUE(log.Has("CsvSource::ReadFileText", "想定しないエラーが発生しました。"));
 }
 
 TEST_F(CsvSourceTest, TooManyRecordsStopBeforeTheFileLevelCheck) {
@@ -299,7 +301,7 @@ TEST_F(CsvSourceTest, ReadDataRefusesOtherTypes) {
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;
     }
     SafeArrayDestroy(lines);
-    EXPECT_TRUE(log.Has("CsvSource::ReadData", "想定しないエラーが発生しました。"));
+    EXPECT_TRUE(log.Has("CsvSource::ReadDataText", "想定しないエラーが発生しました。"));
 }
 
 TEST_F(CsvSourceTest, ReadDataRefusesTextWithANul) {
@@ -359,14 +361,13 @@ TEST_F(CsvSourceTest, ReadDataReportsTheFileLevelProblem) {
     EXPECT_EQ(TakeDetail(), "00002-001-HCD6024E");
 }
 
+// Text is read only to be parsed: no source exists without a record set.
 TEST(CsvSourceBaseTest, BaseClassParsesNothing) {
+    EXPECT_FALSE(std::is_default_constructible_v<CsvSource>);
     ResetCollector();
-    CsvSource base;
-    TempDir dir;
-    dir.Write("a.csv", "001,a");
-    EXPECT_FALSE(base.ReadFile(dir.U16Path("a.csv"), u"001", 2, nullptr));
-    EXPECT_EQ(base.View(), nullptr);
-    EXPECT_EQ(base.GetColumnValue(0, 0), nullptr);
+    const CsvRecordSet empty;
+    const CsvSource& base = empty;
+    EXPECT_EQ(base.RecordCount(), 0);
     EXPECT_EQ(base.GetCell(0, 0), nullptr);
     EXPECT_EQ(TakeDetail(), "");
 }

@@ -27,12 +27,7 @@ TEST(ReadDefinitionBytesTest, ThrowsAndLogsWhenTheFileCannotBeOpened) {
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
     for (const std::string& path :
          {log.dir().Path("missing.xml"), log.dir().path().string(), locked}) {
-        try {
-            ReadDefinitionBytes(W(path));
-            ADD_FAILURE() << "no exception for " << path;
-        } catch (int code) {
-            EXPECT_EQ(code, -1);
-        }
+        EXPECT_THROW(ReadDefinitionBytes(W(path)), RunFailure) << path;
     }
     const std::string content = log.Content();
     const std::string message =

@@ -23,8 +23,8 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
     tree.report->SetReportInfo(Widen(reportId), Widen(reportVR));
     DomCursor dom;
     dom.Initialize();
-    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() == 0 &&
-        dom.MoveToFirstChild() == 0) {
+    if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
+        dom.MoveToFirstChild()) {
         do {
             if (dom.GetNodeName() != u"item")
                 continue;
@@ -36,7 +36,7 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
             } else if (!tree.report->PlaceInTemplate(node)) {
                 ++tree.unplaced;
             }
-        } while (dom.MoveToNextSibling() == 0);
+        } while (dom.MoveToNextSibling());
     } else {
         tree.failed = -1;
     }

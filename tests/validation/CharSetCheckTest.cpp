@@ -53,13 +53,13 @@ TEST(CharSetCheckTest, CellsAreTestedAfterConversion) {
     test::ResetCollector();
     auto records =
         test::Records(test::Line(3, {{2, "123"}, {3, "１２３"}}) + test::Line(3, {{3, "ｱ"}}), 3);
-    CharSetCheck numeral2(1, 0, u"numeral");
-    CharSetCheck numeral3(2, 0, u"numeral");
-    CharSetCheck latin3(2, 0, u"latinString");
-    EXPECT_EQ(numeral2.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(numeral2.CheckRecord(records.get(), 1, -1), 0);  // empty cell
-    EXPECT_EQ(numeral3.CheckRecord(records.get(), 0, -1), HCD6037E);
-    EXPECT_EQ(latin3.CheckRecord(records.get(), 1, -1), HCD6014E);
+    CharSetCheck numeral2(1, kNoError, u"numeral");
+    CharSetCheck numeral3(2, kNoError, u"numeral");
+    CharSetCheck latin3(2, kNoError, u"latinString");
+    EXPECT_EQ(numeral2.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(numeral2.CheckRecord(records.get(), 1), kNoError);  // empty cell
+    EXPECT_EQ(numeral3.CheckRecord(records.get(), 0), HCD6037E);
+    EXPECT_EQ(latin3.CheckRecord(records.get(), 1), HCD6014E);
     EXPECT_EQ(test::TakeDetail(), "00001-003-HCD6037E,00002-003-HCD6014E");
 
     const std::string leadByteOnly = "\x82";  // unmappable: refused
@@ -71,7 +71,7 @@ TEST(CharSetCheckTest, CellsAreTestedAfterConversion) {
 TEST(CharSetCheckTest, AsciiCellsAnswerAsTheirConversion) {
     for (const char16_t* className :
          {u"latinString", u"alphaNumeric", u"numeral", u"nonNegativeInteger", u"integer"}) {
-        CharSetCheck item(-1, 0, className);
+        CharSetCheck item(-1, kNoError, className);
         for (int b = 1; b < 0x80; ++b) {
             for (const std::string& cell :
                  {std::string(1, char(b)), "1" + std::string(1, char(b))}) {

@@ -32,7 +32,7 @@ using test::ResetCollector;
 using test::TakeDetail;
 
 std::unique_ptr<CheckItem> Create(const char16_t* keyword, int32_t column = -1,
-                                  int32_t messageNo = 0, const char16_t* value = u"",
+                                  MessageNo messageNo = kNoError, const char16_t* value = u"",
                                   const char16_t* min = u"", const char16_t* max = u"") {
     return CheckItem::Create(column, keyword, value, min, max, messageNo);
 }
@@ -40,7 +40,7 @@ std::unique_ptr<CheckItem> Create(const char16_t* keyword, int32_t column = -1,
 // Gives the tests the protected comparison.
 class ComparingItem : public CheckItem {
 public:
-    ComparingItem() : CheckItem(-1, 0) {}
+    ComparingItem() : CheckItem(-1, kNoError) {}
     using CheckItem::CompareStr;
 };
 
@@ -62,9 +62,10 @@ TEST(CheckItemTest, CreateItemMakesTheKindOfEachKeyword) {
     for (const Case& c : cases) {
         const std::unique_ptr<CheckItem> item = Create(c.keyword, 4, HCD6034E);
         ASSERT_NE(item, nullptr) << test::Narrow(c.keyword);
-        EXPECT_EQ(typeid(*item), c.type) << test::Narrow(c.keyword);
+        const CheckItem& made = *item;
+        EXPECT_EQ(typeid(made), c.type) << test::Narrow(c.keyword);
         EXPECT_EQ(item->Column(), 4);
-        EXPECT_EQ(item->MessageNo(), HCD6034E);
+        EXPECT_EQ(item->ConfiguredMessage(), HCD6034E);
     }
     EXPECT_EQ(TakeDetail(), "");
 }
@@ -83,7 +84,7 @@ TEST(CheckItemTest, CreateItemRefusesUnknownKeywordsAndMissingTexts) {
                                   {u"exist", e, e, nullptr}};
     for (const auto& t : texts) {
         ResetCollector();
-        EXPECT_EQ(CheckItem::Create(0, t[0], t[1], t[2], t[3], 0), nullptr);
+        EXPECT_EQ(CheckItem::Create(0, t[0], t[1], t[2], t[3], kNoError), nullptr);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
 }
@@ -100,7 +101,7 @@ TEST(CheckItemTest, ColumnListsAreOneBasedNumbersAtSingleSpaces) {
         {u"0 -1", {-1, -2}}, {u"2147483647", {2147483646}},
     };
     for (const Case& c : cases) {
-        ExistCheck item(0, 0);
+        ExistCheck item(0, kNoError);
         item.SetCheckColumns(c.text);
         item.SetCheckColumns2(c.text);
         item.SetErrPos(c.text);
@@ -112,18 +113,18 @@ TEST(CheckItemTest, ColumnListsAreOneBasedNumbersAtSingleSpaces) {
 
 TEST(CheckItemTest, ColumnListsThatAreNotNumbersRaise) {
     for (const char16_t* text : {u"3  4", u" 3", u"3 ", u"x", u"3 x", u"-", u"\x0663"}) {
-        ExistCheck item(0, 0);
+        ExistCheck item(0, kNoError);
         EXPECT_THROW(item.SetCheckColumns(text), std::invalid_argument) << test::Narrow(text);
         EXPECT_THROW(item.SetErrPos(text), std::invalid_argument) << test::Narrow(text);
     }
     for (const char16_t* text : {u"2147483648", u"-2147483649", u"3 99999999999999999999"}) {
-        ExistCheck item(0, 0);
+        ExistCheck item(0, kNoError);
         EXPECT_THROW(item.SetCheckColumns2(text), std::out_of_range) << test::Narrow(text);
     }
 }
 
 TEST(CheckItemTest, ErrSetIsSwitchedOnByAnyText) {
-    ExistCheck item(0, 0);
+    ExistCheck item(0, kNoError);
     item.SetErrSet(u"0");
     EXPECT_TRUE(item.ErrSet());
     item.SetErrSet(u"");
@@ -169,7 +170,7 @@ protected:
     }
 
     // A multi-column exist over columns 3 and 4 on the item's column 2.
-    std::unique_ptr<CheckItem> OrExist(int32_t messageNo, const std::u16string& errpos,
+    std::unique_ptr<CheckItem> OrExist(MessageNo messageNo, const std::u16string& errpos,
                                        const std::u16string& errset = u"") {
         auto item = Create(u"exist", 1, messageNo);
         item->SetRecordSet(records_.get());
@@ -185,21 +186,21 @@ protected:
 
 TEST_F(RecordCheckTest, MultiColumnFailureIsRecordedAtTheErrorPositions) {
     auto item = OrExist(HCD6034E, u"7 8");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6034E);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 1, -1), 0);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6034E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 1), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-007-HCD6034E,00001-008-HCD6034E");
 }
 
 TEST_F(RecordCheckTest, MultiColumnFailureWithoutErrposStandsAtTheItemsColumn) {
     auto item = OrExist(HCD6030E, u"");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6034E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6030E");  // the item's message replaces 26
 
-    auto columnless = Create(u"exist", -1, 0);
+    auto columnless = Create(u"exist", -1, kNoError);
     columnless->SetRecordSet(records_.get());
     columnless->SetCheckColumns(u"3");
     columnless->SetConditions(u"and");
-    EXPECT_EQ(columnless->CheckRecord(records_.get(), 0, -1), HCD6034E);
+    EXPECT_EQ(columnless->CheckRecord(records_.get(), 0), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-000-HCD6034E");
 }
 
@@ -217,22 +218,22 @@ TEST_F(RecordCheckTest, ErrsetRecordsNothingButStopsTheLaterItems) {
 }
 
 TEST_F(RecordCheckTest, AnUnexpectedResultIsRecordedEvenUnderErrset) {
-    auto item = OrExist(0, u"", u"1");
+    auto item = OrExist(kNoError, u"", u"1");
     item->SetConditions(u"OR");
     ErrorCollector::GetInstance().AddError(HCD6037E, 1, 9);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST_F(RecordCheckTest, ColumnBeyondTheRecordPassesButFailsAsOuterItem) {
     auto beyond = Create(u"exist", 20);
-    EXPECT_EQ(beyond->CheckRecord(records_.get(), 0, -1), 0);
-    EXPECT_EQ(beyond->CheckRecord(records_.get(), 5, -1), 0);  // no such record
+    EXPECT_EQ(beyond->CheckRecord(records_.get(), 0), kNoError);
+    EXPECT_EQ(beyond->CheckRecord(records_.get(), 5), kNoError);  // no such record
     EXPECT_EQ(Errors(), "");
 
     auto item = Create(u"exist", 1);
     item->AddOuter(Create(u"exist", 20));
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -246,11 +247,11 @@ TEST_F(RecordCheckTest, OuterItemOverACellWithAnErrorSkipsTheItem) {
         item->AddOuter(std::move(outer));
         return item;
     };
-    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1, -1), HCD6034E);
+    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00002-006-HCD6034E");
 
     ErrorCollector::GetInstance().AddError(HCD6037E, 2, 3);
-    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1, -1), 0);
+    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1), kNoError);
     EXPECT_EQ(TakeDetail(), "00002-003-HCD6037E");
 }
 
@@ -258,14 +259,14 @@ TEST_F(RecordCheckTest, OuterItemsMakeTheItemConditional) {
     // Column 6 must be set when column 5 holds 8.
     auto item = Create(u"exist", 5, HCD6030E);
     item->AddOuter(Create(u"contain", 4, HCD6026E, u"8"));
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6030E);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 1, -1), 0);  // column 5 holds 7
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6030E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 1), kNoError);  // column 5 holds 7
     EXPECT_EQ(TakeDetail(), "00001-006-HCD6030E");
 
     // Without a message number the failing condition is the unexpected error.
     auto unconditional = Create(u"exist", 5, HCD6030E);
-    unconditional->AddOuter(Create(u"contain", 4, 0, u"7"));
-    EXPECT_EQ(unconditional->CheckRecord(records_.get(), 0, -1), HCD6000E);
+    unconditional->AddOuter(Create(u"contain", 4, kNoError, u"7"));
+    EXPECT_EQ(unconditional->CheckRecord(records_.get(), 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -273,30 +274,30 @@ TEST_F(RecordCheckTest, KindWithoutAMultiColumnTestRecordsTheUnexpectedError) {
     auto item = Create(u"length", 1, HCD6036E, u"", u"", u"30");
     item->SetRecordSet(records_.get());
     item->SetCheckColumns(u"2");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0, -1), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST_F(RecordCheckTest, MissingRecordsAreTheUnexpectedError) {
     auto item = Create(u"exist", 1);
-    EXPECT_EQ(item->CheckRecord(nullptr, 0, -1), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(nullptr, 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    EXPECT_EQ(item->PreconditionHolds(nullptr, 0, -1), HCD6000E);
+    EXPECT_EQ(item->PreconditionHolds(nullptr, 0), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST(CheckItemTest, ArgumentCheckRecordsAtTheGivenPositionUnlessAConditionFails) {
-    auto makeItem = [](int32_t outerMessage) {
-        auto item = Create(u"charSet", -1, 0, u"numeral");
+    auto makeItem = [](MessageNo outerMessage) {
+        auto item = Create(u"charSet", -1, kNoError, u"numeral");
         item->AddOuter(Create(u"contain", -1, outerMessage, u"x y"));
         return item;
     };
     ResetCollector();
     EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"x", 99999, 3), HCD6037E);
     EXPECT_EQ(TakeDetail(), "99999-003-HCD6037E");
-    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"abc", 99999, 3), 0);  // condition not met
+    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"abc", 99999, 3), kNoError);  // condition not met
     EXPECT_EQ(TakeDetail(), "");
-    EXPECT_EQ(makeItem(0)->CheckArgument(u"abc", 99999, 3), HCD6000E);
+    EXPECT_EQ(makeItem(kNoError)->CheckArgument(u"abc", 99999, 3), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -32,7 +32,7 @@ std::string ApplySet(CheckSet set, const std::u16string& value, int32_t argument
     ResetCollector();
     CheckList validator;
     EXPECT_TRUE(validator.Initialize(set)) << static_cast<int>(set);
-    const int32_t r = validator.CheckArgument(value, 0, argument);
+    const int32_t r = validator.CheckArgument(value, argument);
     if (result != nullptr)
         *result = r;
     return TakeDetail();
@@ -67,7 +67,7 @@ TEST(CheckListTest, BuiltInSetsHoldTheirEntriesInOrder) {
         {CheckSet::kOutputFolder, {{u"existPath", HCD6016E}, {u"existPath", HCD6018E}}},
     };
     for (const Case& c : cases) {
-        const auto entries = CheckSetEntry::OfSet(c.set);
+        const auto entries = EntriesOf(c.set);
         ASSERT_EQ(entries.size(), c.entries.size()) << static_cast<int>(c.set);
         CheckList validator;
         ASSERT_TRUE(validator.Initialize(c.set));
@@ -78,7 +78,7 @@ TEST(CheckListTest, BuiltInSetsHoldTheirEntriesInOrder) {
             EXPECT_EQ(entries[i].messageNo, c.entries[i].second) << static_cast<int>(c.set);
             EXPECT_EQ(entries[i].column, -1);
             EXPECT_EQ(test::Narrow(entries[i].secondKeyword), "");
-            EXPECT_EQ(validator.Item(i).MessageNo(), c.entries[i].second);
+            EXPECT_EQ(validator.Item(i).ConfiguredMessage(), c.entries[i].second);
             EXPECT_TRUE(validator.Item(i).Outers().empty());
         }
     }
@@ -189,13 +189,14 @@ TEST_F(DefinitionValidatorTest, AttributesReachTheItem) {
     ASSERT_EQ(v.ItemCount(), 2u);  // other element names are skipped
     const CheckItem& first = v.Item(0);
     EXPECT_EQ(typeid(first), typeid(ContainCheck));
-    EXPECT_EQ(first.MessageNo(), HCD6030E);
+    EXPECT_EQ(first.ConfiguredMessage(), HCD6030E);
     EXPECT_EQ(first.CheckColumns(), (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(first.CheckColumns2(), (std::vector<int32_t>{4}));
     EXPECT_EQ(first.ErrPos(), (std::vector<int32_t>{6, 7}));
     EXPECT_TRUE(first.ErrSet());
-    EXPECT_EQ(typeid(v.Item(1)), typeid(LengthCheck));
-    EXPECT_EQ(v.Item(1).MessageNo(), 0);  // a code outside the table
+    const CheckItem& second = v.Item(1);
+    EXPECT_EQ(typeid(second), typeid(LengthCheck));
+    EXPECT_EQ(second.ConfiguredMessage(), kNoError);  // a code outside the table
     EXPECT_EQ(Errors(), "");
 }
 
@@ -204,7 +205,7 @@ TEST_F(DefinitionValidatorTest, ItemWithoutChildrenGivesNoItems) {
     ASSERT_TRUE(built.initialized);
     EXPECT_EQ(built.validator->ItemCount(), 0u);
     EXPECT_EQ(test::Narrow(built.cursorNode), "item");
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), 0);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), kNoError);
 }
 
 TEST_F(DefinitionValidatorTest, OnlyTheFirstFailingItemIsReported) {
@@ -212,7 +213,7 @@ TEST_F(DefinitionValidatorTest, OnlyTheFirstFailingItemIsReported) {
         "<valid id=\"exist\" column=\"3\"/><valid id=\"charSet\" column=\"2\" value=\"numeral\"/>");
     ASSERT_TRUE(built.initialized);
     EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), HCD6034E);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), 0);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6034E");
 }
 
@@ -236,7 +237,7 @@ TEST_F(DefinitionValidatorTest, OuterElementsBecomeConditions) {
     EXPECT_EQ(v.Item(1).Outers()[0]->CheckColumns(), (std::vector<int32_t>{2, 3}));
 
     EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), HCD6030E);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), 0);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6030E");
 }
 
@@ -286,7 +287,7 @@ TEST_F(DefinitionValidatorTest, ColumnNumbersOutsideTheRecordEndInDefinedResults
         ResetCollector();
         auto built = Build(c.valids);
         ASSERT_TRUE(built.initialized) << c.valids;
-        built.validator->CheckRecord(records_.get(), c.row);
+        (void)built.validator->CheckRecord(records_.get(), c.row);  // only the detail counts
         EXPECT_EQ(TakeDetail(), c.detail) << c.valids;
     }
 }
@@ -299,7 +300,7 @@ TEST(CheckListTest, ClearAndReinitializeReplaceTheItems) {
     validator.Clear();
     EXPECT_EQ(validator.ItemCount(), 0u);
     ResetCollector();
-    EXPECT_EQ(validator.CheckArgument(u"", 0, 1), 0);
+    EXPECT_EQ(validator.CheckArgument(u"", 1), kNoError);
 }
 
 }  // namespace

@@ -41,12 +41,13 @@ TEST(ContainCheckTest, ValueMustBeOneEntryOfTheList) {
 
 TEST(ContainCheckTest, FailureWithoutMessageNumberOrListIsUnexpected) {
     const std::string cell = "7";
-    EXPECT_EQ(ContainCheck(-1, 0, u"001 002").TestCell(&cell), HCD6000E);
+    EXPECT_EQ(ContainCheck(-1, kNoError, u"001 002").TestCell(&cell), HCD6000E);
     EXPECT_EQ(ContainCheck(-1, HCD6026E, u"").TestCell(&cell), HCD6000E);
-    EXPECT_EQ(ContainCheck(-1, 0, u"").TestCell(static_cast<const std::string*>(nullptr)), 0);
+    EXPECT_EQ(ContainCheck(-1, kNoError, u"").TestCell(static_cast<const std::string*>(nullptr)),
+              kNoError);
 
     ResetCollector();
-    ContainCheck item(-1, 0, u"001 002");
+    ContainCheck item(-1, kNoError, u"001 002");
     EXPECT_EQ(item.CheckArgument(u"7", 99999, 2), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
@@ -55,8 +56,8 @@ TEST(ContainCheckTest, CellsOfARecordAreComparedAsTheyStand) {
     ResetCollector();
     auto records = test::Records(test::Line(3, {{2, "東京"}}) + test::Line(3, {{2, "大阪"}}), 3);
     ContainCheck item(1, HCD6157E, u"東京 名古屋");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(item.CheckRecord(records.get(), 1, -1), HCD6157E);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 1), HCD6157E);
     EXPECT_EQ(TakeDetail(), "00002-002-HCD6157E");
 }
 

@@ -20,10 +20,10 @@ struct CellsCase {
 };
 
 // Runs the item on one record "001," + cells.
-int32_t Check(CheckItem& item, const std::string& cells, int columns) {
+MessageNo Check(CheckItem& item, const std::string& cells, int columns) {
     const auto records = test::Records("001," + cells + "\r\n", columns);
     item.SetRecordSet(records.get());
-    return item.CheckRecord(records.get(), 0, -1);
+    return item.CheckRecord(records.get(), 0);
 }
 
 TEST(DateRangeCheckTest, PeriodOfFourCells) {
@@ -50,13 +50,13 @@ TEST(DateRangeCheckTest, PeriodOfFourCells) {
 
 TEST(DateRangeCheckTest, PeriodWithAnUnknownModeFailsOnlyAfterTheDates) {
     test::ResetCollector();
-    DateRangeCheck other(1, 0, u"MM");
+    DateRangeCheck other(1, kNoError, u"MM");
     EXPECT_EQ(Check(other, "2023,4,2023,5", 5), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     EXPECT_EQ(Check(other, "2023,13,2023,5", 5), HCD6052E);
     TakeDetail();
 
-    DateRangeCheck empty(1, 0, u"");
+    DateRangeCheck empty(1, kNoError, u"");
     EXPECT_EQ(Check(empty, "2023,13,2023,5", 5), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
@@ -67,7 +67,7 @@ TEST(DateRangeCheckTest, MonthOrder) {
         {",4", 0},  {",", 0},   {"a,4", 0},        {"04,4", 0},        {"5,04", HCD6171E}};
     for (const CellsCase& c : cases) {
         test::ResetCollector();
-        DateRangeCheck item(1, 0, u"MM");
+        DateRangeCheck item(1, kNoError, u"MM");
         item.SetCheckColumns(u"2");
         item.SetCheckColumns2(u"3");
         EXPECT_EQ(Check(item, c.cells, 3), c.expected) << c.cells;
@@ -88,7 +88,7 @@ TEST(DateRangeCheckTest, MonthDayOrder) {
     };
     for (const auto& c : cases) {
         test::ResetCollector();
-        DateRangeCheck item(1, 0, u"MMDD");
+        DateRangeCheck item(1, kNoError, u"MMDD");
         item.SetCheckColumns(u"2 3");
         item.SetCheckColumns2(u"4 5");
         item.SetConditions(c.conditions);
@@ -120,7 +120,7 @@ TEST(DateRangeCheckTest, DefinitionFaultsAnswerTheUnexpectedError) {
     };
     for (const auto& c : cases) {
         test::ResetCollector();
-        DateRangeCheck item(1, 0, c.mode);
+        DateRangeCheck item(1, kNoError, c.mode);
         item.SetCheckColumns(c.columns);
         item.SetCheckColumns2(c.columns2);
         item.SetConditions(c.conditions);
@@ -134,19 +134,19 @@ TEST(DateRangeCheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,12,31,1,1\r\n", 5);
     ErrorCollector::GetInstance().AddError(HCD6037E, 1, 5);  // column 5 of record 1
-    DateRangeCheck item(1, 0, u"MMDD");
+    DateRangeCheck item(1, kNoError, u"MMDD");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3");
     item.SetCheckColumns2(u"4 5");
     item.SetConditions(u"LE");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-005-HCD6037E");
 }
 
 TEST(DateRangeCheckTest, ColumnCountFaultIsLoggedUnderTheTest) {
     const test::LogCapture log;
     test::ResetCollector();
-    DateRangeCheck item(1, 0, u"MMDD");
+    DateRangeCheck item(1, kNoError, u"MMDD");
     item.SetCheckColumns(u"2 3 4");
     item.SetCheckColumns2(u"4 5");
     item.SetConditions(u"LE");

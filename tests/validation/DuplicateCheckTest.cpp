@@ -18,19 +18,19 @@ struct DuplicateSetup {
     const char16_t* value = u"GYY";
     const char16_t* columns = u"2 3 4 5 6 7";
     const char16_t* conditions = u"NE";
-    int32_t messageNo = 0;
+    MessageNo messageNo = kNoError;
     bool errset = false;
 };
 
 // Runs a duplicate item (column index 1) on the record "001," + cells.
-int32_t Check(const DuplicateSetup& setup, const std::string& cells, int columns) {
+MessageNo Check(const DuplicateSetup& setup, const std::string& cells, int columns) {
     const auto records = test::Records("001," + cells + "\r\n", columns);
     DuplicateCheck item(1, setup.messageNo, setup.value);
     item.SetRecordSet(records.get());
     item.SetCheckColumns(setup.columns);
     item.SetConditions(setup.conditions);
     item.SetErrSet(setup.errset ? u"1" : u"");
-    return item.CheckRecord(records.get(), 0, -1);
+    return item.CheckRecord(records.get(), 0);
 }
 
 TEST(DuplicateCheckTest, EraYearsMustNotRepeat) {
@@ -61,7 +61,7 @@ TEST(DuplicateCheckTest, ConditionsWordOrdersEarlierAndLaterPairs) {
     ascending.columns = u"2 3 4 5";
     ascending.conditions = u"LT";
     test::ResetCollector();
-    EXPECT_EQ(Check(ascending, "4,31,5,2", 5), 0);
+    EXPECT_EQ(Check(ascending, "4,31,5,2", 5), kNoError);
     EXPECT_EQ(Check(ascending, "5,2,4,31", 5), HCD6169E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6169E");
 
@@ -107,11 +107,11 @@ TEST(DuplicateCheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,5,1,5,1\r\n", 5);
     ErrorCollector::GetInstance().AddError(HCD6037E, 1, 4);
-    DuplicateCheck item(1, 0, u"GYY");
+    DuplicateCheck item(1, kNoError, u"GYY");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3 4 5");
     item.SetConditions(u"NE");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6037E");
 }
 

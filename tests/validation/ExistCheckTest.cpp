@@ -15,14 +15,14 @@ using test::TakeDetail;
 TEST(ExistCheckTest, SingleValueMustNotBeEmpty) {
     struct Case {
         std::string value;
-        int32_t messageNo;
+        MessageNo messageNo;
         int32_t expected;
     };
     const Case cases[] = {
-        {"", 0, HCD6034E},
+        {"", kNoError, HCD6034E},
         {"", HCD6010E, HCD6010E},
-        {"   ", 0, 0},  // nothing is trimmed
-        {"a", 0, 0},
+        {"   ", kNoError, 0},  // nothing is trimmed
+        {"a", kNoError, 0},
     };
     for (const Case& c : cases) {
         ExistCheck item(-1, c.messageNo);
@@ -30,7 +30,7 @@ TEST(ExistCheckTest, SingleValueMustNotBeEmpty) {
         EXPECT_EQ(item.TestCell(&c.value), c.expected) << '"' << c.value << '"';
         EXPECT_EQ(item.TestValue(&wide), c.expected) << '"' << c.value << '"';
     }
-    ExistCheck item(-1, 0);
+    ExistCheck item(-1, kNoError);
     EXPECT_EQ(item.TestCell(static_cast<const std::string*>(nullptr)), HCD6034E);
     EXPECT_EQ(item.TestValue(static_cast<const std::u16string*>(nullptr)), HCD6034E);
 }
@@ -38,10 +38,10 @@ TEST(ExistCheckTest, SingleValueMustNotBeEmpty) {
 TEST(ExistCheckTest, EmptyCellOfARecordIsRecordedAtItsColumn) {
     ResetCollector();
     auto records = test::Records(test::Line(4, {{2, "x"}}), 4);
-    ExistCheck present(1, 0);
-    ExistCheck absent(2, 0);
-    EXPECT_EQ(present.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(absent.CheckRecord(records.get(), 0, -1), HCD6034E);
+    ExistCheck present(1, kNoError);
+    ExistCheck absent(2, kNoError);
+    EXPECT_EQ(present.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(absent.CheckRecord(records.get(), 0), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6034E");
 }
 
@@ -62,11 +62,11 @@ TEST(ExistCheckTest, SeveralCellsCombinedWithAndOr) {
     for (const Case& c : cases) {
         ResetCollector();
         auto records = test::Records(test::Line(6, c.cells), 6);
-        ExistCheck item(1, 0);
+        ExistCheck item(1, kNoError);
         item.SetRecordSet(records.get());
         item.SetCheckColumns(u"3 4 5");
         item.SetConditions(c.conditions);
-        EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), c.expected) << test::Narrow(c.conditions);
+        EXPECT_EQ(item.CheckRecord(records.get(), 0), c.expected) << test::Narrow(c.conditions);
         const std::string expectedDetail = c.expected == 0          ? ""
                                            : c.expected == HCD6000E ? "00000-000-HCD6000E"
                                                                     : "00001-002-HCD6034E";
@@ -77,13 +77,13 @@ TEST(ExistCheckTest, SeveralCellsCombinedWithAndOr) {
 TEST(ExistCheckTest, SeveralCellsPassWhenOneOfThemAlreadyHasAnError) {
     ResetCollector();
     auto records = test::Records(test::Line(6, {}), 6);
-    ExistCheck item(1, 0);
+    ExistCheck item(1, kNoError);
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"3 4");
     item.SetCheckColumns2(u"6");
     item.SetConditions(u"and");
     ErrorCollector::GetInstance().AddError(HCD6037E, 1, 6);
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-006-HCD6037E");
 }
 

@@ -16,10 +16,10 @@ using test::TakeDetail;
 using test::ToSjis;
 
 // Runs an item on the record "001," + cells.
-int32_t Check(CheckItem& item, const std::string& cells, int columns) {
+MessageNo Check(CheckItem& item, const std::string& cells, int columns) {
     const auto records = test::Records("001," + cells + "\r\n", columns);
     item.SetRecordSet(records.get());
-    return item.CheckRecord(records.get(), 0, -1);
+    return item.CheckRecord(records.get(), 0);
 }
 
 // Era date (era code, year of era, month, day) and the results of the era
@@ -69,7 +69,7 @@ constexpr EraDateCase kEraDates[] = {
 TEST(ExistDate2CheckTest, EraDateOfFourCellsFromTheColumn) {
     for (const EraDateCase& c : kEraDates) {
         test::ResetCollector();
-        ExistDate2Check item(1, 0, u"date");
+        ExistDate2Check item(1, kNoError, u"date");
         EXPECT_EQ(Check(item, c.cells, 5), c.withEraBounds) << c.cells;
         EXPECT_EQ(TakeDetail(), c.withEraBounds ? "00001-002-HCD6051E" : "") << c.cells;
     }
@@ -79,7 +79,7 @@ TEST(ExistDate2CheckTest, EraDateOfListedColumns) {
     for (const EraDateCase& c : kEraDates) {
         for (const bool calendarOnly : {false, true}) {
             test::ResetCollector();
-            ExistDate2Check item(0, 0, calendarOnly ? u"GYYMMDD2" : u"GYYMMDD");
+            ExistDate2Check item(0, kNoError, calendarOnly ? u"GYYMMDD2" : u"GYYMMDD");
             item.SetCheckColumns(u"3 4 5 6");
             const int32_t expected = calendarOnly ? c.calendarOnly : c.withEraBounds;
             EXPECT_EQ(Check(item, "x," + std::string(c.cells), 6), expected)
@@ -103,7 +103,7 @@ TEST(ExistDate2CheckTest, EraYearOfListedColumns) {
     };
     for (const auto& c : cases) {
         test::ResetCollector();
-        ExistDate2Check item(1, 0, u"GYY");
+        ExistDate2Check item(1, kNoError, u"GYY");
         item.SetCheckColumns(u"2 3");
         EXPECT_EQ(Check(item, c.cells, 3), c.expected) << c.cells;
         EXPECT_EQ(TakeDetail(), c.expected ? "00001-002-HCD6163E" : "") << c.cells;
@@ -142,7 +142,7 @@ TEST(ExistDate2CheckTest, DefinitionFaults) {
     };
     for (const auto& c : unexpected) {
         test::ResetCollector();
-        ExistDate2Check item(1, 0, c.value);
+        ExistDate2Check item(1, kNoError, c.value);
         item.SetCheckColumns(c.columns);
         EXPECT_EQ(Check(item, "4,1,1,1,1", 6), HCD6000E) << test::Narrow(c.value);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(c.value);
@@ -150,8 +150,8 @@ TEST(ExistDate2CheckTest, DefinitionFaults) {
 
     // Without listed columns only "date" is a check; other values pass.
     test::ResetCollector();
-    ExistDate2Check withoutColumns(1, 0, u"GYY");
-    EXPECT_EQ(Check(withoutColumns, "9,99,99,99", 5), 0);
+    ExistDate2Check withoutColumns(1, kNoError, u"GYY");
+    EXPECT_EQ(Check(withoutColumns, "9,99,99,99", 5), kNoError);
     EXPECT_EQ(TakeDetail(), "");
 }
 
@@ -159,17 +159,17 @@ TEST(ExistDate2CheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,4,32\r\n", 3);
     ErrorCollector::GetInstance().AddError(HCD6037E, 1, 3);
-    ExistDate2Check item(1, 0, u"GYY");
+    ExistDate2Check item(1, kNoError, u"GYY");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6037E");
 }
 
 TEST(ExistDate2CheckTest, ColumnCountFaultIsLoggedUnderTheTest) {
     const test::LogCapture log;
     test::ResetCollector();
-    ExistDate2Check item(1, 0, u"GYY");
+    ExistDate2Check item(1, kNoError, u"GYY");
     item.SetCheckColumns(u"2 3 4");
     EXPECT_EQ(Check(item, "4,1,1", 4), HCD6000E);
     EXPECT_TRUE(log.Has("ExistDate2Check::TestEraYear", "定義体 検査カラム数不正"));

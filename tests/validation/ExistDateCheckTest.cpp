@@ -49,9 +49,9 @@ TEST(ExistDateCheckTest, DateOfThreeCells) {
     for (const auto& c : cases) {
         test::ResetCollector();
         const auto records = test::Records("001,x," + std::string(c.cells) + "\r\n", 5);
-        ExistDateCheck item(2, 0, u"date");
+        ExistDateCheck item(2, kNoError, u"date");
         item.SetRecordSet(records.get());
-        EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), c.expected) << c.cells;
+        EXPECT_EQ(item.CheckRecord(records.get(), 0), c.expected) << c.cells;
         EXPECT_EQ(TakeDetail(), c.expected ? "00001-003-HCD6051E" : "") << c.cells;
     }
 }
@@ -60,9 +60,9 @@ TEST(ExistDateCheckTest, OtherValuesPassEveryRecord) {
     test::ResetCollector();
     const auto records = test::Records("001,2021,13,40\r\n", 4);
     for (const char16_t* value : {u"", u"Date", u"GYY"}) {
-        ExistDateCheck item(1, 0, value);
+        ExistDateCheck item(1, kNoError, value);
         item.SetRecordSet(records.get());
-        EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
+        EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
     }
     EXPECT_EQ(TakeDetail(), "");
 }

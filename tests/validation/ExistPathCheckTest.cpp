@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-int32_t Check(const char16_t* mode, const std::u16string& path, int32_t messageNo = 0) {
+MessageNo Check(const char16_t* mode, const std::u16string& path, MessageNo messageNo = kNoError) {
     ExistPathCheck item(-1, messageNo, mode);
     return item.TestValue(&path);
 }
@@ -33,27 +33,27 @@ TEST(ExistPathCheckTest, FileMustExistBeReadableAndNotEmpty) {
     fs::permissions(locked, fs::perms::none);
     fs::create_directory(dir.path() / "folder.csv");
 
-    EXPECT_EQ(Check(u"file", dir.U16Path("data.csv")), 0);
+    EXPECT_EQ(Check(u"file", dir.U16Path("data.csv")), kNoError);
     EXPECT_EQ(Check(u"file", dir.U16Path("missing.csv")), HCD6013E);
     EXPECT_EQ(Check(u"file", dir.U16Path("empty.csv")), HCD6013E);
     EXPECT_EQ(Check(u"file", dir.U16Path("locked.csv")), HCD6013E);
     EXPECT_EQ(Check(u"file", dir.U16Path("folder.csv")), HCD6013E);
     EXPECT_EQ(Check(u"file", dir.U16Path("missing.csv"), HCD6022E), HCD6022E);
-    EXPECT_EQ(Check(u"file", u""), 0);
+    EXPECT_EQ(Check(u"file", u""), kNoError);
 }
 
 TEST(ExistPathCheckTest, DirAcceptsAnyExistingPath) {
     TempDir dir;
     dir.Write("plain.txt", "x");
-    EXPECT_EQ(Check(u"dir", dir.u16()), 0);
-    EXPECT_EQ(Check(u"dir", dir.U16Path("plain.txt")), 0);
+    EXPECT_EQ(Check(u"dir", dir.u16()), kNoError);
+    EXPECT_EQ(Check(u"dir", dir.U16Path("plain.txt")), kNoError);
     EXPECT_EQ(Check(u"dir", dir.U16Path("missing")), HCD6016E);
     EXPECT_EQ(Check(u"dir", dir.U16Path("missing"), HCD6020E), HCD6020E);
 }
 
 TEST(ExistPathCheckTest, Dir2PassesOnAWritableFolderAndLeavesNothingBehind) {
     TempDir dir;
-    EXPECT_EQ(Check(u"dir2", dir.u16()), 0);
+    EXPECT_EQ(Check(u"dir2", dir.u16()), kNoError);
     EXPECT_EQ(EntryCount(dir.path()), 0u);
     EXPECT_EQ(Check(u"dir2", dir.U16Path("missing")), HCD6018E);
     EXPECT_EQ(Check(u"dir2", dir.U16Path("missing"), HCD6016E), HCD6016E);
@@ -64,7 +64,7 @@ TEST(ExistPathCheckTest, Dir2PassesOnAWritableFolderAndLeavesNothingBehind) {
 TEST(ExistPathCheckTest, Dir2LeavesNothingBehindWhenAnAllocationFails) {
     TempDir dir;
     const std::u16string folder = dir.u16();
-    ExistPathCheck item(-1, 0, u"dir2");
+    ExistPathCheck item(-1, kNoError, u"dir2");
     uint64_t count = 0;
     {
         test::ScopedAllocationFault counting(0);
@@ -110,7 +110,7 @@ TEST(ExistPathCheckTest, UnknownModeIsUnexpected) {
     TempDir dir;
     EXPECT_EQ(Check(u"Dir", dir.u16()), HCD6000E);
     EXPECT_EQ(Check(u"", dir.u16()), HCD6000E);
-    EXPECT_EQ(Check(u"folder", u""), 0);  // an empty path passes first
+    EXPECT_EQ(Check(u"folder", u""), kNoError);  // an empty path passes first
 }
 
 TEST(ExistPathCheckTest, FallbackNamesRunThroughThreeCharacterHexNames) {

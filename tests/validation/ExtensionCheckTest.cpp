@@ -32,7 +32,7 @@ TEST(ExtensionCheckTest, LastPathComponentMustEndWithAListedExtension) {
         ExtensionCheck item(-1, HCD6013E, u".csv .CSV .txt .TXT");
         EXPECT_EQ(item.TestValue(&c.path), c.expected) << test::Narrow(c.path);
     }
-    ExtensionCheck item(-1, 0, u".csv");
+    ExtensionCheck item(-1, kNoError, u".csv");
     EXPECT_EQ(item.TestValue(static_cast<const std::u16string*>(nullptr)), HCD6012E);
 }
 
@@ -42,17 +42,17 @@ TEST(ExtensionCheckTest, ExtensionOf256UnitsOrMoreReadsAsNone) {
     EXPECT_TRUE(ExtensionCheck::ExtensionOf(u"/d/a" + longest) == longest);
     EXPECT_TRUE(ExtensionCheck::ExtensionOf(u"/d/a" + tooLong).empty());
 
-    ExtensionCheck item(-1, 0, longest + u" " + tooLong);
+    ExtensionCheck item(-1, kNoError, longest + u" " + tooLong);
     const std::u16string passes = u"/d/a" + longest;
     const std::u16string fails = u"/d/a" + tooLong;
-    EXPECT_EQ(item.TestValue(&passes), 0);
+    EXPECT_EQ(item.TestValue(&passes), kNoError);
     EXPECT_EQ(item.TestValue(&fails), HCD6012E);
 }
 
 TEST(ExtensionCheckTest, EmptyListIsUnexpected) {
     const std::u16string path = u"a.csv";
-    EXPECT_EQ(ExtensionCheck(-1, 0, u"").TestValue(&path), HCD6000E);
-    EXPECT_EQ(ExtensionCheck(-1, 0, u"  ").TestValue(&path), HCD6012E);
+    EXPECT_EQ(ExtensionCheck(-1, kNoError, u"").TestValue(&path), HCD6000E);
+    EXPECT_EQ(ExtensionCheck(-1, kNoError, u"  ").TestValue(&path), HCD6012E);
 }
 
 }  // namespace

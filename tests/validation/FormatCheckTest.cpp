@@ -34,10 +34,10 @@ TEST(FormatCheckTest, CorporateNumberCheckDigit) {
 TEST(FormatCheckTest, FormatNameMustBeKnown) {
     const std::string cell = "7000012050002";
     const std::string empty;
-    EXPECT_EQ(FormatCheck(-1, 0, u"").TestCell(&cell), HCD6000E);
-    EXPECT_EQ(FormatCheck(-1, 0, u"").TestCell(&empty), HCD6000E);  // whatever the cell
-    EXPECT_EQ(FormatCheck(-1, 0, u"checkdigits").TestCell(&cell), HCD6000E);
-    EXPECT_EQ(FormatCheck(-1, 0, u"checkdigits").TestCell(&empty), 0);
+    EXPECT_EQ(FormatCheck(-1, kNoError, u"").TestCell(&cell), HCD6000E);
+    EXPECT_EQ(FormatCheck(-1, kNoError, u"").TestCell(&empty), HCD6000E);  // whatever the cell
+    EXPECT_EQ(FormatCheck(-1, kNoError, u"checkdigits").TestCell(&cell), HCD6000E);
+    EXPECT_EQ(FormatCheck(-1, kNoError, u"checkdigits").TestCell(&empty), kNoError);
 }
 
 TEST(FormatCheckTest, RecordCheckReportsTheFixedMessage) {
@@ -45,8 +45,8 @@ TEST(FormatCheckTest, RecordCheckReportsTheFixedMessage) {
     auto records = test::Records(
         test::Line(2, {{2, "7000012050002"}}) + test::Line(2, {{2, "7000012050003"}}), 2);
     FormatCheck item(1, HCD6048E, u"checkDigits");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(item.CheckRecord(records.get(), 1, -1), HCD6041E);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 1), HCD6041E);
     EXPECT_EQ(test::TakeDetail(), "00002-002-HCD6041E");
 }
 

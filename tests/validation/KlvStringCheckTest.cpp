@@ -41,7 +41,7 @@ TEST(KlvStringCheckTest, RefusedCharacterFailsWithTheItemsMessage) {
     };
     for (const Case& c : cases) {
         KlvStringCheck item(-1, HCD6017E);
-        KlvStringCheck silent(-1, 0);
+        KlvStringCheck silent(-1, kNoError);
         EXPECT_EQ(item.TestValue(&c.value), c.expected) << test::Narrow(c.value);
         EXPECT_EQ(silent.TestValue(&c.value), 0) << test::Narrow(c.value);
     }
@@ -52,8 +52,8 @@ TEST(KlvStringCheckTest, CellsAreTestedAfterConversion) {
     auto records = test::Records(test::Line(3, {{2, "東京都ｱ"}, {3, "東京都"}}), 3);
     KlvStringCheck column2(1, HCD6023E);
     KlvStringCheck column3(2, HCD6023E);
-    EXPECT_EQ(column2.CheckRecord(records.get(), 0, -1), HCD6023E);
-    EXPECT_EQ(column3.CheckRecord(records.get(), 0, -1), 0);
+    EXPECT_EQ(column2.CheckRecord(records.get(), 0), HCD6023E);
+    EXPECT_EQ(column3.CheckRecord(records.get(), 0), kNoError);
     EXPECT_EQ(test::TakeDetail(), "00001-002-HCD6023E");
 }
 

@@ -30,14 +30,14 @@ TEST(LengthCheckTest, ExactLengthOrMaximumInUtf16Units) {
         EXPECT_EQ(item.TestValue(&value), c.expected)
             << test::Narrow(c.exact) << "/" << test::Narrow(c.max) << "/" << c.length;
     }
-    LengthCheck item(-1, 0, u"", u"3");
-    EXPECT_EQ(item.TestValue(static_cast<const std::u16string*>(nullptr)), 0);
+    LengthCheck item(-1, kNoError, u"", u"3");
+    EXPECT_EQ(item.TestValue(static_cast<const std::u16string*>(nullptr)), kNoError);
 }
 
 TEST(LengthCheckTest, FailureWithoutMessageNumberIsUnexpected) {
     test::ResetCollector();
     const std::u16string value(101, u'a');
-    LengthCheck item(-1, 0, u"", u"100");
+    LengthCheck item(-1, kNoError, u"", u"100");
     EXPECT_EQ(item.CheckArgument(value, 99999, 6), HCD6000E);
     EXPECT_EQ(test::TakeDetail(), "00000-000-HCD6000E");
 }
@@ -53,14 +53,14 @@ TEST(LengthCheckTest, CellsCountCharactersNotBytes) {
     LengthCheck column2(1, HCD6036E, u"", u"30");
     LengthCheck column3(2, HCD6036E, u"", u"30");
     LengthCheck exact(2, HCD6038E, u"3", u"");
-    EXPECT_EQ(column2.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(column3.CheckRecord(records.get(), 0, -1), HCD6036E);
+    EXPECT_EQ(column2.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(column3.CheckRecord(records.get(), 0), HCD6036E);
     EXPECT_EQ(test::TakeDetail(), "00001-003-HCD6036E");
 
     auto empty = test::Records(test::Line(3, {}), 3);
-    EXPECT_EQ(exact.CheckRecord(empty.get(), 0, -1), 0);
-    LengthCheck lenient(2, 0, u"", u"");
-    EXPECT_EQ(lenient.CheckRecord(empty.get(), 0, -1), HCD6000E);  // neither text given
+    EXPECT_EQ(exact.CheckRecord(empty.get(), 0), kNoError);
+    LengthCheck lenient(2, kNoError, u"", u"");
+    EXPECT_EQ(lenient.CheckRecord(empty.get(), 0), HCD6000E);  // neither text given
     EXPECT_EQ(test::TakeDetail(), "00000-000-HCD6000E");
 }
 

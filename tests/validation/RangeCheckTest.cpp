@@ -19,7 +19,7 @@ constexpr const char16_t* kMax15 = u"999999999999999";
 struct RangeCase {
     const char16_t* min;
     const char16_t* max;
-    int32_t messageNo;
+    MessageNo messageNo;
     const char* cell;  // null: missing
     int32_t expected;
 };
@@ -38,8 +38,8 @@ TEST(RangeCheckTest, Results) {
         {u"0", kMax15, HCD6046E, "1.5", HCD6046E},
         {u"0", kMax15, HCD6046E, "9223372036854775808", HCD6046E},
         {u"0", kMax15, HCD6046E, "\x82\x50", HCD6046E},  // full-width 1
-        {u"0", kMax15, 0, "abc", 0},                     // not a number, no message: passes
-        {u"0", kMax15, 0, "-1", HCD6000E},               // outside, no message: unexpected
+        {u"0", kMax15, kNoError, "abc", 0},              // not a number, no message: passes
+        {u"0", kMax15, kNoError, "-1", HCD6000E},        // outside, no message: unexpected
         {u"-999999999999999", kMax15, HCD6047E, "-999999999999999", 0},
         {u"-999999999999999", kMax15, HCD6047E, "-1000000000000000", HCD6047E},
         {u"-9223372036854775808", u"9223372036854775807", HCD6047E, "-9223372036854775808", 0},
@@ -68,14 +68,14 @@ TEST(RangeCheckTest, RecordCheckRecordsTheMessageOrTheUnexpectedError) {
     test::ResetCollector();
     const auto records = test::Records("001,12\r\n001,abc\r\n001,-3\r\n", 2);
     RangeCheck withMessage(1, HCD6046E, u"0", kMax15);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 0, -1), 0);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 1, -1), HCD6046E);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 2, -1), HCD6046E);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 1), HCD6046E);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 2), HCD6046E);
     EXPECT_EQ(TakeDetail(), "00002-002-HCD6046E,00003-002-HCD6046E");
 
-    RangeCheck withoutMessage(1, 0, u"0", kMax15);
-    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 1, -1), 0);
-    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 2, -1), HCD6000E);
+    RangeCheck withoutMessage(1, kNoError, u"0", kMax15);
+    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 1), kNoError);
+    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 2), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -34,8 +34,8 @@ Definition::Definition(const std::string& items) {
     const std::string xml = "<definition><report reportId=\"TEG800\" reportVR=\"1.0\">" + items +
                             "</report></definition>";
     dom_.Initialize();
-    parsed_ = dom_.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom_.MoveToFirstChild() == 0 &&
-              dom_.MoveToFirstChild() == 0;
+    parsed_ = dom_.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom_.MoveToFirstChild() &&
+              dom_.MoveToFirstChild();
 }
 
 Definition::~Definition() {

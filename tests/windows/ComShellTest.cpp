@@ -48,7 +48,7 @@ void ClassFactoryReportsOutOfMemory() {
 }
 
 void FileNamesCompareWithoutCase() {
-    using tovrel::FileNameKey;
+    namespace FileNameKey = tovrel::FileNameKey;
     Expect(FileNameKey::Of(u"Doc_00001.xml") == FileNameKey::Of(u"doc_00001.XML"),
            "file names differing in case name one file");
     Expect(FileNameKey::Of(u"\xFF21.xml") == FileNameKey::Of(u"\xFF41.xml"),
@@ -57,7 +57,7 @@ void FileNamesCompareWithoutCase() {
 }
 
 void PathsTakeBothSeparators() {
-    using tovrel::FileSystem;
+    namespace FileSystem = tovrel::FileSystem;
     Expect(FileSystem::Join(u"C:\\out", u"a.xml") == u"C:\\out\\a.xml", "Join adds a backslash");
     Expect(FileSystem::Join(u"C:/out/", u"a.xml") == u"C:/out/a.xml", "Join keeps a slash");
     Expect(FileSystem::FolderOf(u"C:/out\\sub/a.xml") == u"C:/out\\sub", "FolderOf takes both");
@@ -68,7 +68,7 @@ void PathsTakeBothSeparators() {
 // Invalid code page 932 input is replaced as on every system: a cut-off
 // lead byte by U+FFFD alone, the next byte staying a character of its own.
 void CodePageReplacesInvalidInput() {
-    using tovrel::CodePage932;
+    namespace CodePage932 = tovrel::CodePage932;
     Expect(CodePage932::ToWide("a\x81,b") == u"a\xFFFD,b", "a lead byte before a comma");
     Expect(CodePage932::ToWide("\x82\xA0") == u"\x3042", "a two-byte character");
     Expect(CodePage932::ToWide("\x81") == u"\xFFFD", "a lead byte at the end");

@@ -63,57 +63,57 @@ constexpr const char* kDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(DomCursorTest, WalksTheTreeThroughElementsOnly) {
     ASSERT_TRUE(Parse(kDefinition));
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "definition");
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);
+    ASSERT_TRUE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "report");
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"reportId")), "TEG840");
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"columnNum")), "224");
     EXPECT_TRUE(dom_.HasChildNodes());
 
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);  // skips white space and the comment
+    ASSERT_TRUE(dom_.MoveToFirstChild());  // skips white space and the comment
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"id")), "kind");
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);
+    ASSERT_TRUE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "valid");
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"messageId")), "HCD6034E");
     EXPECT_FALSE(dom_.HasChildNodes());
-    EXPECT_EQ(dom_.MoveToFirstChild(), -1);
-    EXPECT_EQ(dom_.MoveToNextSibling(), -1);
+    EXPECT_FALSE(dom_.MoveToFirstChild());
+    EXPECT_FALSE(dom_.MoveToNextSibling());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "valid");
-    ASSERT_EQ(dom_.MoveToParent(), 0);
+    ASSERT_TRUE(dom_.MoveToParent());
 
-    ASSERT_EQ(dom_.MoveToNextSibling(), 0);  // skips the text
+    ASSERT_TRUE(dom_.MoveToNextSibling());  // skips the text
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"id")), "名前");
-    EXPECT_EQ(dom_.MoveToNextSibling(), -1);
-    ASSERT_EQ(dom_.MoveToParent(), 0);
-    ASSERT_EQ(dom_.MoveToNextSibling(), 0);
+    EXPECT_FALSE(dom_.MoveToNextSibling());
+    ASSERT_TRUE(dom_.MoveToParent());
+    ASSERT_TRUE(dom_.MoveToNextSibling());
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"reportId")), "second");
 
     // Up past the root: the document node has no parent.
-    ASSERT_EQ(dom_.MoveToParent(), 0);
-    ASSERT_EQ(dom_.MoveToParent(), 0);
+    ASSERT_TRUE(dom_.MoveToParent());
+    ASSERT_TRUE(dom_.MoveToParent());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "#document");
-    EXPECT_EQ(dom_.MoveToParent(), -1);
+    EXPECT_FALSE(dom_.MoveToParent());
     EXPECT_EQ(TakeDetail(), "");
 }
 
 TEST_F(DomCursorTest, AbsentAndEmptyAttributesAreBothEmpty) {
     ASSERT_TRUE(Parse(kDefinition));
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);
+    ASSERT_TRUE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"empty")), "");
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"missing")), "");
 }
 
 TEST_F(DomCursorTest, ElementWithOnlyTextAndCommentsHasNoChildElement) {
     ASSERT_TRUE(Parse("<root><leaf>text<!-- c --></leaf></root>"));
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);
+    ASSERT_TRUE(dom_.MoveToFirstChild());
     EXPECT_TRUE(dom_.HasChildNodes());
-    EXPECT_EQ(dom_.MoveToFirstChild(), -1);
+    EXPECT_FALSE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "leaf");
 }
 
 TEST_F(DomCursorTest, CommentBeforeTheRootBecomesTheCursor) {
     ASSERT_TRUE(Parse("<!-- first --><definition><report/></definition>"));
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "#comment");
-    EXPECT_EQ(dom_.MoveToFirstChild(), -1);
+    EXPECT_FALSE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"x")), "");  // not an element
 }
 
@@ -135,8 +135,8 @@ TEST_F(DomCursorTest, OnlyTheBytesBeforeTheNulAreParsed) {
 
 TEST_F(DomCursorTest, InternalEntityContentIsSeenAsOrdinaryChildren) {
     ASSERT_TRUE(Parse("<!DOCTYPE r [<!ENTITY e '<item id=\"x\"/>'>]><r>&e;</r>"));
-    ASSERT_EQ(dom_.MoveToNextSibling(), 0);  // from the document type to the root
-    ASSERT_EQ(dom_.MoveToFirstChild(), 0);
+    ASSERT_TRUE(dom_.MoveToNextSibling());  // from the document type to the root
+    ASSERT_TRUE(dom_.MoveToFirstChild());
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "item");
     EXPECT_EQ(Narrow(dom_.GetAttribute(u"id")), "x");
 }
@@ -162,7 +162,7 @@ TEST_F(DomCursorTest, StaysUsableAfterAFailedParse) {
     ResetCollector();
     ASSERT_TRUE(Parse("<second><c/></second>"));
     EXPECT_EQ(Narrow(dom_.GetNodeName()), "second");
-    EXPECT_EQ(dom_.MoveToFirstChild(), 0);
+    EXPECT_TRUE(dom_.MoveToFirstChild());
     EXPECT_EQ(TakeDetail(), "");
 }
 
@@ -173,9 +173,9 @@ TEST_F(DomCursorTest, EmptyInputFails) {
 
 TEST(DomCursorLifeCycleTest, CursorWithoutDocumentAnswersNothing) {
     DomCursor dom;
-    EXPECT_EQ(dom.MoveToFirstChild(), -1);
-    EXPECT_EQ(dom.MoveToNextSibling(), -1);
-    EXPECT_EQ(dom.MoveToParent(), -1);
+    EXPECT_FALSE(dom.MoveToFirstChild());
+    EXPECT_FALSE(dom.MoveToNextSibling());
+    EXPECT_FALSE(dom.MoveToParent());
     EXPECT_EQ(Narrow(dom.GetNodeName()), "");
     EXPECT_EQ(Narrow(dom.GetAttribute(u"a")), "");
     EXPECT_FALSE(dom.HasChildNodes());
@@ -205,13 +205,14 @@ TEST(DomCursorLifeCycleTest, ParseWithoutParserOrWithNullArgumentIsUnexpected) {
     }
 }
 
+template <class Parser>
+concept ParsesText = requires(Parser& parser) {
+    parser.Parse(u"<r/>", u"Tovrel", u"UTF-16");
+};
+
+// A definition file is bytes: the cursor has no way to parse UTF-16 text.
 TEST(DomCursorLifeCycleTest, TextOverloadIsRefusedWithoutError) {
-    ResetCollector();
-    DomCursor dom;
-    ASSERT_TRUE(dom.Initialize());
-    XmlParser& parser = dom;
-    EXPECT_FALSE(parser.Parse(u"<r/>", u"Tovrel", u"UTF-16"));
-    EXPECT_EQ(TakeDetail(), "");
+    EXPECT_FALSE(ParsesText<DomCursor>);
 }
 
 TEST(DomCursorLifeCycleTest, InitializeTwiceAndTerminateAgainAreSafe) {
@@ -280,7 +281,7 @@ TEST(DomCursorLifeCycleTest, WrappersOnManyThreadsStartAndEndTheLibrarySafely) {
                     continue;
                 if (dom.Parse("<definition><report reportId='x'/></definition>", u"Tovrel",
                               u"UTF-8") &&
-                    dom.MoveToFirstChild() == 0 && dom.GetAttribute(u"reportId") == u"x")
+                    dom.MoveToFirstChild() && dom.GetAttribute(u"reportId") == u"x")
                     ++parsed;
                 dom.Terminate();
             }
@@ -315,18 +316,18 @@ protected:
     // Names, attributes and text of the whole document.
     std::string Dump() {
         std::string out;
-        while (dom_.MoveToParent() == 0) {
+        while (dom_.MoveToParent()) {
         }
         DumpNode(out);
         return out;
     }
     void DumpNode(std::string& out) {
         out += Narrow(dom_.GetNodeName()) + " ";
-        if (dom_.MoveToFirstChild() == 0) {
+        if (dom_.MoveToFirstChild()) {
             do {
                 out += Narrow(dom_.GetAttribute(u"a"));
                 DumpNode(out);
-            } while (dom_.MoveToNextSibling() == 0);
+            } while (dom_.MoveToNextSibling());
             dom_.MoveToParent();
         }
     }

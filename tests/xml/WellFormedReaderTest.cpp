@@ -101,10 +101,14 @@ TEST_F(WellFormedReaderTest, ExternalEntitiesAreRefusedAndBombsStopEarly) {
     }
 }
 
+template <class Parser>
+concept ParsesBytes = requires(Parser& parser) {
+    parser.Parse("<r/>", u"Tovrel", u"UTF-8");
+};
+
+// A produced document is UTF-16 text: the reader has no way to parse bytes.
 TEST_F(WellFormedReaderTest, ByteOverloadIsRefusedWithoutError) {
-    XmlParser& parser = sax_;
-    EXPECT_FALSE(parser.Parse("<r/>", u"Tovrel", u"UTF-8"));
-    EXPECT_EQ(TakeDetail(), "");
+    EXPECT_FALSE(ParsesBytes<WellFormedReader>);
 }
 
 TEST(WellFormedReaderLifeCycleTest, ParseWithoutReaderOrWithNullArgumentIsUnexpected) {
