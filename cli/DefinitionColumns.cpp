@@ -1,48 +1,36 @@
 #include "DefinitionColumns.h"
 
-#include <cstdlib>
-
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
 #include "common/Text.h"
+#include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
-#include "definition/ReadDefinitionBytes.h"
+#include "output/ReportNode.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
-#include "xml/DomCursor.h"
+#include "validation/CheckItem.h"
+#include "validation/CheckList.h"
 
 namespace tovrel::cli {
 
 namespace {
 
-constexpr char16_t kSystemId[] = u"Tovrel";
-constexpr char16_t kEncoding[] = u"UTF-8";
-
 std::u16string Trimmed(const std::string& utf8) {
     return TrimText(std::u16string_view(Utf8::ToUtf16(utf8)));
 }
 
-// The 1-based column numbers of an attribute: one number, or several
-// separated by blanks; anything below 1 is left out.
-void AddColumns(const std::u16string& attribute, std::set<long>& columns) {
-    const std::string text = Utf8::FromUtf16(attribute);
-    const char* p = text.c_str();
-    while (*p != '\0') {
-        char* end = nullptr;
-        const long number = std::strtol(p, &end, 10);
-        if (end == p) {
-            ++p;
-            continue;
-        }
-        if (number >= 1)
-            columns.insert(number);
-        p = end;
-    }
+// 0-based column indexes of the loaded tree as 1-based column numbers; the
+// tree keeps what a definition wrote below 1 as a negative index.
+void AddColumn(int32_t index, std::set<long>& columns) {
+    if (index >= 0)
+        columns.insert(static_cast<long>(index) + 1);
 }
 
-// The columns a valid or outer element names.
-void AddCheckColumns(const DomCursor& dom, std::set<long>& columns) {
-    for (const char16_t* name : {u"column", u"checkColumns", u"checkColumns2", u"errpos"})
-        AddColumns(dom.GetAttribute(name), columns);
+// The columns one check reads or reports at.
+void AddCheckColumns(const CheckItem& check, std::set<long>& columns) {
+    AddColumn(check.Column(), columns);
+    for (const auto* list : {&check.CheckColumns(), &check.CheckColumns2(), &check.ErrPos()})
+        for (const int32_t index : *list)
+            AddColumn(index, columns);
 }
 
 }  // namespace
@@ -70,60 +58,50 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
         return result;
     const std::u16string path = FileSystem::Join(
         Trimmed(definitions), std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
-    DomCursor dom;
     try {
-        const std::string bytes = ReadDefinitionBytes(path);
-        if (!bytes.empty() && dom.Initialize()) {
-            if (dom.Parse(bytes.c_str(), kSystemId, kEncoding) && dom.MoveToFirstChild()) {
-                do {
-                    if (dom.GetNodeName() == u"report")
-                        result.ReadItems(dom);
-                } while (dom.MoveToNextSibling());
+        // The same loader a run uses, so the grid's names and partners are
+        // those of the checks the run made.
+        FormDefinition definition;
+        if (definition.Parser().Initialize()) {
+            int columnCount = 0;
+            if (definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
+                                NodeChecks::kBuilt)) {
+                for (const auto& report : definition.Reports())
+                    result.ReadItems(*report);
+            } else {
+                result = DefinitionColumns();  // an unreadable file: the grid goes without
             }
-            dom.Terminate();
+            definition.Parser().Terminate();
         }
     } catch (...) {
-        result = DefinitionColumns();  // an unreadable file: the grid goes without
+        result = DefinitionColumns();
     }
-    // The run is over; what the reader recorded on a failure is nobody's.
+    // The run is over; what the loader recorded on a failure is nobody's.
     ErrorCollector::ReleaseInstance();
     return result;
 }
 
-// The items under the report element at the cursor, and their checks.
-void DefinitionColumns::ReadItems(DomCursor& dom) {
-    if (!dom.MoveToFirstChild())
-        return;
-    do {
-        if (dom.GetNodeName() != u"item")
-            continue;
+// The items of a loaded validation report, and their checks.
+void DefinitionColumns::ReadItems(const ReportNode& report) {
+    for (const auto& item : report.Children()) {
         std::set<long> own;
-        AddColumns(dom.GetAttribute(u"column"), own);
-        const long column = own.size() == 1 ? *own.begin() : 0;
-        const std::u16string id = dom.GetAttribute(u"id");
-        if (column >= 1 && !id.empty())
-            names_.emplace(column, Utf8::FromUtf16(id));
-        if (!dom.HasChildNodes() || !dom.MoveToFirstChild())
+        AddColumn(item->Column(), own);
+        if (!own.empty() && !item->Id().empty())
+            names_.emplace(*own.begin(), Utf8::FromUtf16(item->Id()));
+        const CheckList* checks = item->Validator();
+        if (checks == nullptr)
             continue;
-        do {
-            if (dom.GetNodeName() != u"valid")
-                continue;
+        for (size_t i = 0; i < checks->ItemCount(); ++i) {
+            const CheckItem& check = checks->Item(i);
             std::set<long> together = own;
-            AddCheckColumns(dom, together);
+            AddCheckColumns(check, together);
             // A precondition's columns decide whether the check applies.
-            if (dom.HasChildNodes() && dom.MoveToFirstChild()) {
-                do {
-                    if (dom.GetNodeName() == u"outer")
-                        AddCheckColumns(dom, together);
-                } while (dom.MoveToNextSibling());
-                dom.MoveToParent();
-            }
+            for (const auto& outer : check.Outers())
+                AddCheckColumns(*outer, together);
             if (together.size() > 1)
                 AddCheck(together);
-        } while (dom.MoveToNextSibling());
-        dom.MoveToParent();
-    } while (dom.MoveToNextSibling());
-    dom.MoveToParent();
+        }
+    }
 }
 
 }  // namespace tovrel::cli

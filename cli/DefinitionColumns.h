@@ -9,17 +9,19 @@
 #include <string>
 
 namespace tovrel {
-class DomCursor;
+class ReportNode;
 }
 
 namespace tovrel::cli {
 
 class DefinitionColumns {
 public:
-    // Reads the validation definition that a run of this kind and version
-    // reads from the folder (the arguments trimmed as the component trims
-    // them). Knows nothing when the kind is unknown or the file cannot be
-    // read or parsed.
+    // Loads the validation definition that a run of this kind and version
+    // loads from the folder (the arguments trimmed as the component trims
+    // them), with the component's own loader, and asks its tree. Knows
+    // nothing when the kind is unknown or the file does not load. Call it
+    // when no run of this process is under way: the loader records its
+    // failures where a run's errors go, and this clears them.
     static DefinitionColumns Read(const std::string& definitions, const std::string& kind,
                                   const std::string& version);
 
@@ -31,7 +33,7 @@ public:
     std::set<long> Partners(long column) const;
 
 private:
-    void ReadItems(DomCursor& dom);
+    void ReadItems(const ReportNode& report);
     void AddCheck(const std::set<long>& columns);
 
     std::map<long, std::string> names_;
