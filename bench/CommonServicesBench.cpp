@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/Text.h"
-#include "platform/CodePage932.h"
 
 namespace {
 

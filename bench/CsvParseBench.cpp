@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
+#include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
 #include "output/ReportNode.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
-#include "platform/Variant.h"
 #include "xml/DomCursor.h"
 
 namespace {

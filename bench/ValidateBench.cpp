@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
+#include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
-#include "platform/Variant.h"
 #include "validation/CheckList.h"
 #include "xml/DomCursor.h"
 

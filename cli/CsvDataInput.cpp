@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/Bstr.h"
-#include "platform/SafeArray.h"
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/SafeArray.h>
 
 namespace tovrel::cli {
 

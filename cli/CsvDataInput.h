@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Variant.h"
+#include <tovrel/platform/Variant.h>
 
 namespace tovrel::cli {
 

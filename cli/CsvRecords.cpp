@@ -1,10 +1,10 @@
 #include "CsvRecords.h"
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
-#include "platform/CodePage932.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
 
 namespace tovrel::cli {
 

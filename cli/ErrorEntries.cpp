@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorTable.h"
-#include "platform/Utf8.h"
 
 namespace tovrel::cli {
 

@@ -4,14 +4,14 @@
 #include <optional>
 #include <set>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "CsvDataInput.h"
 #include "CsvRecords.h"
 #include "DefinitionColumns.h"
 #include "HtmlReport.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
 
 namespace tovrel::cli {
 

@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "component/CDICsvConvXML.h"
-#include "platform/UnknownImpl.h"
+#include <tovrel/component/CDICsvConvXML.h>
+#include <tovrel/platform/UnknownImpl.h>
 
 namespace tovrel::cli {
 

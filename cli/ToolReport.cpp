@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Utf8.h"
+#include <tovrel/platform/Utf8.h>
 
 namespace tovrel::cli {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/ComTypes.h>
 #include "ErrorEntries.h"
 #include "ToolOptions.h"
-#include "platform/ComTypes.h"
 
 namespace tovrel::cli {
 

@@ -10,19 +10,19 @@
 #include <filesystem>
 #include <optional>
 
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/ComRef.h>
+#include <tovrel/platform/Utf8.h>
 #include "CancelSignals.h"
 #include "CsvDataInput.h"
 #include "ErrorReport.h"
 #include "ReportFile.h"
 #include "ToolCallback.h"
 #include "common/Text.h"
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
 #include "output/ResultLine.h"
-#include "platform/CodePage932.h"
-#include "platform/ComRef.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
 
 namespace tovrel::cli {
 

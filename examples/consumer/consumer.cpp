@@ -14,11 +14,11 @@
 #include <mutex>
 #include <string>
 
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
-#include "platform/CodePage932.h"
-#include "platform/ComRef.h"
-#include "platform/Utf8.h"
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/ComRef.h>
+#include <tovrel/platform/Utf8.h>
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cstdio>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "platform/AppendOnlyFile.h"
-#include "platform/CodePage932.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/Mutex.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 

@@ -1,6 +1,6 @@
 #include "common/Text.h"
 
-#include "platform/CodePage932.h"
+#include <tovrel/platform/CodePage932.h>
 
 namespace tovrel {
 

@@ -1,4 +1,4 @@
-#include "component/Converter.h"
+#include <tovrel/component/Converter.h>
 
 #include <atomic>
 #include <functional>
@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/ComRuntime.h>
 #include "common/DebugLog.h"
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "component/Job.h"
-#include "component/WorkerCount.h"
 #include "csv/CsvSource.h"
 #include "output/DocumentStore.h"
 #include "pipeline/RunPipeline.h"
-#include "platform/ComRuntime.h"
 #include "platform/ThreadGate.h"
 
 namespace tovrel {

@@ -13,10 +13,10 @@
 #include <string>
 #include <thread>
 
+#include <tovrel/platform/BindStatusCallback.h>
+#include <tovrel/platform/ComRef.h>
+#include <tovrel/platform/Variant.h>
 #include "common/RunContext.h"
-#include "platform/BindStatusCallback.h"
-#include "platform/ComRef.h"
-#include "platform/Variant.h"
 
 namespace tovrel {
 

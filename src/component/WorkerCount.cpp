@@ -1,4 +1,4 @@
-#include "component/WorkerCount.h"
+#include <tovrel/component/WorkerCount.h>
 
 #include <condition_variable>
 #include <mutex>

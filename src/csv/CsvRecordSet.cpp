@@ -4,11 +4,11 @@
 #include <new>
 #include <optional>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/ErrorTable.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
-#include "platform/CodePage932.h"
 
 namespace tovrel {
 

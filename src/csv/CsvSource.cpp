@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
 #include "common/ErrorTable.h"
 #include "common/RunContext.h"
 #include "common/Unexpected.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
 #include "platform/ReadableFile.h"
 
 namespace tovrel {

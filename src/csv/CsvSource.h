@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Variant.h"
+#include <tovrel/platform/Variant.h>
 
 namespace tovrel {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/ErrorTable.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
 #include "csv/RecordView.h"
 #include "output/ElementNode.h"
-#include "platform/CodePage932.h"
 #include "xml/DomCursor.h"
 #include "xml/NestingLimit.h"
 

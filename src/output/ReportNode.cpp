@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/Stamps.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
@@ -12,7 +13,6 @@
 #include "output/ResultLine.h"
 #include "output/ResultLineTable.h"
 #include "output/StylesheetTable.h"
-#include "platform/CodePage932.h"
 
 namespace tovrel {
 

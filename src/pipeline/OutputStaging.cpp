@@ -1,7 +1,7 @@
 #include "pipeline/OutputStaging.h"
 
+#include <tovrel/platform/Utf8.h>
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 

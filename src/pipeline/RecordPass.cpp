@@ -1,11 +1,11 @@
 #include "pipeline/RecordPass.h"
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/RunContext.h"
 #include "common/Unexpected.h"
 #include "csv/CsvRecordSet.h"
 #include "definition/FormDefinition.h"
 #include "definition/GroupValueTable.h"
-#include "platform/CodePage932.h"
 
 namespace tovrel {
 

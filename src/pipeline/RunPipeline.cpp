@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
@@ -18,10 +20,8 @@
 #include "pipeline/OutputStaging.h"
 #include "pipeline/RecordPass.h"
 #include "pipeline/WellFormedCheck.h"
-#include "platform/CodePage932.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
 #include "validation/CheckList.h"
 
 namespace tovrel {

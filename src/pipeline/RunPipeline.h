@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include <tovrel/platform/Variant.h>
 #include "csv/CsvSource.h"
 #include "definition/FormDefinition.h"
 #include "output/DocumentStore.h"
-#include "platform/Variant.h"
 
 namespace tovrel {
 

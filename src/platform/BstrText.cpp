@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "platform/Bstr.h"
+#include <tovrel/platform/Bstr.h>
 
 namespace tovrel {
 

@@ -1,4 +1,4 @@
-#include "platform/ComRuntime.h"
+#include <tovrel/platform/ComRuntime.h>
 
 #include <cstdlib>
 

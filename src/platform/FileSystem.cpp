@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include <tovrel/platform/Utf8.h>
 #include "platform/ReadableFile.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 

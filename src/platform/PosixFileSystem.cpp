@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/Utf8.h"
+#include <tovrel/platform/Utf8.h>
 
 namespace tovrel {
 

@@ -1,10 +1,10 @@
-#include "platform/SafeArray.h"
+#include <tovrel/platform/SafeArray.h>
 
 #include <cstdlib>
 #include <new>
 
-#include "platform/Bstr.h"
-#include "platform/Variant.h"
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/Variant.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Unknown.h"
+#include <tovrel/platform/Unknown.h>
 
 // The identifiers of these interfaces, as every COM caller knows them.
 const IID IID_IUnknown = {

@@ -1,11 +1,11 @@
-#include "platform/Variant.h"
+#include <tovrel/platform/Variant.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/Bstr.h"
-#include "platform/SafeArray.h"
-#include "platform/Utf8.h"
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/SafeArray.h>
+#include <tovrel/platform/Utf8.h>
 #include "platform/VariantConversion.h"
 
 namespace {

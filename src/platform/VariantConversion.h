@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel {
 

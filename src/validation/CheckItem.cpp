@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/DebugLog.h"
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
@@ -11,7 +12,6 @@
 #include "common/Unexpected.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
-#include "platform/CodePage932.h"
 #include "validation/CharSetCheck.h"
 #include "validation/ContainCheck.h"
 #include "validation/DateRangeCheck.h"

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/DebugLog.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
-#include "platform/CodePage932.h"
 #include "platform/VariantConversion.h"
 
 namespace tovrel {

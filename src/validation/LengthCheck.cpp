@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <limits>
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/DebugLog.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
-#include "platform/CodePage932.h"
 
 namespace tovrel {
 

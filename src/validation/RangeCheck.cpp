@@ -1,10 +1,10 @@
 #include "validation/RangeCheck.h"
 
+#include <tovrel/platform/CodePage932.h>
 #include "common/DebugLog.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
-#include "platform/CodePage932.h"
 #include "platform/VariantConversion.h"
 
 namespace tovrel {

@@ -4,8 +4,8 @@
 
 #include <xercesc/sax/SAXParseException.hpp>
 
+#include <tovrel/platform/Utf8.h>
 #include "common/LogMessages.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 

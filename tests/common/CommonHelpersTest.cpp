@@ -1,14 +1,14 @@
+#include <tovrel/platform/CodePage932.h>
 #include "common/Stamps.h"
 #include "common/Text.h"
-#include "platform/CodePage932.h"
 
 #include <gtest/gtest.h>
 
+#include <tovrel/platform/Utf8.h>
 #include "../platform/TextShape.h"
 #include "../platform/Utf16Show.h"
 #include "TestSupport.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <thread>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "../platform/TextShape.h"
 #include "TestSupport.h"
 #include "common/LogMessages.h"
-#include "platform/CodePage932.h"
 #include "platform/LocalTime.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

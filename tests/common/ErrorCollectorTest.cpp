@@ -4,8 +4,8 @@
 
 #include <chrono>
 
+#include <tovrel/platform/Utf8.h>
 #include "common/ErrorTable.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tovrel/platform/Utf8.h>
 #include "../platform/TextShape.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
-#include "platform/Bstr.h"
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
 
 namespace tovrel::test {
 

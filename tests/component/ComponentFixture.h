@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <tovrel/component/CDICsvConvXML.h>
 #include "TestCallback.h"
 #include "TestSupport.h"
-#include "component/CDICsvConvXML.h"
 
 namespace tovrel::test {
 

@@ -1,4 +1,4 @@
-#include "component/Converter.h"
+#include <tovrel/component/Converter.h>
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -13,13 +13,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/SafeArray.h>
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
-#include "component/WorkerCount.h"
 #include "csv/CsvSource.h"
 #include "pipeline/RunPipeline.h"
-#include "platform/Bstr.h"
-#include "platform/SafeArray.h"
 
 namespace tovrel::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
+#include <tovrel/component/Converter.h>
+#include <tovrel/platform/Bstr.h>
 #include "ComponentFixture.h"
-#include "component/Converter.h"
-#include "platform/Bstr.h"
 
 namespace tovrel::test {
 namespace {

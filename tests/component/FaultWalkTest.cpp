@@ -12,13 +12,13 @@
 #include <map>
 #include <stdexcept>
 
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
 #include "AllocationFaults.h"
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
-#include "platform/Bstr.h"
 #include "xml/XercesSecurity.h"
 
 namespace tovrel::test {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/SafeArray.h>
 #include "ComponentFixture.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
-#include "platform/SafeArray.h"
 #include "xml/NestingLimit.h"
 
 namespace tovrel::test {

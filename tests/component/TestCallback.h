@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BindStatusCallback.h"
-#include "platform/ComRef.h"
-#include "platform/UnknownImpl.h"
+#include <tovrel/platform/BindStatusCallback.h>
+#include <tovrel/platform/ComRef.h>
+#include <tovrel/platform/UnknownImpl.h>
 
 namespace tovrel::test {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
 #include "ComponentFixture.h"
-#include "component/WorkerCount.h"
-#include "platform/Bstr.h"
 
 namespace tovrel::test {
 namespace {

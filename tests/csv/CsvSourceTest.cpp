@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/SafeArray.h>
+#include <tovrel/platform/Variant.h>
 #include "CsvTestSupport.h"
 #include "TestSupport.h"
 #include "common/ErrorTable.h"
 #include "csv/CsvRecordSet.h"
-#include "platform/Bstr.h"
-#include "platform/SafeArray.h"
-#include "platform/Variant.h"
 
 namespace tovrel {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "TestSupport.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

@@ -5,13 +5,13 @@
 #include <chrono>
 #include <functional>
 
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Variant.h>
 #include "../component/TestCallback.h"
 #include "TestSupport.h"
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
-#include "platform/Variant.h"
 
 namespace tovrel::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel::test {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Variant.h>
 #include "FuzzSupport.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/RecordView.h"
-#include "platform/CodePage932.h"
-#include "platform/Variant.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Variant.h>
 #include "FuzzSupport.h"
 #include "common/ErrorCollector.h"
 #include "output/DocumentStore.h"
 #include "pipeline/RunPipeline.h"
-#include "platform/CodePage932.h"
-#include "platform/Variant.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrel/component/Converter.h>
+#include <tovrel/component/WorkerCount.h>
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/UnknownImpl.h>
+#include <tovrel/platform/Variant.h>
 #include "FuzzSupport.h"
-#include "component/Converter.h"
-#include "component/WorkerCount.h"
-#include "platform/Bstr.h"
-#include "platform/CodePage932.h"
-#include "platform/UnknownImpl.h"
-#include "platform/Variant.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <tuple>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/SafeArray.h>
 #include "common/ErrorTable.h"
 #include "definition/FormTable.h"
-#include "platform/Bstr.h"
-#include "platform/SafeArray.h"
 #include "xml/XercesSecurity.h"
 
 namespace tovrel::fuzz {

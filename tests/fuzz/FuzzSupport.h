@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Variant.h"
+#include <tovrel/platform/Variant.h>
 
 namespace tovrel::fuzz {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/Bstr.h"
-#include "platform/Variant.h"
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/Variant.h>
 #include "xml/DomCursor.h"
 
 namespace tovrel {

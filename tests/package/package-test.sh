@@ -79,9 +79,9 @@ done
 
 # Every installed header compiles against the installed headers alone (a
 # header that includes one not installed fails here).
-(cd "$prefix/include/tovrel" && find . -name '*.h' | sed 's|^\./|#include "|; s|$|"|') >"$tmp/all.cpp"
+(cd "$prefix/include" && find tovrel -name '*.h' | sort | sed 's|^|#include <|; s|$|>|') >"$tmp/all.cpp"
 "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags \
-  -I"$prefix/include/tovrel" "$tmp/all.cpp" ||
+  -I"$prefix/include" "$tmp/all.cpp" ||
   fail "the installed headers do not compile on their own: a public header includes one" \
     "that is not installed (add it to TOVREL_PUBLIC_HEADERS in cmake/TovrelPackage.cmake)"
 

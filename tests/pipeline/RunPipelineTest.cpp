@@ -15,14 +15,14 @@
 #include <set>
 #include <thread>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/Variant.h>
 #include "../definition/DefinitionFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
 #include "TestRun.h"
 #include "TestSupport.h"
 #include "csv/CsvSource.h"
-#include "platform/Bstr.h"
-#include "platform/Variant.h"
 
 namespace tovrel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Bstr.h"
+#include <tovrel/platform/Bstr.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/ComRef.h"
+#include <tovrel/platform/ComRef.h>
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "platform/UnknownImpl.h"
+#include <tovrel/platform/UnknownImpl.h>
 
 namespace tovrel {
 namespace {

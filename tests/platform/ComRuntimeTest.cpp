@@ -1,11 +1,11 @@
-#include "platform/ComRuntime.h"
+#include <tovrel/platform/ComRuntime.h>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/Unknown.h"
-#include "platform/UnknownImpl.h"
+#include <tovrel/platform/Unknown.h>
+#include <tovrel/platform/UnknownImpl.h>
 
 namespace tovrel {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <set>
 
+#include <tovrel/platform/Utf8.h>
 #include "TestSupport.h"
 #include "platform/ReadableFile.h"
-#include "platform/Utf8.h"
 
 namespace tovrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/SafeArray.h"
+#include <tovrel/platform/SafeArray.h>
 
 #include <gtest/gtest.h>
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/Variant.h>
 #include "Utf16Show.h"
-#include "platform/Bstr.h"
-#include "platform/Variant.h"
 
 namespace tovrel {
 namespace {

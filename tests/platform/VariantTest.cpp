@@ -1,9 +1,9 @@
-#include "platform/Variant.h"
+#include <tovrel/platform/Variant.h>
 
 #include <gtest/gtest.h>
 
+#include <tovrel/platform/Bstr.h>
 #include "Utf16Show.h"
-#include "platform/Bstr.h"
 
 namespace tovrel {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <stdlib.h>
 
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "common/DebugLog.h"
 #include "common/ErrorCollector.h"
-#include "platform/CodePage932.h"
-#include "platform/Utf8.h"
 
 namespace tovrel::test {
 

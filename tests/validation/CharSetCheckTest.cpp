@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tovrel/platform/CodePage932.h>
 #include "ValidationFixture.h"
 #include "common/ErrorTable.h"
-#include "platform/CodePage932.h"
 
 namespace tovrel {
 namespace {

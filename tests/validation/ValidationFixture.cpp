@@ -1,10 +1,10 @@
 #include "ValidationFixture.h"
 
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/Variant.h>
 #include "TestSupport.h"
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
-#include "platform/Bstr.h"
-#include "platform/Variant.h"
 
 namespace tovrel::test {
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "component/CDICsvConvXML.h"
+#include <tovrel/component/CDICsvConvXML.h>
+#include <tovrel/platform/CodePage932.h>
 #include "component/com/ClassFactory.h"
 #include "component/com/ModuleState.h"
-#include "platform/CodePage932.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
 

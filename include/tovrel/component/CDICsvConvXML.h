@@ -28,11 +28,11 @@
 //   entries "rrrrr-ccc-HCDnnnnE" (record, column, code; at most 100000).
 #pragma once
 
-#include "platform/BindStatusCallback.h"
-#include "platform/Bstr.h"
-#include "platform/DispatchImpl.h"
-#include "platform/Unknown.h"
-#include "platform/Variant.h"
+#include <tovrel/platform/BindStatusCallback.h>
+#include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/DispatchImpl.h>
+#include <tovrel/platform/Unknown.h>
+#include <tovrel/platform/Variant.h>
 
 // {7F1BE4B3-1DC0-49DF-95E3-D2BAD550CA1D}
 inline constexpr IID IID_CDICsvConvXML = {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "component/CDICsvConvXML.h"
+#include <tovrel/component/CDICsvConvXML.h>
 // Not needed here: a host implements its callback's reference count with
 // it, and has always had it with the facade.
-#include "platform/UnknownImpl.h"
+#include <tovrel/platform/UnknownImpl.h>
 
 namespace tovrel {
 

@@ -11,7 +11,7 @@
 // once, without the run and without OnStopBinding.
 #pragma once
 
-#include "platform/Unknown.h"
+#include <tovrel/platform/Unknown.h>
 
 #ifdef _WIN32
 // The system's URL moniker definitions.

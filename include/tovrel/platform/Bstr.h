@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation has them
 // A new BSTR that the caller frees with SysFreeString: a copy of the

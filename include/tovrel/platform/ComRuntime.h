@@ -1,7 +1,7 @@
 // COM initialisation of a thread and the OLE task allocator.
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's COM library has these
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #ifdef _WIN32
-#include "platform/win/WindowsHeaders.h"
+#include <tovrel/platform/win/WindowsHeaders.h>
 #else
 typedef int32_t HRESULT;
 typedef int32_t LONG;

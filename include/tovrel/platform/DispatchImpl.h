@@ -5,8 +5,8 @@
 // I itself.
 #pragma once
 
-#include "platform/ComTypes.h"
-#include "platform/Unknown.h"
+#include <tovrel/platform/ComTypes.h>
+#include <tovrel/platform/Unknown.h>
 
 #ifdef _WIN32
 

@@ -1,7 +1,7 @@
 // One-dimensional SAFEARRAY (of BSTR, for CSV lines handed over in memory).
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation defines these
 // As on Windows, one thread at a time uses an array.

@@ -1,7 +1,7 @@
 // IUnknown with the interface identifiers the component answers to.
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's COM headers define these
 extern const IID IID_IUnknown;

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/Unknown.h"
+#include <tovrel/platform/Unknown.h>
 
 namespace tovrel {
 

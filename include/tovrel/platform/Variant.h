@@ -1,8 +1,8 @@
 // VARIANT with the types the component meets at its facade.
 #pragma once
 
-#include "platform/ComTypes.h"
-#include "platform/SafeArray.h"
+#include <tovrel/platform/ComTypes.h>
+#include <tovrel/platform/SafeArray.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation defines these
 enum VARENUM : VARTYPE {

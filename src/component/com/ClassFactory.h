@@ -3,7 +3,7 @@
 // keep the module loaded; server locks do).
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel {
 

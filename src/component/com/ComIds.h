@@ -3,7 +3,7 @@
 // the type library (TovrelLib.idl) repeats all of them.
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel {
 

@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-#include "component/Converter.h"
+#include <tovrel/component/Converter.h>
 
 namespace tovrel {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "component/WorkerCount.h"
+#include <tovrel/component/WorkerCount.h>
 
 namespace tovrel {
 

@@ -2,7 +2,7 @@
 // number of live objects and of server locks (for DllCanUnloadNow).
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel {
 

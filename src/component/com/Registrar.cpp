@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "component/CDICsvConvXML.h"
+#include <tovrel/component/CDICsvConvXML.h>
 #include "component/com/ComIds.h"
 #include "component/com/ModuleState.h"
 

@@ -17,7 +17,7 @@
 //       Version = "1.0"
 #pragma once
 
-#include "platform/ComTypes.h"
+#include <tovrel/platform/ComTypes.h>
 
 namespace tovrel {
 

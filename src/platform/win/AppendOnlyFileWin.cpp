@@ -1,6 +1,6 @@
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/AppendOnlyFile.h"
-#include "platform/CodePage932.h"
-#include "platform/win/WindowsHeaders.h"
 
 namespace tovrel {
 

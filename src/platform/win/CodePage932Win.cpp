@@ -4,8 +4,8 @@
 // byte alone), a character the code page cannot represent becomes '?'.
 #include <climits>
 
-#include "platform/CodePage932.h"
-#include "platform/win/WindowsHeaders.h"
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/win/WindowsHeaders.h>
 
 namespace tovrel {
 

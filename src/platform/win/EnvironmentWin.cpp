@@ -2,9 +2,9 @@
 // of the C runtime, so the module entry can read it on any notification.
 #include <vector>
 
-#include "platform/CodePage932.h"
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/Environment.h"
-#include "platform/win/WindowsHeaders.h"
 
 namespace tovrel {
 

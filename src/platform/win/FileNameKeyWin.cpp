@@ -1,5 +1,5 @@
+#include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/FileNameKey.h"
-#include "platform/win/WindowsHeaders.h"
 
 namespace tovrel {
 

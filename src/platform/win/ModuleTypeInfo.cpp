@@ -2,7 +2,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/DispatchImpl.h"
+#include <tovrel/platform/DispatchImpl.h>
 
 namespace tovrel {
 

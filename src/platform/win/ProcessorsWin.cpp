@@ -2,8 +2,8 @@
 #include <bit>
 #include <thread>
 
+#include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/Processors.h"
-#include "platform/win/WindowsHeaders.h"
 
 namespace tovrel {
 

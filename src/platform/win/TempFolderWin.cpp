@@ -1,6 +1,6 @@
-#include "platform/CodePage932.h"
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/FileSystem.h"
-#include "platform/win/WindowsHeaders.h"
 
 namespace tovrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/win/WindowsHeaders.h"
+#include <tovrel/platform/win/WindowsHeaders.h>
 
 namespace tovrel {
 
