@@ -10,7 +10,14 @@
 # of the build, the host's included.
 add_library(tovrel_build_flags INTERFACE)
 
-target_compile_options(tovrel_build_flags INTERFACE -Wall -Wextra -Wpedantic)
+# -Wshadow: a local or parameter that hides a member or an outer name;
+# -Wconversion: an implicit conversion that can change a value (sizes into
+# ints, ints into characters). clang counts signedness changes as such
+# conversions too; GCC asks for them separately, and neither build does.
+target_compile_options(tovrel_build_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(tovrel_build_flags INTERFACE -Wno-sign-conversion)
+endif()
 if(NOT WIN32)
   # Not for the Windows build: the system's COM interfaces have no virtual
   # destructor, as the COM binary layout fixes their tables; their objects
@@ -20,12 +27,6 @@ endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Checks the lock annotations where the sources carry them.
   target_compile_options(tovrel_build_flags INTERFACE -Wthread-safety)
-endif()
-if(TOVREL_STRICT_WARNINGS)
-  # Not on by default yet: the sources still give many of these (shadowed
-  # members and locals, implicit narrowing between sizes, counts and
-  # characters). They join the default set once the sources are clean.
-  target_compile_options(tovrel_build_flags INTERFACE -Wshadow -Wconversion)
 endif()
 if(TOVREL_WERROR)
   target_compile_options(tovrel_build_flags INTERFACE -Werror)

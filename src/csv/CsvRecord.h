@@ -13,8 +13,8 @@ namespace tovrel {
 // set's storage and must not outlive the record set.
 class CsvRecord {
 public:
-    CsvRecord(std::vector<std::string> columns, int recordNumber)
-        : columns(std::move(columns)), recordNumber(recordNumber) {}
+    CsvRecord(std::vector<std::string> cells, int number)
+        : columns(std::move(cells)), recordNumber(number) {}
 
     // A record that reads the values another owner keeps, unchanged and
     // alive for as long as this object lives (the CSV report stores every

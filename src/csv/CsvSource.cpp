@@ -163,9 +163,11 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
             ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
             return nullptr;
         }
+        // Below the limit, so it fits a size_t on every build.
+        const auto bytes = static_cast<size_t>(*size);
         std::unique_ptr<char[]> buffer;
         try {
-            buffer = std::make_unique_for_overwrite<char[]>(*size + 1);
+            buffer = std::make_unique_for_overwrite<char[]>(bytes + 1);
         } catch (const std::bad_alloc&) {
             // The file's buffer: logged as a failed allocation.
             TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
@@ -173,12 +175,12 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
         }
         // A file that shrinks or grows while it is read has no one
         // content to check: it fails instead of losing records.
-        if (!file->ReadExactly(buffer.get(), *size)) {
+        if (!file->ReadExactly(buffer.get(), bytes)) {
             TOVREL_UNEXPECTED(kReadFile);
             return nullptr;
         }
-        buffer[*size] = '\0';
-        if (std::memchr(buffer.get(), '\0', *size) != nullptr) {
+        buffer[bytes] = '\0';
+        if (std::memchr(buffer.get(), '\0', bytes) != nullptr) {
             // A NUL would end the text there and drop every later
             // record; a file saved as UTF-16 is full of them.
             ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);

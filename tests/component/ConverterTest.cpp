@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"VersionWithoutFiles", "a.csv", u"005", u"2.0", "", "99999-003-HCD6022E"},
         ArgumentCase{"EmptyFolder", "a.csv", u"005", u"1.0", "-", "99999-004-HCD6011E"},
         ArgumentCase{"MissingFolder", "a.csv", u"005", u"1.0", "nowhere", "99999-004-HCD6020E"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FacadeTest, ConversionArgumentsAreChecked) {
     ComRef<CDICsvConvXML> object = NewObject();

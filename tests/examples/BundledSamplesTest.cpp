@@ -406,8 +406,8 @@ TEST(BundledSampleValues, CellsReachTheirElements) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BundledSamples, ::testing::ValuesIn(Forms()),
-                         [](const ::testing::TestParamInfo<FormCase>& info) {
-                             return "kind" + info.param.kind;
+                         [](const ::testing::TestParamInfo<FormCase>& form) {
+                             return "kind" + form.param.kind;
                          });
 
 }  // namespace

@@ -109,12 +109,12 @@ TEST(ElementNodeTest, WritesElementsForRecord) {
         {"empty structure rejected", Element("rejectEmpty=\"1\"") + c, {}, ""},
         {"empty structure kept", Element("") + c, {}, "<A></A>"},
     };
-    for (const WriteCase& c : cases) {
+    for (const WriteCase& w : cases) {
         ResetCollector();
         int32_t ok = 0;
-        EXPECT_EQ(Write(c.items, c.cells, ok), c.expected) << c.name;
-        EXPECT_EQ(ok, 1) << c.name;
-        EXPECT_EQ(TakeDetail(), "") << c.name;
+        EXPECT_EQ(Write(w.items, w.cells, ok), w.expected) << w.name;
+        EXPECT_EQ(ok, 1) << w.name;
+        EXPECT_EQ(TakeDetail(), "") << w.name;
     }
 }
 

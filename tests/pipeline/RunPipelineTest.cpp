@@ -51,7 +51,7 @@ protected:
 using Arg = std::optional<std::string>;
 
 struct ArgumentTexts {
-    explicit ArgumentTexts(const TempDir& dir) : dir(dir) {}
+    explicit ArgumentTexts(const TempDir& folder) : dir(folder) {}
     const char16_t* operator()(const Arg& arg) {
         if (!arg)
             return nullptr;
@@ -176,7 +176,7 @@ TEST_F(RunPipelineTest, ConversionSetUpChecksNamesAndOutputFolder) {
 
 class PipelineRun {
 public:
-    explicit PipelineRun(const TempDir& dir) : dir(dir) {}
+    explicit PipelineRun(const TempDir& folder) : dir(folder) {}
 
     bool SetUp(const std::string& kind, const std::string& version, const std::string& lines,
                const std::string& output = "") {
