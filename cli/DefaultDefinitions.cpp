@@ -23,8 +23,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 fs::path DefaultDefinitions::FolderFor(const fs::path& toolPath, const fs::path& buildDir,
                                        const fs::path& sourceDefinitions) {
     const fs::path toolDir = toolPath.parent_path();
-    const fs::path installed =
-        (toolDir / ".." / "share" / "tovrel" / "definitions").lexically_normal();
+    fs::path installed = (toolDir / ".." / "share" / "tovrel" / "definitions").lexically_normal();
     if (IsFolder(installed))
         return installed;
     if (SameFolder(toolDir, buildDir) && IsFolder(sourceDefinitions))

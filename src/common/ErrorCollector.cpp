@@ -71,7 +71,9 @@ void ErrorCollector::ReleaseInstance() {
 void ErrorCollector::AddErrors(const std::vector<RecordedError>& entries) {
     ErrorCollector& target = GetInstance();
     if (&entries == &target.entries_) {
-        const std::vector<RecordedError> copy = entries;  // appending to itself
+        // Appending to itself: the copy holds the entries while they grow.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+        const std::vector<RecordedError> copy = entries;
         AddErrors(copy);
         return;
     }

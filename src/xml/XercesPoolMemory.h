@@ -28,7 +28,7 @@ public:
 private:
     static constexpr size_t kGranule = 16;
     static constexpr size_t kClasses = 64;  // blocks up to 1 KiB are pooled
-    static constexpr size_t kChunkSize = 256 * 1024;
+    static constexpr size_t kChunkSize = size_t{256} * 1024;
 
     void* Carve(size_t bytes);
 

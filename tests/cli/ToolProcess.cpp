@@ -50,7 +50,7 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
     outFd_ = out[0];
     errFd_ = err[0];
     inFd_ = in[1];
-    input_ = input.value_or("");
+    input_ = std::move(input).value_or("");
     ::fcntl(inFd_, F_SETFL, O_NONBLOCK);
 }
 

@@ -371,8 +371,9 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
 // Without --definitions: the examples of the source tree for the tool of the
 // build tree; share/tovrel/definitions beside an installed tool.
 TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
-    const ToolOutput built = ToolProcess::Run({"check", "--kind", "005", "--form-version", "1.0",
-                                               TOVREL_SOURCE_DIR "/examples/csv/kind005.csv"});
+    const ToolOutput built =
+        ToolProcess::Run({"check", "--kind", "005", "--form-version", "1.0",
+                          std::string(TOVREL_SOURCE_DIR) + "/examples/csv/kind005.csv"});
     EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
     EXPECT_EQ(built.out, "check: no errors in 3 records\n");
 

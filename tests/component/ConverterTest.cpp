@@ -241,7 +241,8 @@ TEST_F(FacadeTest, FileLevelErrorsStopTheRun) {
     otherKind[0][0] = "001";
     EXPECT_EQ(Check(object.get(), WriteCsv("kind.csv", otherKind)).error, "00001-001-HCD6025E");
 
-    dir_.Write("big.csv", std::string(19922945, 'a'));
+    // One byte over the size limit.
+    dir_.Write("big.csv", std::string(19922945, 'a'));  // NOLINT(bugprone-string-constructor)
     const RunResult big = Check(object.get(), dir_.U16Path("big.csv"));
     EXPECT_EQ(big.error, "00000-000-HCD6063E");
     EXPECT_EQ(big.stopped, E_FAIL);

@@ -37,7 +37,7 @@ protected:
         return report_.ReadFile(dir_.U16Path(Write(bytes)), u"001", columns, job);
     }
     std::string Write(const std::string& bytes) {
-        const std::string name = "in" + std::to_string(files_++) + ".csv";
+        std::string name = "in" + std::to_string(files_++) + ".csv";
         dir_.Write(name, bytes);
         return name;
     }
@@ -306,7 +306,7 @@ TEST_F(CsvSourceTest, ReadDataRefusesOtherTypes) {
 
 TEST_F(CsvSourceTest, ReadDataRefusesTextWithANul) {
     VariantArg text, byRef, lines;
-    const std::u16string withNul(u"001,a\r\n001,b\0c", 15);
+    const std::u16string withNul(u"001,a\r\n001,b\0c", 14);
     VariantArg::Whole(text, withNul, false);
     VariantArg::Whole(byRef, withNul, true);
     VariantArg::WholeLines(lines, {u"001,a", std::u16string(u"001,b\0", 6)});

@@ -44,33 +44,35 @@ inline std::string CsvText(const std::vector<std::string>& lines) {
 }
 
 // A record of kind 005 (TEG840_1.0, 224 columns) that passes every check.
-inline std::map<int, std::string> Kind005(std::map<int, std::string> overrides = {}) {
+inline std::map<int, std::string> Kind005(const std::map<int, std::string>& overrides = {}) {
     std::map<int, std::string> cells{{1, "005"},        {3, "5"},          {4, "6"},
                                      {5, "1234567890"}, {6, "山田　太郎"}, {7, "東京都千代田区"},
                                      {8, "16980"},      {224, "作成者"}};
-    for (auto& [column, value] : overrides)
+    for (const auto& [column, value] : overrides)
         cells[column] = value;
     return cells;
 }
-inline std::string Kind005Line(std::map<int, std::string> overrides = {}) {
-    return CsvLine(224, Kind005(std::move(overrides)));
+inline std::string Kind005Line(const std::map<int, std::string>& overrides = {}) {
+    return CsvLine(224, Kind005(overrides));
 }
 
 // A record of kind 001 (TEG800_1.1, 65 columns) with grouping code `code`.
-inline std::string Kind001Line(const std::string& code, std::map<int, std::string> overrides = {}) {
+inline std::string Kind001Line(const std::string& code,
+                               const std::map<int, std::string>& overrides = {}) {
     std::map<int, std::string> cells{{1, "001"},  {2, code},  {4, "保険会社"}, {7, "契約者"},
                                      {8, "1200"}, {9, "P-1"}, {49, "作成者"},  {50, "住所"},
                                      {63, "5"},   {64, "6"},  {65, "1"}};
-    for (auto& [column, value] : overrides)
+    for (const auto& [column, value] : overrides)
         cells[column] = value;
     return CsvLine(65, cells);
 }
 
 // A record of kind 004 (TEG830_1.0, 21 columns) with grouping code `code`.
-inline std::string Kind004Line(const std::string& code, std::map<int, std::string> overrides = {}) {
+inline std::string Kind004Line(const std::string& code,
+                               const std::map<int, std::string>& overrides = {}) {
     std::map<int, std::string> cells{{1, "004"},       {2, code},     {3, "寄附者"}, {4, "住所"},
                                      {17, "20240105"}, {18, "10000"}, {21, "受領者"}};
-    for (auto& [column, value] : overrides)
+    for (const auto& [column, value] : overrides)
         cells[column] = value;
     return CsvLine(21, cells);
 }

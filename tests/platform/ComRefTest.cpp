@@ -31,7 +31,8 @@ TEST(ComRefTest, EveryReferenceTakenIsReleasedOnce) {
         ComRef<Counted> shared = ComRef<Counted>::Share(&object);
         EXPECT_EQ(object.Count(), 2u);
         ComRef<Counted> moved(std::move(shared));
-        EXPECT_EQ(shared.get(), nullptr);
+        // The state after a move is what is tested.
+        EXPECT_EQ(shared.get(), nullptr);  // NOLINT(bugprone-use-after-move)
         EXPECT_EQ(object.Count(), 2u);
         ComRef<Counted> assigned = ComRef<Counted>::Share(&object);
         assigned = std::move(moved);  // the reference assigned held goes

@@ -181,7 +181,7 @@ TEST_F(FileSystemTest, ExactReadsNoticeAFileThatChangedSize) {
         ASSERT_TRUE(file);
         const std::optional<uint64_t> size = file->Size();
         ASSERT_EQ(size, 10u);
-        std::filesystem::resize_file(path, static_cast<uintmax_t>(10 + change));
+        std::filesystem::resize_file(path, static_cast<uintmax_t>(int64_t{10} + change));
         std::string bytes(10, '\0');
         EXPECT_EQ(file->ReadExactly(bytes.data(), bytes.size()), change == 0) << change;
         std::filesystem::resize_file(path, 10);

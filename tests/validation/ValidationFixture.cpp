@@ -58,7 +58,7 @@ std::string Errors() {
     // Copy the entries so that taking the text leaves the collector as it was.
     ErrorCollector& collector = ErrorCollector::GetInstance();
     const std::vector<RecordedError> entries = collector.GetErrorList();
-    const std::string text = test::Narrow(collector.TakeDetailText());
+    std::string text = test::Narrow(collector.TakeDetailText());
     ErrorCollector::AddErrors(entries);
     return text;
 }
