@@ -3,11 +3,13 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+
 #include <new>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
+#include "platform/Mutex.h"
 
 #include <tovrel/component/WorkerCount.h>
 #include <tovrel/platform/ComRuntime.h>
@@ -29,8 +31,8 @@ namespace {
 // body of every component object, and every immediate failure on a caller's
 // thread, holds this lock while it uses the collector. Taken after the
 // object lock.
-std::mutex& CollectorMutex() {
-    static std::mutex mutex;
+Mutex& CollectorMutex() {
+    static Mutex mutex;
     return mutex;
 }
 
@@ -47,7 +49,7 @@ public:
     CollectorLock& operator=(const CollectorLock&) = delete;
 
 private:
-    std::lock_guard<std::mutex> lock_;
+    MutexLock lock_;
 };
 
 // The detail error text of a lone unexpected error, for the rare path on
@@ -190,13 +192,14 @@ HRESULT LastRun::DetailText(BSTR* pVal) const {
 struct Converter::Impl {
     UnknownImpl refCount;
     std::atomic<bool> cancel{false};
-    // Serialises the run bodies of this object.
-    std::mutex objectLock;
+    // Serialises the run bodies of this object. Taken before the collector
+    // lock and before resultMutex.
+    Mutex objectLock;
     // Guards result: read by the short operations while a run may be in
     // progress; a run publishes its outcome here only when its body ends.
-    mutable std::mutex resultMutex;
-    LastRun result;
-    bool lastRunCancelled = false;  // guarded by resultMutex
+    mutable Mutex resultMutex;
+    LastRun result TOVREL_GUARDED_BY(resultMutex);
+    bool lastRunCancelled TOVREL_GUARDED_BY(resultMutex) = false;
 };
 
 // ---- object life ----
@@ -251,7 +254,7 @@ void Converter::RecordImmediateFailure(const char* method, const char* message) 
     } catch (...) {
         detail = UnexpectedDetailText();
     }
-    std::lock_guard lock(impl_->resultMutex);
+    MutexLock lock(impl_->resultMutex);
     impl_->result.SetDetailText(detail);
 }
 
@@ -366,7 +369,7 @@ void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Convert
         // request that came later changes neither the outcome nor this.
         const bool cancelled = job->IsCancelled();
         {
-            std::lock_guard lock(self->impl_->resultMutex);
+            MutexLock lock(self->impl_->resultMutex);
             self->impl_->lastRunCancelled = cancelled;
         }
         callback->OnStopBinding(cancelled ? S_OK : hr, OLESTR(""));
@@ -404,7 +407,7 @@ HRESULT Converter::RunBody(Operation operation, const Job& job) {
 
 HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
     static constexpr const char* kMethod = "Converter::CsvCheckToDeductionInner";
-    std::lock_guard objectLock(impl_->objectLock);
+    MutexLock objectLock(impl_->objectLock);
     CollectorLock collectorLock;
     RunOutcome outcome;
     try {
@@ -437,7 +440,7 @@ HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
 }
 
 HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* method) {
-    std::lock_guard objectLock(impl_->objectLock);
+    MutexLock objectLock(impl_->objectLock);
     CollectorLock collectorLock;
     RunOutcome outcome;
     // The run builds into a store of its own, so nothing of an earlier run
@@ -507,19 +510,19 @@ HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* meth
 }
 
 bool Converter::LastRunCancelled() const {
-    std::lock_guard lock(impl_->resultMutex);
+    MutexLock lock(impl_->resultMutex);
     return impl_->lastRunCancelled;
 }
 
 std::vector<std::u16string> Converter::WrittenFiles() const {
-    std::lock_guard lock(impl_->resultMutex);
+    MutexLock lock(impl_->resultMutex);
     return impl_->result.documents.writtenFiles;
 }
 
 void Converter::Publish(const std::u16string& detail, DocumentStore* documents) {
     DocumentStore previous;
     {
-        std::lock_guard lock(impl_->resultMutex);
+        MutexLock lock(impl_->resultMutex);
         impl_->result.SetDetailText(detail);
         if (documents != nullptr) {
             previous = std::move(impl_->result.documents);
@@ -552,7 +555,7 @@ HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXm
         }
         *pbstrCsvData = nullptr;
         *pbstrXmlData = nullptr;
-        std::lock_guard lock(impl_->resultMutex);
+        MutexLock lock(impl_->resultMutex);
         DocumentStore& store = impl_->result.documents;
         if (first)
             store.readPosition = 0;
@@ -596,7 +599,7 @@ HRESULT STDMETHODCALLTYPE Converter::GetError(BSTR* pbstrErrorCode) {
             RecordImmediateFailure(kMethod, logmsg::kInvalidPointer);
             return E_POINTER;
         }
-        std::lock_guard lock(impl_->resultMutex);
+        MutexLock lock(impl_->resultMutex);
         if (FAILED(impl_->result.DetailText(pbstrErrorCode)))
             throw std::bad_alloc();
         return S_OK;

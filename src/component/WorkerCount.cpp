@@ -1,19 +1,21 @@
 #include <tovrel/component/WorkerCount.h>
 
+#include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/Mutex.h"
 
 namespace tovrel {
 
 namespace {
 
 struct Counter {
-    std::mutex mutex;
-    std::condition_variable none;
-    size_t live = 0;                // guarded by mutex
-    std::vector<std::thread> left;  // guarded by mutex; threads still to join
+    Mutex mutex;
+    std::condition_variable none;  // notified when live drops to 0
+    size_t live TOVREL_GUARDED_BY(mutex) = 0;
+    std::vector<std::thread> left TOVREL_GUARDED_BY(mutex);  // threads still to join
 
     // At the end of the process: the threads that left are at most in
     // their exit; wait for it rather than end them (or the process) early.
@@ -28,7 +30,7 @@ struct Counter {
     }
 
     std::vector<std::thread> TakeLeft() {
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         return std::exchange(left, {});
     }
 
@@ -52,13 +54,13 @@ Counter& State() {
 void WorkerCount::Enter() {
     Counter& c = State();
     Counter::JoinAll(c.TakeLeft());
-    std::lock_guard lock(c.mutex);
+    MutexLock lock(c.mutex);
     ++c.live;
 }
 
 void WorkerCount::Leave(std::thread self) {
     Counter& c = State();
-    std::lock_guard lock(c.mutex);
+    MutexLock lock(c.mutex);
     if (self.joinable()) {
         try {
             c.left.push_back(std::move(self));
@@ -72,14 +74,14 @@ void WorkerCount::Leave(std::thread self) {
 
 size_t WorkerCount::Live() {
     Counter& c = State();
-    std::lock_guard lock(c.mutex);
+    MutexLock lock(c.mutex);
     return c.live;
 }
 
 bool WorkerCount::AllEnded() {
     Counter& c = State();
     Counter::JoinAll(c.TakeLeft());
-    std::lock_guard lock(c.mutex);
+    MutexLock lock(c.mutex);
     // A worker that left meanwhile is joined by the next call.
     return c.live == 0 && c.left.empty();
 }
@@ -87,8 +89,9 @@ bool WorkerCount::AllEnded() {
 void WorkerCount::WaitUntilNone() {
     Counter& c = State();
     {
-        std::unique_lock lock(c.mutex);
-        c.none.wait(lock, [&c] { return c.live == 0; });
+        MutexLock lock(c.mutex);
+        while (c.live != 0)
+            lock.Wait(c.none);
     }
     Counter::JoinAll(c.TakeLeft());
 }
@@ -96,9 +99,12 @@ void WorkerCount::WaitUntilNone() {
 bool WorkerCount::WaitUntilNone(std::chrono::milliseconds timeout) {
     Counter& c = State();
     {
-        std::unique_lock lock(c.mutex);
-        if (!c.none.wait_for(lock, timeout, [&c] { return c.live == 0; }))
-            return false;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        MutexLock lock(c.mutex);
+        while (c.live != 0) {
+            if (!lock.WaitUntil(c.none, deadline) && c.live != 0)
+                return false;
+        }
     }
     Counter::JoinAll(c.TakeLeft());
     return true;

@@ -6,6 +6,7 @@
 // to nothing.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -50,6 +51,12 @@ public:
     // spuriously) and holds it again before it returns: call it in a loop
     // that tests the guarded state.
     void Wait(std::condition_variable& condition) { condition.wait(lock_); }
+    // The same with a deadline: false when it passed without a notification.
+    template <class Clock, class Duration>
+    bool WaitUntil(std::condition_variable& condition,
+                   const std::chrono::time_point<Clock, Duration>& deadline) {
+        return condition.wait_until(lock_, deadline) == std::cv_status::no_timeout;
+    }
 
 private:
     std::unique_lock<std::mutex> lock_;
