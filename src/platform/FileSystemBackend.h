@@ -42,7 +42,7 @@ enum class NewFileAccess {
 // A folder opened once by its path. Files created, removed and renamed
 // through it stay in that folder, whatever later happens to the path (the
 // folder renamed, a link put under its name). Closed when destroyed; used
-// by one thread at a time.
+// by one thread at a time, and only with the backend that opened it.
 class FolderHandle {
 public:
     virtual ~FolderHandle() = default;
