@@ -5,25 +5,34 @@
 
 namespace tovrel {
 
-namespace {
-
-// Removes a temporary file; a removal that failed (for lack of memory, say)
-// is tried once more.
-void RemoveTemporary(const std::u16string& path) noexcept {
-    if (!FileSystem::DeleteFile(path))
-        FileSystem::DeleteFile(path);
-}
-
-}  // namespace
-
 OutputStaging::OutputStaging(std::u16string folder) : folder_(std::move(folder)) {}
 
 OutputStaging::~OutputStaging() {
     Discard();
 }
 
-std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& bytes) {
-    std::optional<NamedFile> created = FileSystem::CreateTemporaryFile(folder_);
+FolderHandle* OutputStaging::Folder() {
+    if (!handle_)
+        handle_ = FileSystem::OpenFolder(folder_);
+    return handle_.get();
+}
+
+bool OutputStaging::StillNamed() {
+    return handle_ && FileSystem::NamesFolder(*handle_, folder_);
+}
+
+void OutputStaging::RemoveTemporary(const std::u16string& name) noexcept {
+    // Whatever was staged was staged through the handle.
+    if (handle_ && !FileSystem::DeleteFileIn(*handle_, name))
+        FileSystem::DeleteFileIn(*handle_, name);
+}
+
+std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& bytes,
+                                                            NewFileAccess access) {
+    FolderHandle* const folder = Folder();
+    if (folder == nullptr)
+        return std::nullopt;
+    std::optional<NamedFile> created = FileSystem::CreateTemporaryFileIn(*folder, access);
     if (!created)
         return std::nullopt;
     bool complete = false;
@@ -48,10 +57,16 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
 
 bool OutputStaging::StageDocument(const std::u16string& name, const std::string& bytes) {
     Staged staged;
-    staged.target = FileSystem::Join(folder_, name);
+    staged.target = name;
     // Room first, so that a temporary file once made is always recorded.
     documents_.reserve(documents_.size() + 1);
-    std::optional<std::u16string> temporary = WriteTemporary(bytes);
+    // A file it replaces may be private: until the move hands on that
+    // file's permissions, nobody else may open the new one.
+    FolderHandle* const folder = Folder();
+    const NewFileAccess access = folder != nullptr && FileSystem::IsRegularFileIn(*folder, name)
+                                     ? NewFileAccess::kOwnerOnly
+                                     : NewFileAccess::kPlain;
+    std::optional<std::u16string> temporary = WriteTemporary(bytes, access);
     if (!temporary)
         return false;
     staged.temporary = std::move(*temporary);
@@ -64,21 +79,28 @@ bool OutputStaging::StageResultList(const std::string& bytes) {
         RemoveTemporary(*resultList_);
         resultList_.reset();
     }
-    resultList_ = WriteTemporary(bytes);
+    resultList_ = WriteTemporary(bytes, NewFileAccess::kPlain);
     return resultList_.has_value();
 }
 
 bool OutputStaging::KeepDocuments(std::vector<std::u16string>& written) {
+    if (documents_.empty())
+        return true;
+    if (!StillNamed()) {
+        Discard();
+        return false;
+    }
     written.reserve(written.size() + documents_.size() + 1);
     size_t kept = 0;
     bool allKept = true;
     for (; kept < documents_.size(); ++kept) {
         Staged& staged = documents_[kept];
-        if (!FileSystem::MoveReplacing(staged.temporary, staged.target)) {
+        std::u16string path = FileSystem::Join(folder_, staged.target);
+        if (!FileSystem::MoveReplacingIn(*handle_, staged.temporary, staged.target)) {
             allKept = false;
             break;
         }
-        written.push_back(std::move(staged.target));  // room reserved: cannot throw
+        written.push_back(std::move(path));  // room reserved: cannot throw
         staged.temporary.clear();
     }
     documents_.erase(documents_.begin(), documents_.begin() + static_cast<ptrdiff_t>(kept));
@@ -90,9 +112,11 @@ bool OutputStaging::KeepDocuments(std::vector<std::u16string>& written) {
 std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string& name) {
     if (!resultList_)
         return std::nullopt;
-    for (unsigned n = 1; n <= kMaxNameNumber; ++n) {
-        std::u16string path = FileSystem::Join(folder_, n == 1 ? name : NumberedName(name, n));
-        switch (FileSystem::MoveNoReplace(*resultList_, path)) {
+    const bool named = StillNamed();
+    for (unsigned n = 1; named && n <= kMaxNameNumber; ++n) {
+        const std::u16string numbered = n == 1 ? name : NumberedName(name, n);
+        std::u16string path = FileSystem::Join(folder_, numbered);
+        switch (FileSystem::MoveNoReplaceIn(*handle_, *resultList_, numbered)) {
             case CreateOutcome::kDone:
                 resultList_.reset();
                 return path;

@@ -6,12 +6,23 @@
 // created exclusively and never through a link; a link under a target
 // name is replaced by the moved file, never followed.
 //
+// The folder is opened once, at the first file staged, and every file is
+// created, moved and removed through that handle: if the folder's path is
+// renamed or a link is put under it meanwhile, no file goes elsewhere, the
+// files are not moved into place (the folder is no longer the one named),
+// and the temporary files are still taken away. A document that replaces a
+// regular file is staged readable by its owner only and takes the old
+// file's permissions when it is moved over it.
+//
 // One run at a time: the thread of the run that writes the files.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/FileSystemBackend.h"
 
 namespace tovrel {
 
@@ -37,15 +48,18 @@ public:
 
     // Moves the staged documents into place in staging order, each
     // replacing a file or link of its name, and appends each full path to
-    // written. False at the first one that cannot be moved: the ones
-    // before it stay in place, the temporary files of it and of every later
-    // one are removed.
+    // written. False at the first one that cannot be moved (a target the
+    // caller could not write, for one): the ones before it stay in place,
+    // the temporary files of it and of every later one are removed. False,
+    // moving nothing and removing every temporary file, when the folder's
+    // path no longer names the folder the files were staged in.
     bool KeepDocuments(std::vector<std::u16string>& written);
     // Moves the staged result list to the file name `name` in the folder,
     // or when that name is taken to the first free one of
     // NumberedName(name, 2), NumberedName(name, 3), ...; it never replaces
-    // anything. The full path, or nothing when it cannot be moved (the
-    // temporary file is then removed).
+    // anything. The full path, or nothing when it cannot be moved or the
+    // folder's path no longer names the staging folder (the temporary file
+    // is then removed).
     std::optional<std::u16string> KeepResultList(const std::u16string& name);
     // Removes every temporary file not moved into place.
     void Discard() noexcept;
@@ -56,14 +70,23 @@ public:
 
 private:
     struct Staged {
-        std::u16string temporary;  // full path
-        std::u16string target;     // full path; empty for the result list
+        std::u16string temporary;  // name in the folder
+        std::u16string target;     // name in the folder
     };
 
-    // Writes a new temporary file; its full path, or nothing.
-    std::optional<std::u16string> WriteTemporary(const std::string& bytes);
+    // The opened folder (opened at the first call); null when it cannot be
+    // opened.
+    FolderHandle* Folder();
+    // Whether the folder's path still names the opened folder.
+    bool StillNamed();
+    // Writes a new temporary file; its name, or nothing.
+    std::optional<std::u16string> WriteTemporary(const std::string& bytes, NewFileAccess access);
+    // Removes a temporary file; a removal that failed (for lack of memory,
+    // say) is tried once more.
+    void RemoveTemporary(const std::u16string& name) noexcept;
 
     std::u16string folder_;
+    std::unique_ptr<FolderHandle> handle_;
     std::vector<Staged> documents_;  // not yet moved into place
     std::optional<std::u16string> resultList_;
 };

@@ -45,6 +45,22 @@ std::u16string Hex(uint64_t value, int digits) {
     return Utf8::ToUtf16(text);
 }
 
+// Creates a file exclusively under a fresh temporary name, trying other
+// names while one is taken. pathOf turns the name into what create takes.
+template <typename PathOf, typename Create>
+std::optional<NamedFile> CreateUnderFreshName(PathOf pathOf, Create create) {
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        std::u16string path =
+            pathOf(FileSystem::kTemporaryPrefix + Hex(NextTemporaryNumber(), 16) + u".tmp");
+        CreatedFile created = create(path);
+        if (created.outcome == CreateOutcome::kDone)
+            return NamedFile{std::move(path), std::move(created.file)};
+        if (created.outcome != CreateOutcome::kExists)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 FileSystemBackend& FileSystem::Backend() {
@@ -145,16 +161,47 @@ std::optional<std::u16string> FileSystem::CreateUniqueFile(const std::u16string&
 }
 
 std::optional<NamedFile> FileSystem::CreateTemporaryFile(const std::u16string& folder) {
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        std::u16string path =
-            Join(folder, kTemporaryPrefix + Hex(NextTemporaryNumber(), 16) + u".tmp");
-        CreatedFile created = Backend().CreateExclusive(path);
-        if (created.outcome == CreateOutcome::kDone)
-            return NamedFile{std::move(path), std::move(created.file)};
-        if (created.outcome != CreateOutcome::kExists)
-            return std::nullopt;
+    return CreateUnderFreshName(
+        [&folder](const std::u16string& name) { return Join(folder, name); },
+        [](const std::u16string& path) { return Backend().CreateExclusive(path); });
+}
+
+std::optional<NamedFile> FileSystem::CreateTemporaryFileIn(FolderHandle& folder,
+                                                           NewFileAccess access) {
+    return CreateUnderFreshName([](const std::u16string& name) { return name; },
+                                [&folder, access](const std::u16string& name) {
+                                    return Backend().CreateExclusiveIn(folder, name, access);
+                                });
+}
+
+std::unique_ptr<FolderHandle> FileSystem::OpenFolder(const std::u16string& path) {
+    return Backend().OpenFolder(path);
+}
+
+bool FileSystem::NamesFolder(FolderHandle& folder, const std::u16string& path) {
+    return Backend().NamesFolder(folder, path);
+}
+
+bool FileSystem::IsRegularFileIn(FolderHandle& folder, const std::u16string& name) {
+    return Backend().IsRegularFileIn(folder, name);
+}
+
+bool FileSystem::DeleteFileIn(FolderHandle& folder, const std::u16string& name) noexcept {
+    try {
+        return Backend().RemoveFileIn(folder, name);
+    } catch (...) {
+        return false;
     }
-    return std::nullopt;
+}
+
+bool FileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                                 const std::u16string& to) {
+    return Backend().MoveReplacingIn(folder, from, to);
+}
+
+CreateOutcome FileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                          const std::u16string& to) {
+    return Backend().MoveNoReplaceIn(folder, from, to);
 }
 
 bool FileSystem::MoveReplacing(const std::u16string& from, const std::u16string& to) {

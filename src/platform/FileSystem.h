@@ -79,6 +79,22 @@ std::optional<NamedFile> CreateTemporaryFile(const std::u16string& folder);
 bool MoveReplacing(const std::u16string& from, const std::u16string& to);
 CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to);
 
+// The same work relative to a folder opened once (see FolderHandle), for
+// plain names of its entries: whatever happens to the folder's path, the
+// files stay in that folder. OpenFolder gives nothing when path is not a
+// folder that can be opened; NamesFolder says whether path still names it.
+std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path);
+bool NamesFolder(FolderHandle& folder, const std::u16string& path);
+bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name);
+// As CreateTemporaryFile; the result's path is the file's name in the
+// folder, and the file gets the access asked for.
+std::optional<NamedFile> CreateTemporaryFileIn(FolderHandle& folder, NewFileAccess access);
+// As DeleteFile: never throws.
+bool DeleteFileIn(FolderHandle& folder, const std::u16string& name) noexcept;
+bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to);
+CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                              const std::u16string& to);
+
 // folder + separator + name (no separator doubled).
 std::u16string Join(const std::u16string& folder, const std::u16string& name);
 // The folder part of a path, without the last separator; empty for a

@@ -33,6 +33,26 @@ struct CreatedFile {
     std::unique_ptr<FileHandle> file;  // open for writing when outcome is kDone
 };
 
+// Who may read a file just created.
+enum class NewFileAccess {
+    kPlain,      // the mode of a plain new file (0666 less the umask)
+    kOwnerOnly,  // only its owner (0600): it is to replace a file that may be private
+};
+
+// A folder opened once by its path. Files created, removed and renamed
+// through it stay in that folder, whatever later happens to the path (the
+// folder renamed, a link put under its name). Closed when destroyed; used
+// by one thread at a time, and only with the backend that opened it.
+class FolderHandle {
+public:
+    virtual ~FolderHandle() = default;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+protected:
+    FolderHandle() = default;
+};
+
 class FileSystemBackend {
 public:
     virtual ~FileSystemBackend() = default;
@@ -70,9 +90,18 @@ public:
     // replaced (a link itself, never its target, and whatever the link
     // points to); readers see either the old or the new file, never a
     // mix. Fails, changing nothing, when `to` is a folder, and when `to` is
-    // an existing regular file that is read-only (no write permission for
-    // anyone on POSIX; the read-only attribute on Windows), as a file that
-    // cannot be opened for writing is not replaced. POSIX: rename(2) after
+    // an existing regular file that the caller could not open for writing,
+    // as such a file is not replaced:
+    // - POSIX, not root: faccessat(W_OK, AT_EACCESS) (mode bits and ACLs).
+    // - POSIX, root: only what the mode bits let root write if it honoured
+    //   them (the owner's bits when root owns the file, else the group's
+    //   when root is in its group, else the others'), so that a run as
+    //   root never replaces a user's file that the user kept to themselves.
+    // - Windows: the read-only attribute.
+    // A regular file replaced on POSIX hands on its permission bits (0777)
+    // and, where the caller may set it, its group to the file moved over
+    // it; a private document stays private (`from` keeps the mode it was
+    // given when the rename itself then fails). POSIX: rename(2) after
     // lstat of `to`. Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING |
     // MOVEFILE_WRITE_THROUGH.
     virtual bool MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
@@ -85,6 +114,29 @@ public:
     // system does not support it. Windows: MoveFileExW without
     // MOVEFILE_REPLACE_EXISTING.
     virtual CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) = 0;
+
+    // Opens the folder named by path (following links, as the name meant
+    // that folder when it was given). Nothing when it is not a folder or
+    // cannot be opened. POSIX: open(O_PATH | O_DIRECTORY). Windows:
+    // CreateFileW with FILE_FLAG_BACKUP_SEMANTICS, not sharing deletion, so
+    // that the folder cannot be renamed or removed while it is open.
+    virtual std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) = 0;
+    // True when path (links followed) still names the opened folder.
+    virtual bool NamesFolder(FolderHandle& folder, const std::u16string& path) = 0;
+
+    // The operations below and above, for a plain name (no separator, not
+    // "." or "..", which fail as a missing file) in an opened folder;
+    // POSIX: fstatat, openat, unlinkat, renameat, renameat2, linkat. The
+    // file created gets the access asked for.
+    // True when name is a regular file of the folder (a link is not).
+    virtual bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) = 0;
+    virtual CreatedFile CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                          NewFileAccess access) = 0;
+    virtual bool RemoveFileIn(FolderHandle& folder, const std::u16string& name) = 0;
+    virtual bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                                 const std::u16string& to) = 0;
+    virtual CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                          const std::u16string& to) = 0;
 
     // The platform's own backend, which lives as long as the process.
     static FileSystemBackend& Platform();

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include <tovrel/platform/Utf8.h>
 
@@ -24,7 +25,8 @@ std::optional<std::string> NativePath(const std::u16string& path) {
 
 // Mode bits of a plain new file; the umask takes its share.
 constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kOwnerOnlyMode = 0600;
+constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kAnyRead = S_IRUSR | S_IRGRP | S_IROTH;
 
 class PosixFile final : public FileHandle {
@@ -95,6 +97,119 @@ private:
     int fd_;
 };
 
+// The name of an entry of the folder itself; nothing for one that would
+// reach another folder.
+std::optional<std::string> NativeName(const std::u16string& name) {
+    std::optional<std::string> native = NativePath(name);
+    if (!native || native->find('/') != std::string::npos || *native == "." || *native == "..")
+        return std::nullopt;
+    return native;
+}
+
+class PosixFolder final : public FolderHandle {
+public:
+    explicit PosixFolder(int fd) : fd_(fd) {}
+    void Adopt(int fd) { fd_ = fd; }
+    ~PosixFolder() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+int FolderFd(FolderHandle& folder) {
+    return static_cast<PosixFolder&>(folder).fd();
+}
+
+bool InGroup(gid_t gid) {
+    if (gid == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<size_t>(i)] == gid)
+            return true;
+    return false;
+}
+
+// Whether the caller could open the existing regular file `name` (lstat
+// gave st) for writing. Root passes every permission check, so for root the
+// mode bits decide as they would for anyone else: root may not replace a
+// user's file that the user has not opened to root's class.
+bool CallerMayWrite(int dirfd, const char* name, const struct stat& st) {
+    if (::geteuid() != 0)
+        return ::faccessat(dirfd, name, W_OK, AT_EACCESS) == 0;
+    if (st.st_uid == 0)
+        return (st.st_mode & S_IWUSR) != 0;
+    if (InGroup(st.st_gid))
+        return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+// Gives the file `name` the permission bits of the file it is to replace,
+// and its group where the caller may. Through a descriptor opened without
+// following a link, so that a link put under the name never passes the
+// mode to another file.
+bool TakeModeOf(int dirfd, const char* name, const struct stat& replaced) {
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat own {};
+    bool done = ::fstat(fd, &own) == 0 && S_ISREG(own.st_mode);
+    if (done && own.st_gid != replaced.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);  // not a member: own group
+    done = done && ::fchmod(fd, replaced.st_mode & kPermissionBits) == 0;
+    ::close(fd);
+    return done;
+}
+
+CreatedFile CreateAt(int dirfd, const char* name, mode_t mode) {
+    // Allocated before the file exists, so that a failed allocation leaves
+    // no file behind.
+    auto file = std::make_unique<PosixFile>(-1);
+    const int fd = ::openat(dirfd, name,
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0)
+        return {errno == EEXIST ? CreateOutcome::kExists : CreateOutcome::kFailed, nullptr};
+    file->Adopt(fd);
+    return {CreateOutcome::kDone, std::move(file)};
+}
+
+bool MoveReplacingAt(int dirfd, const char* from, const char* to) {
+    struct stat st {};
+    if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return false;
+        if (S_ISREG(st.st_mode) && (!CallerMayWrite(dirfd, to, st) || !TakeModeOf(dirfd, from, st)))
+            return false;
+    }
+    return ::renameat(dirfd, from, dirfd, to) == 0;
+}
+
+CreateOutcome MoveNoReplaceAt(int dirfd, const char* from, const char* to) {
+    if (::renameat2(dirfd, from, dirfd, to, RENAME_NOREPLACE) == 0)
+        return CreateOutcome::kDone;
+    if (errno == EEXIST)
+        return CreateOutcome::kExists;
+    if (errno != EINVAL && errno != ENOSYS)
+        return CreateOutcome::kFailed;
+    // A file system without RENAME_NOREPLACE: a hard link is just as
+    // exclusive, then the old name goes.
+    if (::linkat(dirfd, from, dirfd, to, 0) != 0)
+        return errno == EEXIST ? CreateOutcome::kExists : CreateOutcome::kFailed;
+    if (::unlinkat(dirfd, from, 0) != 0) {
+        ::unlinkat(dirfd, to, 0);
+        return CreateOutcome::kFailed;
+    }
+    return CreateOutcome::kDone;
+}
+
 }  // namespace
 
 FileSystemBackend& FileSystemBackend::Platform() {
@@ -136,16 +251,7 @@ CreatedFile PosixFileSystem::CreateExclusive(const std::u16string& path) {
     const std::optional<std::string> native = NativePath(path);
     if (!native)
         return {};
-    // Allocated before the file exists, so that a failed allocation leaves
-    // no file behind.
-    auto file = std::make_unique<PosixFile>(-1);
-    const int fd =
-        ::open(native->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-               kNewFileMode);
-    if (fd < 0)
-        return {errno == EEXIST ? CreateOutcome::kExists : CreateOutcome::kFailed, nullptr};
-    file->Adopt(fd);
-    return {CreateOutcome::kDone, std::move(file)};
+    return CreateAt(AT_FDCWD, native->c_str(), kNewFileMode);
 }
 
 bool PosixFileSystem::RemoveFile(const std::u16string& path) {
@@ -156,16 +262,7 @@ bool PosixFileSystem::RemoveFile(const std::u16string& path) {
 bool PosixFileSystem::MoveReplacing(const std::u16string& from, const std::u16string& to) {
     const std::optional<std::string> source = NativePath(from);
     const std::optional<std::string> target = NativePath(to);
-    if (!source || !target)
-        return false;
-    struct stat st {};
-    if (::lstat(target->c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false;
-        if (S_ISREG(st.st_mode) && (st.st_mode & kAnyWrite) == 0)
-            return false;  // read-only: not replaced, even by root
-    }
-    return ::rename(source->c_str(), target->c_str()) == 0;
+    return source && target && MoveReplacingAt(AT_FDCWD, source->c_str(), target->c_str());
 }
 
 CreateOutcome PosixFileSystem::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
@@ -173,21 +270,67 @@ CreateOutcome PosixFileSystem::MoveNoReplace(const std::u16string& from, const s
     const std::optional<std::string> target = NativePath(to);
     if (!source || !target)
         return CreateOutcome::kFailed;
-    if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
-        return CreateOutcome::kDone;
-    if (errno == EEXIST)
-        return CreateOutcome::kExists;
-    if (errno != EINVAL && errno != ENOSYS)
+    return MoveNoReplaceAt(AT_FDCWD, source->c_str(), target->c_str());
+}
+
+std::unique_ptr<FolderHandle> PosixFileSystem::OpenFolder(const std::u16string& path) {
+    const std::optional<std::string> native = NativePath(path);
+    if (!native)
+        return nullptr;
+    // Allocated first, so that a failed allocation leaks no descriptor.
+    auto folder = std::make_unique<PosixFolder>(-1);
+    // O_PATH needs no read permission on the folder, as the path calls did not.
+    const int fd = ::open(native->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    folder->Adopt(fd);
+    return folder;
+}
+
+bool PosixFileSystem::NamesFolder(FolderHandle& folder, const std::u16string& path) {
+    const std::optional<std::string> native = NativePath(path);
+    struct stat named {};
+    struct stat opened {};
+    return native && ::stat(native->c_str(), &named) == 0 &&
+           ::fstat(FolderFd(folder), &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+bool PosixFileSystem::IsRegularFileIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::string> native = NativeName(name);
+    struct stat st {};
+    return native && ::fstatat(FolderFd(folder), native->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+CreatedFile PosixFileSystem::CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                               NewFileAccess access) {
+    const std::optional<std::string> native = NativeName(name);
+    if (!native)
+        return {};
+    return CreateAt(FolderFd(folder), native->c_str(),
+                    access == NewFileAccess::kOwnerOnly ? kOwnerOnlyMode : kNewFileMode);
+}
+
+bool PosixFileSystem::RemoveFileIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::string> native = NativeName(name);
+    return native && ::unlinkat(FolderFd(folder), native->c_str(), 0) == 0;
+}
+
+bool PosixFileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                                      const std::u16string& to) {
+    const std::optional<std::string> source = NativeName(from);
+    const std::optional<std::string> target = NativeName(to);
+    return source && target && MoveReplacingAt(FolderFd(folder), source->c_str(), target->c_str());
+}
+
+CreateOutcome PosixFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                               const std::u16string& to) {
+    const std::optional<std::string> source = NativeName(from);
+    const std::optional<std::string> target = NativeName(to);
+    if (!source || !target)
         return CreateOutcome::kFailed;
-    // A file system without RENAME_NOREPLACE: a hard link is just as
-    // exclusive, then the old name goes.
-    if (::link(source->c_str(), target->c_str()) != 0)
-        return errno == EEXIST ? CreateOutcome::kExists : CreateOutcome::kFailed;
-    if (::unlink(source->c_str()) != 0) {
-        ::unlink(target->c_str());
-        return CreateOutcome::kFailed;
-    }
-    return CreateOutcome::kDone;
+    return MoveNoReplaceAt(FolderFd(folder), source->c_str(), target->c_str());
 }
 
 }  // namespace tovrel

@@ -16,6 +16,16 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
+    bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
+    bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
+    CreatedFile CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                  NewFileAccess access) override;
+    bool RemoveFileIn(FolderHandle& folder, const std::u16string& name) override;
+    bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                         const std::u16string& to) override;
+    CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                  const std::u16string& to) override;
 };
 
 }  // namespace tovrel

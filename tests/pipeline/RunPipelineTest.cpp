@@ -493,6 +493,117 @@ TEST_F(FinalizeTest, AFullDiskLeavesNoPartialFile) {
     EXPECT_EQ(ReadFileBytes(out() / "B.xml"), "the old B");
 }
 
+// A document that replaces a private file stays private: it is staged
+// readable by its owner only and takes the old file's mode. A document
+// with no file before it gets a plain new file's mode.
+TEST_F(FinalizeTest, ADocumentKeepsTheModeOfTheFileItReplaces) {
+    const mode_t umask = ::umask(022);
+    dir.Write("out/B.xml", "the old B");
+    ASSERT_EQ(::chmod((out() / "B.xml").c_str(), 0640), 0);
+    Add("A", "A.xml", "<a/>");
+    Add("B", "B.xml", "<b/>");
+    FaultyFileSystem files;
+    std::optional<mode_t> stagedB;  // the mode of B's document while it waits to be moved
+    files.before = [&](const FileCallInfo& info) {
+        if (info.call != FileCall::kMoveReplacing)
+            return;
+        for (const auto& entry : fs::directory_iterator(out())) {
+            struct stat st {};
+            if (entry.path().filename().string().starts_with("~tovrel-") &&
+                ReadFileBytes(entry.path()) == std::string(kDeclaration) + "<b/>" &&
+                ::lstat(entry.path().c_str(), &st) == 0)
+                stagedB = st.st_mode & 0777;
+        }
+    };
+    const StepResult result = manager.FinishOutput(store, &job);
+    ::umask(umask);
+    ASSERT_EQ(result, StepResult::kDone);
+    struct stat st {};
+    ASSERT_EQ(::stat((out() / "B.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadFileBytes(out() / "B.xml"), std::string(kDeclaration) + "<b/>");
+    ASSERT_EQ(::stat((out() / "A.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // While B's document waited to be moved, nobody but its owner could open it.
+    EXPECT_EQ(stagedB, 0600u);
+}
+
+// As root, another user's file that the user kept to themselves is not
+// replaced: HCD6028E, as for a read-only file, and the file stays.
+TEST_F(FinalizeTest, RootDoesNotReplaceAnotherUsersFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root only";
+    dir.Write("out/B.xml", "another user's B");
+    ASSERT_EQ(::chown((out() / "B.xml").c_str(), 54321, 54321), 0);
+    ASSERT_EQ(::chmod((out() / "B.xml").c_str(), 0644), 0);
+    Add("A", "A.xml", "<a/>");
+    Add("B", "B.xml", "<b/>");
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
+    EXPECT_EQ(FolderSnapshot(out()),
+              (std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"},
+                                                  {"B.xml", "another user's B"}}));
+}
+
+// The output folder is renamed, and a link to another folder put under its
+// name, while the run stages or moves its files: nothing goes to the other
+// folder and no temporary file is left in the moved one. Found before the
+// documents are moved, the run fails with HCD6028E (documents moved before
+// it was found stay complete in the moved folder, the one the run was
+// given); a move after the last check only finds the files in the folder
+// the run was given.
+TEST_F(FinalizeTest, AnOutputFolderMovedDuringTheRunGetsNoStrayFiles) {
+    struct Case {
+        const char* when;
+        FileCall call;
+        int nth;
+        bool fails;
+    } cases[] = {
+        {"while staging", FileCall::kCreateExclusive, 2, true},
+        {"while the documents are moved", FileCall::kMoveReplacing, 2, true},
+        {"while the result list is moved", FileCall::kMoveNoReplace, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        ResetCollector();
+        fs::remove_all(dir.path() / "moved");
+        fs::remove_all(dir.path() / "elsewhere");
+        fs::remove_all(out());
+        fs::create_directory(out());
+        fs::create_directory(dir.path() / "elsewhere");
+        dir.Write("out/before.txt", "there before the run");
+        store = DocumentStore();
+        Add("A", "A.xml", "<a/>");
+        Add("B", "B.xml", "<b/>");
+        Add("C", "C.xml", "<c/>");
+        FaultyFileSystem files;
+        int seen = 0;
+        bool wroteElsewhere = false;  // at any call after the move, not only at the end
+        files.before = [&](const FileCallInfo& info) {
+            if (info.call == c.call && ++seen == c.nth) {
+                fs::rename(out(), dir.path() / "moved");
+                fs::create_directory_symlink(dir.path() / "elsewhere", out());
+            }
+            wroteElsewhere = wroteElsewhere || !fs::is_empty(dir.path() / "elsewhere");
+        };
+        EXPECT_EQ(manager.FinishOutput(store, &job),
+                  c.fails ? StepResult::kFailed : StepResult::kDone);
+        EXPECT_EQ(TakeDetail(), c.fails ? "00000-000-HCD6028E" : "");
+        ASSERT_GT(seen, 0);
+        EXPECT_FALSE(wroteElsewhere);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+        for (const auto& [name, bytes] : FolderSnapshot(dir.path() / "moved")) {
+            EXPECT_FALSE(name.starts_with("~tovrel-")) << name;
+            if (name.starts_with("A") || name.starts_with("B") || name.starts_with("C")) {
+                EXPECT_TRUE(bytes.starts_with(kDeclaration)) << name;
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(dir.path() / "moved" / "before.txt"), "there before the run");
+        fs::remove(out());
+    }
+    fs::create_directory(out());
+}
+
 TEST_F(FinalizeTest, FileNamesMayNotLeaveTheOutputFolder) {
     for (const char* name : {"../x", "a/b", "..", ".", "", "a\\b", "/x"}) {
         ResetCollector();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <tovrel/platform/Utf8.h>
@@ -140,6 +141,131 @@ TEST_F(FileSystemTest, MovesReplaceFilesButNotFoldersOrReadOnlyFiles) {
     // Nothing is left of the failed whole-file write.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("~tovrel-")) << entry.path();
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// A file that replaces another takes over its permissions (a private
+// document stays private), and its group where the caller may set it.
+TEST_F(FileSystemTest, AReplacementKeepsTheModeAndGroupOfTheFileItReplaces) {
+    for (const mode_t mode : {0600, 0640, 0664, 0200}) {
+        const std::string from = dir_.Write("from.tmp", "new");
+        ASSERT_EQ(::chmod(from.c_str(), 0666), 0);
+        const std::string target = dir_.Write("target.xml", "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_TRUE(FileSystem::MoveReplacing(W(from), W(target))) << std::oct << mode;
+        EXPECT_EQ(ModeOf(target), mode) << std::oct << mode;
+        EXPECT_EQ(test::ReadFileBytes(target), "new");
+    }
+    // A link under the name is replaced as it was: no mode to hand on.
+    const std::string from = dir_.Write("from.tmp", "new");
+    ASSERT_EQ(::chmod(from.c_str(), 0644), 0);
+    const std::string link = dir_.Path("link.xml");
+    ASSERT_EQ(::symlink(from.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(FileSystem::MoveReplacing(W(from), W(link)));
+    EXPECT_EQ(ModeOf(link), 0644u);
+
+    if (::geteuid() != 0)
+        return;  // only root can give the old file a group it is not in
+    constexpr gid_t kOtherGroup = 54321;
+    const std::string moved = dir_.Write("from.tmp", "new");
+    const std::string grouped = dir_.Write("grouped.xml", "old");
+    ASSERT_EQ(::chown(grouped.c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
+    ASSERT_EQ(::chmod(grouped.c_str(), 0640), 0);
+    ASSERT_TRUE(FileSystem::MoveReplacing(W(moved), W(grouped)));
+    struct stat st {};
+    ASSERT_EQ(::stat(grouped.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kOtherGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Root passes every permission check; it still replaces only files the
+// mode bits would let it write, so that a run as root never overwrites a
+// user's file the user could not have had overwritten by another user.
+TEST_F(FileSystemTest, RootReplacesOnlyFilesItsClassMayWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root only";
+    constexpr uid_t kOtherUser = 54321;
+    constexpr gid_t kOtherGroup = 54321;
+    struct Case {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {kOtherUser, kOtherGroup, 0644, false},  // another user's file
+        {kOtherUser, kOtherGroup, 0600, false},
+        {kOtherUser, kOtherGroup, 0666, true},  // writable by everyone
+        {kOtherUser, 0, 0664, true},            // writable by root's group
+        {kOtherUser, 0, 0646, false},           // the group's bits decide, not the others'
+        {0, kOtherGroup, 0644, true},           // root's own file
+        {0, kOtherGroup, 0464, false},          // root's own, the owner's bits decide
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.group) + " " +
+                     std::to_string(c.mode));
+        const std::string from = dir_.Write("from.tmp", "new");
+        const std::string target = dir_.Write("target.xml", "old");
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        EXPECT_EQ(FileSystem::MoveReplacing(W(from), W(target)), c.replaced);
+        EXPECT_EQ(test::ReadFileBytes(target), c.replaced ? "new" : "old");
+        EXPECT_EQ(std::filesystem::exists(from), !c.replaced);
+        std::filesystem::remove(target);
+    }
+}
+
+// The calls in an opened folder stay in it when its path is renamed and a
+// link to another folder is put under the old name.
+TEST_F(FileSystemTest, AnOpenedFolderIsWorkedInWhateverHappensToItsPath) {
+    const std::string folder = dir_.Path("out");
+    const std::string moved = dir_.Path("moved");
+    const std::string elsewhere = dir_.Path("elsewhere");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+    dir_.Write("out/old.xml", "old");
+    std::unique_ptr<FolderHandle> handle = FileSystem::OpenFolder(W(folder));
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(FileSystem::NamesFolder(*handle, W(folder)));
+    EXPECT_FALSE(FileSystem::OpenFolder(W(dir_.Write("file", "x"))));
+    EXPECT_FALSE(FileSystem::OpenFolder(W(dir_.Path("missing"))));
+
+    ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+    EXPECT_FALSE(FileSystem::NamesFolder(*handle, W(folder)));
+    EXPECT_TRUE(FileSystem::NamesFolder(*handle, W(moved)));
+
+    std::optional<NamedFile> plain =
+        FileSystem::CreateTemporaryFileIn(*handle, NewFileAccess::kPlain);
+    std::optional<NamedFile> owner =
+        FileSystem::CreateTemporaryFileIn(*handle, NewFileAccess::kOwnerOnly);
+    ASSERT_TRUE(plain && owner);
+    EXPECT_TRUE(Utf8::FromUtf16(plain->path).starts_with("~tovrel-"));
+    EXPECT_EQ(plain->path.find(u'/'), std::u16string::npos);
+    ASSERT_TRUE(plain->file->Write("doc", 3) && plain->file->Close());
+    ASSERT_TRUE(owner->file->Close());
+    EXPECT_EQ(ModeOf(moved + "/" + Utf8::FromUtf16(owner->path)), 0600u);
+    EXPECT_TRUE(FileSystem::IsRegularFileIn(*handle, u"old.xml"));
+    EXPECT_FALSE(FileSystem::IsRegularFileIn(*handle, u"missing.xml"));
+
+    EXPECT_TRUE(FileSystem::MoveReplacingIn(*handle, plain->path, u"old.xml"));
+    EXPECT_EQ(FileSystem::MoveNoReplaceIn(*handle, owner->path, u"old.xml"),
+              CreateOutcome::kExists);
+    EXPECT_TRUE(FileSystem::DeleteFileIn(*handle, owner->path));
+    EXPECT_FALSE(FileSystem::DeleteFileIn(*handle, owner->path));
+    // Names that would reach another folder are refused.
+    for (const std::u16string name : {u"../file", u"..", u".", u"", u"a/b"})
+        EXPECT_EQ(
+            FileSystem::Backend().CreateExclusiveIn(*handle, name, NewFileAccess::kPlain).outcome,
+            CreateOutcome::kFailed)
+            << Utf8::FromUtf16(name);
+
+    EXPECT_EQ(test::FolderSnapshot(moved),
+              (std::map<std::string, std::string>{{"old.xml", "doc"}}));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST_F(FileSystemTest, MovesThatMustNotReplaceLeaveTakenNamesAlone) {

@@ -56,6 +56,23 @@ private:
     std::u16string path_;
 };
 
+// The platform's folder with the path it was opened by.
+class FaultyFolder final : public FolderHandle {
+public:
+    FaultyFolder(std::u16string path, std::unique_ptr<FolderHandle> folder)
+        : path(std::move(path)), folder(std::move(folder)) {}
+    const std::u16string path;
+    const std::unique_ptr<FolderHandle> folder;
+};
+
+FaultyFolder& Faulty(FolderHandle& folder) {
+    return static_cast<FaultyFolder&>(folder);
+}
+
+std::u16string PathIn(FolderHandle& folder, const std::u16string& name) {
+    return FileSystem::Join(Faulty(folder).path, name);
+}
+
 }  // namespace
 
 const char* FileCallName(FileCall call) {
@@ -74,6 +91,10 @@ const char* FileCallName(FileCall call) {
             return "MoveReplacing";
         case FileCall::kMoveNoReplace:
             return "MoveNoReplace";
+        case FileCall::kOpenFolder:
+            return "OpenFolder";
+        case FileCall::kNamesFolder:
+            return "NamesFolder";
         case FileCall::kSize:
             return "Size";
         case FileCall::kRead:
@@ -164,6 +185,57 @@ CreateOutcome FaultyFileSystem::MoveNoReplace(const std::u16string& from,
     if (Enter(FileCall::kMoveNoReplace, to))
         return CreateOutcome::kFailed;
     return platform_.MoveNoReplace(from, to);
+}
+
+std::unique_ptr<FolderHandle> FaultyFileSystem::OpenFolder(const std::u16string& path) {
+    if (Enter(FileCall::kOpenFolder, path))
+        return nullptr;
+    std::unique_ptr<FolderHandle> folder = platform_.OpenFolder(path);
+    if (!folder)
+        return nullptr;
+    return std::make_unique<FaultyFolder>(path, std::move(folder));
+}
+
+bool FaultyFileSystem::NamesFolder(FolderHandle& folder, const std::u16string& path) {
+    return !Enter(FileCall::kNamesFolder, path) &&
+           platform_.NamesFolder(*Faulty(folder).folder, path);
+}
+
+bool FaultyFileSystem::IsRegularFileIn(FolderHandle& folder, const std::u16string& name) {
+    return !Enter(FileCall::kPathExists, PathIn(folder, name)) &&
+           platform_.IsRegularFileIn(*Faulty(folder).folder, name);
+}
+
+CreatedFile FaultyFileSystem::CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                                NewFileAccess access) {
+    std::u16string path = PathIn(folder, name);
+    if (Enter(FileCall::kCreateExclusive, path))
+        return {};
+    auto handle = std::make_unique<FaultyHandle>(*this, std::move(path));
+    CreatedFile created = platform_.CreateExclusiveIn(*Faulty(folder).folder, name, access);
+    if (created.file) {
+        handle->Wrap(std::move(created.file));
+        created.file = std::move(handle);
+    }
+    return created;
+}
+
+bool FaultyFileSystem::RemoveFileIn(FolderHandle& folder, const std::u16string& name) {
+    return !Enter(FileCall::kRemoveFile, PathIn(folder, name)) &&
+           platform_.RemoveFileIn(*Faulty(folder).folder, name);
+}
+
+bool FaultyFileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                                       const std::u16string& to) {
+    return !Enter(FileCall::kMoveReplacing, PathIn(folder, to)) &&
+           platform_.MoveReplacingIn(*Faulty(folder).folder, from, to);
+}
+
+CreateOutcome FaultyFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                                const std::u16string& to) {
+    if (Enter(FileCall::kMoveNoReplace, PathIn(folder, to)))
+        return CreateOutcome::kFailed;
+    return platform_.MoveNoReplaceIn(*Faulty(folder).folder, from, to);
 }
 
 }  // namespace tovrel::test

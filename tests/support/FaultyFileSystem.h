@@ -24,6 +24,8 @@ enum class FileCall {
     kRemoveFile,
     kMoveReplacing,
     kMoveNoReplace,
+    kOpenFolder,
+    kNamesFolder,
     kSize,
     kRead,
     kWrite,
@@ -33,6 +35,9 @@ enum class FileCall {
 
 const char* FileCallName(FileCall call);
 
+// The calls in an opened folder count as the calls of the same name for a
+// path (CreateExclusiveIn as kCreateExclusive, ...), their path being the
+// folder's path joined with the name.
 struct FileCallInfo {
     FileCall call;
     uint64_t number;      // 1-based, over every call since the backend was made
@@ -71,6 +76,16 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
+    bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
+    bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
+    CreatedFile CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                  NewFileAccess access) override;
+    bool RemoveFileIn(FolderHandle& folder, const std::u16string& name) override;
+    bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                         const std::u16string& to) override;
+    CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                  const std::u16string& to) override;
 
     // For the handles: numbers the call, runs `before`, and says whether it
     // fails.

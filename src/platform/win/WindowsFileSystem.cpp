@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <tovrel/platform/win/WindowsHeaders.h>
+#include "platform/FileSystem.h"
 
 namespace tovrel {
 
@@ -89,6 +90,50 @@ public:
 private:
     HANDLE handle_;
 };
+
+// The folder stays open without sharing deletion: while it is open nobody
+// renames or removes it, so its path keeps naming it and the calls in it
+// go through the path.
+class WindowsFolder final : public FolderHandle {
+public:
+    explicit WindowsFolder(std::u16string path) : path_(std::move(path)) {}
+    void Adopt(HANDLE handle) { handle_ = handle; }
+    ~WindowsFolder() override {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    const std::u16string& path() const { return path_; }
+    HANDLE handle() const { return handle_; }
+
+private:
+    std::u16string path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A folder opened by its path (links followed); INVALID_HANDLE_VALUE when
+// it cannot be opened or is not a folder. info receives its identity.
+HANDLE OpenFolderHandle(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const HANDLE handle =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return handle;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+// The full path of an entry of the folder itself; nothing for a name that
+// would reach another folder.
+std::optional<std::u16string> EntryPath(FolderHandle& folder, const std::u16string& name) {
+    if (name.empty() || name == u"." || name == u".." ||
+        name.find_first_of(u"\\/:") != std::u16string::npos)
+        return std::nullopt;
+    return FileSystem::Join(static_cast<WindowsFolder&>(folder).path(), name);
+}
 
 }  // namespace
 
@@ -199,6 +244,75 @@ CreateOutcome WindowsFileSystem::MoveNoReplace(const std::u16string& from,
     if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH) != 0)
         return CreateOutcome::kDone;
     return IsNameTaken(GetLastError()) ? CreateOutcome::kExists : CreateOutcome::kFailed;
+}
+
+std::unique_ptr<FolderHandle> WindowsFileSystem::OpenFolder(const std::u16string& path) {
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide)
+        return nullptr;
+    auto folder = std::make_unique<WindowsFolder>(path);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE handle = OpenFolderHandle(*wide, info);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    folder->Adopt(handle);
+    return folder;
+}
+
+bool WindowsFileSystem::NamesFolder(FolderHandle& folder, const std::u16string& path) {
+    const std::optional<std::wstring> wide = WidePath(path);
+    if (!wide)
+        return false;
+    BY_HANDLE_FILE_INFORMATION named{};
+    const HANDLE handle = OpenFolderHandle(*wide, named);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    BY_HANDLE_FILE_INFORMATION opened{};
+    return GetFileInformationByHandle(static_cast<WindowsFolder&>(folder).handle(), &opened) &&
+           named.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
+           named.nFileIndexHigh == opened.nFileIndexHigh &&
+           named.nFileIndexLow == opened.nFileIndexLow;
+}
+
+bool WindowsFileSystem::IsRegularFileIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::u16string> path = EntryPath(folder, name);
+    if (!path)
+        return false;
+    const std::wstring wide(path->begin(), path->end());
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The access asked for is the folder's inherited one on Windows.
+CreatedFile WindowsFileSystem::CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
+                                                 NewFileAccess) {
+    const std::optional<std::u16string> path = EntryPath(folder, name);
+    if (!path)
+        return {};
+    return CreateExclusive(*path);
+}
+
+bool WindowsFileSystem::RemoveFileIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::u16string> path = EntryPath(folder, name);
+    return path && RemoveFile(*path);
+}
+
+bool WindowsFileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16string& from,
+                                        const std::u16string& to) {
+    const std::optional<std::u16string> source = EntryPath(folder, from);
+    const std::optional<std::u16string> target = EntryPath(folder, to);
+    return source && target && MoveReplacing(*source, *target);
+}
+
+CreateOutcome WindowsFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
+                                                 const std::u16string& to) {
+    const std::optional<std::u16string> source = EntryPath(folder, from);
+    const std::optional<std::u16string> target = EntryPath(folder, to);
+    if (!source || !target)
+        return CreateOutcome::kFailed;
+    return MoveNoReplace(*source, *target);
 }
 
 }  // namespace tovrel
