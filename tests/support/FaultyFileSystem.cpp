@@ -59,8 +59,8 @@ private:
 // The platform's folder with the path it was opened by.
 class FaultyFolder final : public FolderHandle {
 public:
-    FaultyFolder(std::u16string path, std::unique_ptr<FolderHandle> folder)
-        : path(std::move(path)), folder(std::move(folder)) {}
+    FaultyFolder(std::u16string openedBy, std::unique_ptr<FolderHandle> platformFolder)
+        : path(std::move(openedBy)), folder(std::move(platformFolder)) {}
     const std::u16string path;
     const std::unique_ptr<FolderHandle> folder;
 };
