@@ -10,6 +10,7 @@
 
 #include "HeadlessChromium.h"
 #include "TestSupport.h"
+#include "ToolCsv.h"
 #include "ToolProcess.h"
 
 namespace tovrel::test {
@@ -25,29 +26,12 @@ using ::testing::StartsWith;
 
 const std::string kDefs = TOVREL_TEST_DATA "/defs";
 
-// A valid kind 005 record (224 columns) of the fixture definitions.
 std::string Record(int n, bool withName = true) {
-    std::vector<std::string> cells(224);
-    cells[0] = "005";
-    cells[2] = "5";
-    cells[3] = "6";
-    cells[4] = "1234567890";
-    if (withName)
-        cells[5] = "山田　太郎" + std::to_string(n);
-    cells[6] = "東京都千代田区";
-    cells[7] = "16980";
-    cells[223] = "作成担当";
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "," : "") + cells[i];
-    return line;
+    return ToolRecord(n, withName);
 }
 
 std::string Csv(int count, int withoutName = 0) {
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += Record(i, i != withoutName) + "\r\n";
-    return ToSjis(text);
+    return ToolCsv(count, withoutName);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -421,12 +405,7 @@ protected:
 };
 
 std::string RecordWith(int n, int column, const std::string& value) {
-    std::string line = Record(n);
-    size_t start = 0;
-    for (int c = 1; c < column; ++c)
-        start = line.find(',', start) + 1;
-    const size_t end = line.find(',', start);
-    return line.replace(start, end - start, value);
+    return ToolRecordWith(n, column, value);
 }
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
