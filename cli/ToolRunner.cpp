@@ -75,7 +75,8 @@ int ToolRunner::Run() {
     std::optional<ReportFile> reportFile;
     if (!options_.report.empty()) {
         std::string problem;
-        reportFile = ReportFile::Open(options_.report, problem);
+        const bool fromStdin = options_.command == Command::kConvertData && options_.csvFile == "-";
+        reportFile = ReportFile::Open(options_.report, fromStdin ? "" : options_.csvFile, problem);
         if (!reportFile) {
             std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
                          options_.report.c_str(), problem.c_str());
@@ -114,7 +115,9 @@ int ToolRunner::Run() {
         exitCode = 128 + (signals.Received() != 0 ? signals.Received() : kDefaultCancelSignal);
     else if (FAILED(report.hresult))
         exitCode = kExitFailed;
-    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && exitCode == kExitSuccess)
+    // A report that was asked for and not written is a failure of its own,
+    // whatever the run found; a cancelled run keeps its signal's status.
+    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && !report.cancelled)
         exitCode = kExitNotStarted;
     return exitCode;
 }
@@ -179,8 +182,11 @@ void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
 bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
                                   const std::u16string& csvText) const {
     std::string problem;
-    const bool written =
-        ErrorReport::Write(options_, report, csvText, file) && file.Commit(problem);
+    bool written = ErrorReport::Write(options_, report, csvText, file);
+    if (written)
+        written = file.Commit(problem);
+    else
+        file.Abandon();
     if (!written)
         std::fprintf(stderr, "tovrel: the report %s cannot be written%s%s\n",
                      options_.report.c_str(), problem.empty() ? "" : ": ", problem.c_str());

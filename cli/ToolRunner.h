@@ -24,8 +24,9 @@ public:
     explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
-    // not be started (or its input not read, or the report not written),
-    // 128 + signal when cancelled.
+    // not be started (or its input not read, the report's place refused or
+    // the report not written), 128 + signal when cancelled (also when the
+    // report could then not be written).
     int Run();
 
 private:
