@@ -84,9 +84,16 @@ int ToolRunner::Run() {
         }
     }
 
+    if (beforeStart_)
+        beforeStart_();
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
     report.started = SUCCEEDED(report.hresult);
+    // The component forgets a cancel request when a run starts: one that
+    // came in before is made again (the signal thread records the signal
+    // before it asks, so that none falls between the two).
+    if (report.started && signals.Received() != 0)
+        callback.RequestCancel(object);
     if (report.started) {
         report.hresult = callback.WaitForStop();
         // A cancel request can come too late to stop the run; then the run

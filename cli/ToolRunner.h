@@ -3,6 +3,7 @@
 // conversions, the documents.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ToolOptions.h"
@@ -21,7 +22,10 @@ class ToolCallback;
 
 class ToolRunner {
 public:
-    explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
+    // beforeStart, when given, runs once the signals are taken, just before
+    // the operation starts (a seam for tests of that moment).
+    explicit ToolRunner(ToolOptions options, std::function<void()> beforeStart = {})
+        : options_(std::move(options)), beforeStart_(std::move(beforeStart)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
     // not be started (or its input not read, the report's place refused or
@@ -39,6 +43,7 @@ private:
     void CollectWrittenFiles(const Converter& component, RunReport& report) const;
 
     ToolOptions options_;
+    std::function<void()> beforeStart_;
 };
 
 }  // namespace tovrel::cli
