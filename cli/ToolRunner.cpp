@@ -42,6 +42,9 @@ std::u16string Wide(const std::string& utf8) {
 }  // namespace
 
 int ToolRunner::Run() {
+    // A reader that stops reading (| head) ends the listing, not the run:
+    // the run, its files and its report are finished all the same.
+    std::signal(SIGPIPE, SIG_IGN);
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
         const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile);
