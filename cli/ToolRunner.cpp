@@ -21,6 +21,7 @@
 #include "ReportFile.h"
 #include "ToolCallback.h"
 #include "common/Text.h"
+#include "csv/CsvSource.h"
 #include "output/ResultLine.h"
 #include "platform/FileSystem.h"
 
@@ -47,12 +48,15 @@ int ToolRunner::Run() {
     std::signal(SIGPIPE, SIG_IGN);
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
-        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile);
+        // Beyond the limit the component refuses the text whole; what is
+        // read past it is never needed.
+        const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
+        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes) {
             std::fprintf(stderr, "tovrel: cannot read %s\n", options_.csvFile.c_str());
             return kExitNotStarted;
         }
-        csvText = CodePage932::ToWide(*bytes);
+        csvText = CsvDataInput::TextOf(*bytes, limit);
     }
 
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
