@@ -579,6 +579,13 @@ TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
     EXPECT_THAT(filtered.out, HasSubstr("<tr class=\"rec\" id=\"r31\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<span id=\"f-count\">1 records shown</span>"));
 
+    // A malformed value in the address is ignored; the rest still filters.
+    const ToolOutput malformed = HeadlessChromium::Run(
+        *browser, dir_.path() / "profile4", {"--dump-dom"}, url + "#code=HCD6036E&column=%zz");
+    ASSERT_EQ(malformed.exitCode, 0) << malformed.err;
+    EXPECT_THAT(malformed.out, HasSubstr("<tr class=\"rec\" id=\"r2\" hidden=\"\">"));
+    EXPECT_THAT(malformed.out, HasSubstr("<span id=\"f-count\">1 records shown</span>"));
+
     const std::string png = dir_.Path("report.png");
     const ToolOutput shot = HeadlessChromium::Run(
         *browser, dir_.path() / "profile3", {"--window-size=1280,900", "--screenshot=" + png}, url);
