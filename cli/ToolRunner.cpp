@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <tovrel/component/Converter.h>
 #include <tovrel/component/WorkerCount.h>
@@ -40,12 +41,51 @@ std::u16string Wide(const std::string& utf8) {
     return Utf8::ToUtf16(utf8);
 }
 
+bool IsUtf8(const std::string& text) {
+    return Utf8::FromUtf16(Utf8::ToUtf16(text)) == text;
+}
+
+// Text that is not UTF-8, with its stray bytes as replacement characters.
+std::string AsUtf8(const std::string& text) {
+    return Utf8::FromUtf16(Utf8::ToUtf16(text));
+}
+
+// A name that reaches the component in UTF-16 must be UTF-8 here: any other
+// bytes would name another file, reported as missing. False, with a line on
+// standard error, for the first name that is not.
+bool NamesAreUtf8(const ToolOptions& options) {
+    std::vector<const std::string*> names = {&options.definitions, &options.output};
+    if (options.command != Command::kConvertData)
+        names.push_back(&options.csvFile);  // a data conversion reads its file itself
+    for (const std::string* name : names) {
+        if (IsUtf8(*name))
+            continue;
+        std::fprintf(stderr,
+                     "tovrel: the name %s is not UTF-8 and cannot be represented; rename it or "
+                     "give the name in UTF-8\n",
+                     AsUtf8(*name).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The options as the report shows them: every text valid UTF-8.
+ToolOptions ShownOptions(ToolOptions options) {
+    for (std::string* text :
+         {&options.kind, &options.formVersion, &options.definitions, &options.software,
+          &options.producer, &options.output, &options.csvFile})
+        *text = AsUtf8(*text);
+    return options;
+}
+
 }  // namespace
 
 int ToolRunner::Run() {
     // A reader that stops reading (| head) ends the listing, not the run:
     // the run, its files and its report are finished all the same.
     std::signal(SIGPIPE, SIG_IGN);
+    if (!NamesAreUtf8(options_))
+        return kExitNotStarted;
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
         // Beyond the limit the component refuses the text whole; what is
@@ -53,7 +93,7 @@ int ToolRunner::Run() {
         const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
         const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes) {
-            std::fprintf(stderr, "tovrel: cannot read %s\n", options_.csvFile.c_str());
+            std::fprintf(stderr, "tovrel: cannot read %s\n", AsUtf8(options_.csvFile).c_str());
             return kExitNotStarted;
         }
         csvText = CsvDataInput::TextOf(*bytes, limit);
@@ -196,7 +236,7 @@ void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
 bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
                                   const std::u16string& csvText) const {
     std::string problem;
-    bool written = ErrorReport::Write(options_, report, csvText, file);
+    bool written = ErrorReport::Write(ShownOptions(options_), report, csvText, file);
     if (written)
         written = file.Commit(problem);
     else

@@ -28,9 +28,9 @@ public:
         : options_(std::move(options)), beforeStart_(std::move(beforeStart)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
-    // not be started (or its input not read, the report's place refused or
-    // the report not written), 128 + signal when cancelled (also when the
-    // report could then not be written).
+    // not be started (or its input not read, a name not UTF-8, the report's
+    // place refused or the report not written), 128 + signal when cancelled
+    // (also when the report could then not be written).
     int Run();
 
 private:

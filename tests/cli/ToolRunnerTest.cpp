@@ -380,6 +380,25 @@ TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
                 HasSubstr(installed.string()));
 }
 
+// A name in Shift_JIS bytes, as on a shared drive: a name handed to the
+// component is refused for what it is, and a report never holds the bytes.
+TEST_F(ToolRunnerTest, NamesThatAreNotUtf8AreRefusedOrShownAsText) {
+    const std::string name = Write("\x83\x65\x83\x58\x83\x67.csv", Csv(2));
+    const std::string report = dir_.Path("r.html");
+    const ToolOutput check = ToolProcess::Run(Check(name, {"--report", report}));
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_EQ(check.out, "");
+    EXPECT_THAT(check.err, HasSubstr("is not UTF-8 and cannot be represented"));
+    EXPECT_FALSE(fs::exists(report));
+
+    // Read by the tool itself, the file converts; its name is shown as text.
+    const ToolOutput data = ToolProcess::Run(ConvertData(name, {"--report", report}));
+    EXPECT_EQ(data.exitCode, 0) << data.err;
+    const std::string page = ReadFileBytes(report);
+    EXPECT_THAT(page, HasSubstr(".csv"));
+    EXPECT_EQ(Narrow(Widen(page)), page) << "the page is not valid UTF-8";
+}
+
 class ReportTest : public ToolRunnerTest {
 protected:
     // The fixture definitions, with a column name that needs escaping.
