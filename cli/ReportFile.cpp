@@ -56,6 +56,9 @@ std::string ReadHead(int fd) {
     return head;
 }
 
+ssize_t SinkWrite(void* cookie, const char* data, size_t size);
+int SinkClose(void* cookie);
+
 struct FdCloser {
     int fd;
     ~FdCloser() {
@@ -109,16 +112,55 @@ bool CheckPlace(const std::string& path, const std::string& csvPath,
 
 }  // namespace
 
-ReportFile::ReportFile(std::string path, std::string temporary, std::FILE* stream,
-                       std::optional<Earlier> earlier)
+struct ReportSink {
+    int fd = -1;
+    int error = 0;
+};
+
+namespace {
+
+// All of the bytes or an error: the stream takes a short count for a
+// failure without a reason, and the next write tells the reason.
+ssize_t SinkWrite(void* cookie, const char* data, size_t size) {
+    auto* sink = static_cast<ReportSink*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(sink->fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (sink->error == 0)
+                sink->error = n < 0 ? errno : EIO;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int SinkClose(void* cookie) {
+    auto* sink = static_cast<ReportSink*>(cookie);
+    const int result = ::close(sink->fd);
+    if (result != 0 && sink->error == 0)
+        sink->error = errno;
+    sink->fd = -1;
+    return result;
+}
+
+}  // namespace
+
+ReportFile::ReportFile(std::string path, std::string temporary, std::unique_ptr<ReportSink> sink,
+                       std::FILE* stream, std::optional<Earlier> earlier)
     : path_(std::move(path)),
       temporary_(std::move(temporary)),
+      sink_(std::move(sink)),
       stream_(stream),
       earlier_(earlier) {}
 
 ReportFile::ReportFile(ReportFile&& other) noexcept
     : path_(std::move(other.path_)),
       temporary_(std::exchange(other.temporary_, std::string())),
+      sink_(std::move(other.sink_)),
       stream_(std::move(other.stream_)),
       earlier_(other.earlier_) {}
 
@@ -127,6 +169,7 @@ ReportFile& ReportFile::operator=(ReportFile&& other) noexcept {
         Discard();
         path_ = std::move(other.path_);
         temporary_ = std::exchange(other.temporary_, std::string());
+        sink_ = std::move(other.sink_);
         stream_ = std::move(other.stream_);
         earlier_ = other.earlier_;
     }
@@ -168,7 +211,9 @@ std::optional<ReportFile> ReportFile::Open(const std::string& path, const std::s
     } else {
         ::fchmod(fd, kReportMode & ~CurrentUmask());
     }
-    std::FILE* stream = ::fdopen(fd, "wb");
+    auto sink = std::make_unique<ReportSink>();
+    sink->fd = fd;
+    std::FILE* stream = ::fopencookie(sink.get(), "wb", {nullptr, SinkWrite, nullptr, SinkClose});
     if (stream == nullptr) {
         problem = std::strerror(errno);
         ::close(fd);
@@ -178,7 +223,7 @@ std::optional<ReportFile> ReportFile::Open(const std::string& path, const std::s
     std::optional<Earlier> checked;
     if (earlier)
         checked = Earlier{earlier->st_dev, earlier->st_ino};
-    return ReportFile(path, temporary, stream, checked);
+    return ReportFile(path, temporary, std::move(sink), stream, checked);
 }
 
 bool ReportFile::Commit(std::string& problem) {
@@ -186,7 +231,7 @@ bool ReportFile::Commit(std::string& problem) {
     const bool writeFailed = stream == nullptr || std::ferror(stream) != 0;
     const bool closeFailed = stream != nullptr && std::fclose(stream) != 0;
     if (writeFailed || closeFailed) {
-        problem = closeFailed ? std::strerror(errno) : "write error";
+        problem = WriteProblem("write error");
         RemoveEarlier();
         return false;  // the destructor removes the temporary file
     }
@@ -206,7 +251,12 @@ bool ReportFile::Commit(std::string& problem) {
     return true;
 }
 
-void ReportFile::Abandon() {
+std::string ReportFile::WriteProblem(const char* fallback) const {
+    return sink_ && sink_->error != 0 ? std::strerror(sink_->error) : fallback;
+}
+
+void ReportFile::Abandon(std::string& problem) {
+    problem = WriteProblem("");
     Discard();
     RemoveEarlier();
 }

@@ -17,6 +17,10 @@
 
 namespace tovrel::cli {
 
+// Where the stream's bytes go: the temporary file, and the error of the
+// first write that failed (the reason a page could not be written).
+struct ReportSink;
+
 class ReportFile {
 public:
     // Checks the place and creates the temporary file there. csvPath is the
@@ -43,8 +47,9 @@ public:
     // would otherwise pass for this run's.
     bool Commit(std::string& problem);
     // Gives the page up when it could not be written: removes the temporary
-    // file and, as Commit does when it fails, the earlier report.
-    void Abandon();
+    // file and, as Commit does when it fails, the earlier report. problem
+    // gets the reason of the failed write, if there was one.
+    void Abandon(std::string& problem);
 
 private:
     struct Closer {
@@ -56,15 +61,18 @@ private:
         ino_t inode = 0;
     };
 
-    ReportFile(std::string path, std::string temporary, std::FILE* stream,
-               std::optional<Earlier> earlier);
+    ReportFile(std::string path, std::string temporary, std::unique_ptr<ReportSink> sink,
+               std::FILE* stream, std::optional<Earlier> earlier);
+    // The reason of the failed write; fallback when none was seen.
+    std::string WriteProblem(const char* fallback) const;
     // Closes and removes the temporary file, if there still is one.
     void Discard();
     // Removes the earlier report, if it is still the one checked at Open.
     void RemoveEarlier() const;
 
     std::string path_;
-    std::string temporary_;  // empty once moved or removed
+    std::string temporary_;             // empty once moved or removed
+    std::unique_ptr<ReportSink> sink_;  // outlives the stream
     std::unique_ptr<std::FILE, Closer> stream_;
     std::optional<Earlier> earlier_;
 };

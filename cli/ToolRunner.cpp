@@ -240,7 +240,7 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
     if (written)
         written = file.Commit(problem);
     else
-        file.Abandon();
+        file.Abandon(problem);
     if (!written)
         std::fprintf(stderr, "tovrel: the report %s cannot be written%s%s\n",
                      options_.report.c_str(), problem.empty() ? "" : ": ", problem.c_str());

@@ -157,7 +157,7 @@ TEST(ReportFileTest, AReportThatCannotBeWrittenExitsTwoAndLeavesNoOlderOne) {
     const ToolOutput r = ToolProcess::RunProgram("bash", args);
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("check: 1 error"));
-    EXPECT_THAT(r.err, HasSubstr("report.html cannot be written"));
+    EXPECT_THAT(r.err, HasSubstr("report.html cannot be written: File too large"));
     EXPECT_FALSE(fs::exists(report));
     EXPECT_EQ(Entries(dir.path()).size(), 1u);  // data.csv, and no temporary file
 }
