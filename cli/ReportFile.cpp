@@ -56,9 +56,6 @@ std::string ReadHead(int fd) {
     return head;
 }
 
-ssize_t SinkWrite(void* cookie, const char* data, size_t size);
-int SinkClose(void* cookie);
-
 struct FdCloser {
     int fd;
     ~FdCloser() {
@@ -67,8 +64,8 @@ struct FdCloser {
     }
 };
 
-// What is at the place now. Nothing, with the reason in problem, when it is
-// refused; empty earlier when there is nothing.
+// Whether the report may go to its place. False, with the reason in problem,
+// when it is refused; earlier gets the earlier report found there, if any.
 bool CheckPlace(const std::string& path, const std::string& csvPath,
                 std::optional<struct stat>& earlier, std::string& problem) {
     // Not blocking on a FIFO, not taking a terminal.
