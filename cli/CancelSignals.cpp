@@ -12,6 +12,10 @@ sigset_t WaitedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // A closed terminal or a dropped connection, and the quit key: ended on
+    // the spot, a run would leave its temporary files behind.
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     sigaddset(&set, SIGUSR1);
     return set;
 }
@@ -39,7 +43,7 @@ void CancelSignals::Run() {
             continue;
         if (stopping_.load())
             return;
-        if (signal == SIGINT || signal == SIGTERM) {
+        if (signal != SIGUSR1) {
             received_.store(signal);
             onSignal_(signal);
         }

@@ -1,4 +1,4 @@
-// Ctrl-C and termination requests, handled on a thread of their own
+// Ctrl-C, termination requests, hangups and the quit key, handled on a thread of their own
 // (sigwait) so that nothing but async-signal-safe work happens in a signal
 // context. Construct it before any other thread starts: the signals are
 // blocked in the constructing thread and in every thread started later.
@@ -14,7 +14,8 @@ namespace tovrel::cli {
 
 class CancelSignals {
 public:
-    // onSignal runs on the signal thread, once per SIGINT or SIGTERM.
+    // onSignal runs on the signal thread, once per SIGINT, SIGTERM, SIGHUP
+    // or SIGQUIT.
     explicit CancelSignals(std::function<void(int)> onSignal);
     ~CancelSignals();
     CancelSignals(const CancelSignals&) = delete;

@@ -1,20 +1,23 @@
 #include "CsvDataInput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include <tovrel/platform/Bstr.h>
+#include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/SafeArray.h>
 
 namespace tovrel::cli {
 
 namespace {
 
-std::optional<std::string> ReadAll(std::FILE* file) {
+std::optional<std::string> ReadAll(std::FILE* file, size_t limit) {
     std::string bytes;
     char buffer[1 << 16];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while (bytes.size() <= limit &&
+           (n = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - bytes.size()), file)) > 0)
         bytes.append(buffer, n);
     if (std::ferror(file))
         return std::nullopt;
@@ -27,13 +30,23 @@ struct FileCloser {
 
 }  // namespace
 
-std::optional<std::string> CsvDataInput::ReadBytes(const std::string& path) {
+std::optional<std::string> CsvDataInput::ReadBytes(const std::string& path, size_t limit) {
     if (path == "-")
-        return ReadAll(stdin);
+        return ReadAll(stdin, limit);
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return std::nullopt;
-    return ReadAll(file.get());
+    return ReadAll(file.get(), limit);
+}
+
+std::u16string CsvDataInput::TextOf(const std::string& bytes, size_t limit) {
+    std::u16string text = CodePage932::ToWide(bytes);
+    if (bytes.size() > limit) {
+        const size_t measured = CodePage932::AnsiSize(text);
+        if (measured <= limit)
+            text.append(limit + 1 - measured, u' ');
+    }
+    return text;
 }
 
 std::vector<std::u16string> CsvDataInput::SplitLines(const std::u16string& text) {

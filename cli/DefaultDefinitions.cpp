@@ -22,6 +22,10 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 fs::path DefaultDefinitions::FolderFor(const fs::path& toolPath, const fs::path& buildDir,
                                        const fs::path& sourceDefinitions) {
+    // Without the tool's own absolute path (no /proc), never a place
+    // relative to the current folder, where anyone may have put one.
+    if (!toolPath.is_absolute())
+        return fs::path(TOVREL_INSTALLED_DEFINITIONS);
     const fs::path toolDir = toolPath.parent_path();
     fs::path installed = (toolDir / ".." / "share" / "tovrel" / "definitions").lexically_normal();
     if (IsFolder(installed))

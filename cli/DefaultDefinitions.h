@@ -1,7 +1,8 @@
 // Where the tool finds the bundled definitions when --definitions is left
 // out: installed beside the tool as <prefix>/share/tovrel/definitions
 // (found from the tool's own path, so that the installed tree can move), or,
-// for the tool in the build tree, the examples of the source tree.
+// for the tool in the build tree, the examples of the source tree. When the
+// tool's own path is not known, the place of the configured install prefix.
 #pragma once
 
 #include <filesystem>

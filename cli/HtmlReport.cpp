@@ -49,7 +49,8 @@ table.grid{font-size:8pt}table.grid th{position:static!important}}
 )";
 
 // Filtering by code and column; the page is complete without it. The filter
-// can be given in the address: report.html#code=HCD6034E&column=6.
+// can be given in the address: report.html#code=HCD6034E&column=6; a value
+// that is not a valid escape there is ignored.
 const char* const kScript = R"(
 (function(){
 var bar=document.getElementById('filter');if(!bar)return;bar.hidden=false;
@@ -67,10 +68,11 @@ document.querySelectorAll('ul.general li').forEach(function(li){li.hidden=!match
 count.textContent=(c||k)?shown+' records shown':'';
 try{history.replaceState(null,'',(c||k)?'#code='+c+'&column='+k:location.pathname);}catch(e){}
 }
+function dec(v){try{return decodeURIComponent(v||'');}catch(e){return '';}}
 var h=location.hash.replace(/^#/,'').split('&');
 h.forEach(function(p){var kv=p.split('=');
-if(kv[0]==='code')code.value=decodeURIComponent(kv[1]||'');
-if(kv[0]==='column')col.value=decodeURIComponent(kv[1]||'');});
+if(kv[0]==='code')code.value=dec(kv[1]);
+if(kv[0]==='column')col.value=dec(kv[1]);});
 code.addEventListener('change',apply);col.addEventListener('change',apply);apply();
 })();
 )";

@@ -165,8 +165,8 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "  tovrel check --kind 005 --form-version 1.0 --report errors.html data.csv\n"
         "  tovrel explain HCD6034E\n"
         "Exit status: 0 success, 1 the run found errors, 2 usage error, unknown code, the "
-        "operation could not be started or the report not written, 130 (143) cancelled by "
-        "Ctrl-C (SIGTERM).\n"
+        "operation could not be started or the report not written, 128 + signal when "
+        "cancelled: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n"
         "tovrel SUBCOMMAND --help describes the options of a subcommand.\n");
 
     std::vector<Subcommand> subs;

@@ -14,7 +14,10 @@ std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A reader that has stopped reading ends the listing.
 void WriteLine(std::FILE* out, const std::string& line) {
+    if (std::ferror(out) != 0)
+        return;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <tovrel/component/Converter.h>
 #include <tovrel/component/WorkerCount.h>
@@ -21,6 +22,7 @@
 #include "ReportFile.h"
 #include "ToolCallback.h"
 #include "common/Text.h"
+#include "csv/CsvSource.h"
 #include "output/ResultLine.h"
 #include "platform/FileSystem.h"
 
@@ -39,17 +41,62 @@ std::u16string Wide(const std::string& utf8) {
     return Utf8::ToUtf16(utf8);
 }
 
+bool IsUtf8(const std::string& text) {
+    return Utf8::FromUtf16(Utf8::ToUtf16(text)) == text;
+}
+
+// Text that is not UTF-8, with its stray bytes as replacement characters.
+std::string AsUtf8(const std::string& text) {
+    return Utf8::FromUtf16(Utf8::ToUtf16(text));
+}
+
+// A name that reaches the component in UTF-16 must be UTF-8 here: any other
+// bytes would name another file, reported as missing. False, with a line on
+// standard error, for the first name that is not.
+bool NamesAreUtf8(const ToolOptions& options) {
+    std::vector<const std::string*> names = {&options.definitions, &options.output};
+    if (options.command != Command::kConvertData)
+        names.push_back(&options.csvFile);  // a data conversion reads its file itself
+    for (const std::string* name : names) {
+        if (IsUtf8(*name))
+            continue;
+        std::fprintf(stderr,
+                     "tovrel: the name %s is not UTF-8 and cannot be represented; rename it or "
+                     "give the name in UTF-8\n",
+                     AsUtf8(*name).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The options as the report shows them: every text valid UTF-8.
+ToolOptions ShownOptions(ToolOptions options) {
+    for (std::string* text :
+         {&options.kind, &options.formVersion, &options.definitions, &options.software,
+          &options.producer, &options.output, &options.csvFile})
+        *text = AsUtf8(*text);
+    return options;
+}
+
 }  // namespace
 
 int ToolRunner::Run() {
+    // A reader that stops reading (| head) ends the listing, not the run:
+    // the run, its files and its report are finished all the same.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!NamesAreUtf8(options_))
+        return kExitNotStarted;
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
-        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile);
+        // Beyond the limit the component refuses the text whole; what is
+        // read past it is never needed.
+        const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
+        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes) {
-            std::fprintf(stderr, "tovrel: cannot read %s\n", options_.csvFile.c_str());
+            std::fprintf(stderr, "tovrel: cannot read %s\n", AsUtf8(options_.csvFile).c_str());
             return kExitNotStarted;
         }
-        csvText = CodePage932::ToWide(*bytes);
+        csvText = CsvDataInput::TextOf(*bytes, limit);
     }
 
     ToolCallback callback(isatty(STDERR_FILENO) == 1);
@@ -75,7 +122,8 @@ int ToolRunner::Run() {
     std::optional<ReportFile> reportFile;
     if (!options_.report.empty()) {
         std::string problem;
-        reportFile = ReportFile::Open(options_.report, problem);
+        const bool fromStdin = options_.command == Command::kConvertData && options_.csvFile == "-";
+        reportFile = ReportFile::Open(options_.report, fromStdin ? "" : options_.csvFile, problem);
         if (!reportFile) {
             std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
                          options_.report.c_str(), problem.c_str());
@@ -83,9 +131,16 @@ int ToolRunner::Run() {
         }
     }
 
+    if (beforeStart_)
+        beforeStart_();
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
     report.started = SUCCEEDED(report.hresult);
+    // The component forgets a cancel request when a run starts: one that
+    // came in before is made again (the signal thread records the signal
+    // before it asks, so that none falls between the two).
+    if (report.started && signals.Received() != 0)
+        callback.RequestCancel(object);
     if (report.started) {
         report.hresult = callback.WaitForStop();
         // A cancel request can come too late to stop the run; then the run
@@ -114,7 +169,9 @@ int ToolRunner::Run() {
         exitCode = 128 + (signals.Received() != 0 ? signals.Received() : kDefaultCancelSignal);
     else if (FAILED(report.hresult))
         exitCode = kExitFailed;
-    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && exitCode == kExitSuccess)
+    // A report that was asked for and not written is a failure of its own,
+    // whatever the run found; a cancelled run keeps its signal's status.
+    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && !report.cancelled)
         exitCode = kExitNotStarted;
     return exitCode;
 }
@@ -179,8 +236,11 @@ void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
 bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
                                   const std::u16string& csvText) const {
     std::string problem;
-    const bool written =
-        ErrorReport::Write(options_, report, csvText, file) && file.Commit(problem);
+    bool written = ErrorReport::Write(ShownOptions(options_), report, csvText, file);
+    if (written)
+        written = file.Commit(problem);
+    else
+        file.Abandon(problem);
     if (!written)
         std::fprintf(stderr, "tovrel: the report %s cannot be written%s%s\n",
                      options_.report.c_str(), problem.empty() ? "" : ": ", problem.c_str());

@@ -3,6 +3,7 @@
 // conversions, the documents.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ToolOptions.h"
@@ -21,11 +22,15 @@ class ToolCallback;
 
 class ToolRunner {
 public:
-    explicit ToolRunner(ToolOptions options) : options_(std::move(options)) {}
+    // beforeStart, when given, runs once the signals are taken, just before
+    // the operation starts (a seam for tests of that moment).
+    explicit ToolRunner(ToolOptions options, std::function<void()> beforeStart = {})
+        : options_(std::move(options)), beforeStart_(std::move(beforeStart)) {}
 
     // The exit status: 0 success, 1 the run failed, 2 the operation could
-    // not be started (or its input not read, or the report not written),
-    // 128 + signal when cancelled.
+    // not be started (or its input not read, a name not UTF-8, the report's
+    // place refused or the report not written), 128 + signal when cancelled
+    // (also when the report could then not be written).
     int Run();
 
 private:
@@ -38,6 +43,7 @@ private:
     void CollectWrittenFiles(const Converter& component, RunReport& report) const;
 
     ToolOptions options_;
+    std::function<void()> beforeStart_;
 };
 
 }  // namespace tovrel::cli

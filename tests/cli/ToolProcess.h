@@ -13,6 +13,7 @@ struct ToolOutput {
     int exitCode = -1;  // 128 + signal when the tool was killed by one
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // the tool's peak resident memory
 };
 
 class ToolProcess {

@@ -10,6 +10,7 @@
 
 #include "HeadlessChromium.h"
 #include "TestSupport.h"
+#include "ToolCsv.h"
 #include "ToolProcess.h"
 
 namespace tovrel::test {
@@ -25,29 +26,12 @@ using ::testing::StartsWith;
 
 const std::string kDefs = TOVREL_TEST_DATA "/defs";
 
-// A valid kind 005 record (224 columns) of the fixture definitions.
 std::string Record(int n, bool withName = true) {
-    std::vector<std::string> cells(224);
-    cells[0] = "005";
-    cells[2] = "5";
-    cells[3] = "6";
-    cells[4] = "1234567890";
-    if (withName)
-        cells[5] = "山田　太郎" + std::to_string(n);
-    cells[6] = "東京都千代田区";
-    cells[7] = "16980";
-    cells[223] = "作成担当";
-    std::string line;
-    for (size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "," : "") + cells[i];
-    return line;
+    return ToolRecord(n, withName);
 }
 
 std::string Csv(int count, int withoutName = 0) {
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += Record(i, i != withoutName) + "\r\n";
-    return ToSjis(text);
+    return ToolCsv(count, withoutName);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -397,6 +381,25 @@ TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
                 HasSubstr(installed.string()));
 }
 
+// A name in Shift_JIS bytes, as on a shared drive: a name handed to the
+// component is refused for what it is, and a report never holds the bytes.
+TEST_F(ToolRunnerTest, NamesThatAreNotUtf8AreRefusedOrShownAsText) {
+    const std::string name = Write("\x83\x65\x83\x58\x83\x67.csv", Csv(2));
+    const std::string report = dir_.Path("r.html");
+    const ToolOutput check = ToolProcess::Run(Check(name, {"--report", report}));
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_EQ(check.out, "");
+    EXPECT_THAT(check.err, HasSubstr("is not UTF-8 and cannot be represented"));
+    EXPECT_FALSE(fs::exists(report));
+
+    // Read by the tool itself, the file converts; its name is shown as text.
+    const ToolOutput data = ToolProcess::Run(ConvertData(name, {"--report", report}));
+    EXPECT_EQ(data.exitCode, 0) << data.err;
+    const std::string page = ReadFileBytes(report);
+    EXPECT_THAT(page, HasSubstr(".csv"));
+    EXPECT_EQ(Narrow(Widen(page)), page) << "the page is not valid UTF-8";
+}
+
 class ReportTest : public ToolRunnerTest {
 protected:
     // The fixture definitions, with a column name that needs escaping.
@@ -422,12 +425,7 @@ protected:
 };
 
 std::string RecordWith(int n, int column, const std::string& value) {
-    std::string line = Record(n);
-    size_t start = 0;
-    for (int c = 1; c < column; ++c)
-        start = line.find(',', start) + 1;
-    const size_t end = line.find(',', start);
-    return line.replace(start, end - start, value);
+    return ToolRecordWith(n, column, value);
 }
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -600,6 +598,13 @@ TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
     EXPECT_THAT(filtered.out, HasSubstr("<tr class=\"rec\" id=\"r2\" hidden=\"\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<tr class=\"rec\" id=\"r31\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<span id=\"f-count\">1 records shown</span>"));
+
+    // A malformed value in the address is ignored; the rest still filters.
+    const ToolOutput malformed = HeadlessChromium::Run(
+        *browser, dir_.path() / "profile4", {"--dump-dom"}, url + "#code=HCD6036E&column=%zz");
+    ASSERT_EQ(malformed.exitCode, 0) << malformed.err;
+    EXPECT_THAT(malformed.out, HasSubstr("<tr class=\"rec\" id=\"r2\" hidden=\"\">"));
+    EXPECT_THAT(malformed.out, HasSubstr("<span id=\"f-count\">1 records shown</span>"));
 
     const std::string png = dir_.Path("report.png");
     const ToolOutput shot = HeadlessChromium::Run(

@@ -1,0 +1,16 @@
+// CSV files of the fixture definitions for runs of the tool.
+#pragma once
+
+#include <string>
+
+namespace tovrel::test {
+
+// A valid kind 005 record (224 columns); withName false leaves the name
+// empty, an error of its own.
+std::string ToolRecord(int n, bool withName = true);
+// The record with the cell of a column (1-based) replaced.
+std::string ToolRecordWith(int n, int column, const std::string& value);
+// count records in code page 932, record withoutName lacking its name.
+std::string ToolCsv(int count, int withoutName = 0);
+
+}  // namespace tovrel::test
