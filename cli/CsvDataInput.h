@@ -1,5 +1,7 @@
 // CSV text for a data conversion: read as Shift_JIS bytes from a file or
 // standard input and handed over as one text or as one text per line.
+//
+// Used on the tool's main thread only.
 #pragma once
 
 #include <optional>

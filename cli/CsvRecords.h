@@ -1,6 +1,8 @@
 // The CSV records of a run as the component numbers them, read by the tool
 // itself for the error report: the same record parser, so that record n of
 // an error is record n here (blank and single-column lines get no number).
+//
+// Used on the tool's main thread only, after the run has ended.
 #pragma once
 
 #include <map>

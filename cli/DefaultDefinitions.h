@@ -3,6 +3,8 @@
 // (found from the tool's own path, so that the installed tree can move), or,
 // for the tool in the build tree, the examples of the source tree. When the
 // tool's own path is not known, the place of the configured install prefix.
+//
+// Stateless; any thread.
 #pragma once
 
 #include <filesystem>

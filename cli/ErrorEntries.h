@@ -1,5 +1,7 @@
 // The entries of a detail error text ("rrrrr-ccc-HCDnnnnE", joined by ",")
 // with the message of each code.
+//
+// Used on the tool's main thread only.
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
 // tovrel explain: the messages of the error table, for one code or all.
+//
+// Stateless; any thread.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,8 @@
 // Text for an HTML page: every value that comes from a CSV file, a
 // definition or the command line goes through Escape, so that it shows as
 // text (a cell holding "<script>" shows those characters).
+//
+// Stateless; any thread.
 #pragma once
 
 #include <string>

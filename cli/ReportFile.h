@@ -6,6 +6,8 @@
 // CSV file, not another document, not a device, FIFO or folder (a rename
 // would put a regular file in their place). All of that is checked when the
 // file is opened, before the run, so that a refused report costs no work.
+//
+// One object is used by one thread (the tool's main thread).
 #pragma once
 
 #include <sys/types.h>

@@ -1,6 +1,9 @@
 // The tool's progress sink: waits for the end of a run, draws a progress bar
 // on a terminal, and turns a cancel request into SetCancel while the run is
 // still going.
+//
+// The component calls it on the run's worker thread while the tool's main
+// thread waits in it; its state is guarded by its own lock.
 #pragma once
 
 #include <condition_variable>

@@ -1,5 +1,7 @@
 // The command line of the tool. Option values are kept exactly as given
 // (empty texts and blanks included): the component checks them itself.
+//
+// Plain values; read on the tool's main thread.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,8 @@
 // files or documents and a summary; or one JSON object. The JSON object is
 // written as the documents arrive, so that no more than one document's text
 // is held at a time.
+//
+// Used on the tool's main thread only, once the run has ended.
 #pragma once
 
 #include <cstdio>

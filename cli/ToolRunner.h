@@ -1,6 +1,9 @@
 // One run of the tool as a client of the component: starts the operation,
 // waits for OnStopBinding, then fetches the detail error text and, for
 // conversions, the documents.
+//
+// Runs on the tool's main thread; the component's callbacks arrive on its
+// worker thread (see ToolCallback).
 #pragma once
 
 #include <functional>
