@@ -153,7 +153,9 @@ bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
         }
         // Made room for first, so that a failed allocation leaves the node
         // with the caller and the index as it was.
-        parent->children_.reserve(parent->children_.size() + 1);
+        std::vector<std::unique_ptr<DefinitionNode>>& siblings = parent->children_;
+        if (siblings.size() == siblings.capacity())
+            siblings.reserve(2 * siblings.size() + 1);
         DefinitionNode& placed = *node;
         const auto [known, added] = placed_.try_emplace(placed.id_, &placed);
         AppendPlaced(*parent, std::move(node));
