@@ -18,36 +18,51 @@ std::u16string Trimmed(const std::string& utf8) {
     return TrimText(std::u16string_view(Utf8::ToUtf16(utf8)));
 }
 
+}  // namespace
+
 // 0-based column indexes of the loaded tree as 1-based column numbers; the
-// tree keeps what a definition wrote below 1 as a negative index.
-void AddColumn(int32_t index, std::set<long>& columns) {
-    if (index >= 0)
-        columns.insert(static_cast<long>(index) + 1);
+// tree keeps what a definition wrote below 1 as a negative index, and a
+// column past the form's count is in no record.
+void DefinitionColumns::AddColumn(int32_t index, std::set<long>& columns) const {
+    if (index < 0 || (columnCount_ > 0 && index >= columnCount_))
+        return;
+    columns.insert(static_cast<long>(index) + 1);
 }
 
 // The columns one check reads or reports at.
-void AddCheckColumns(const CheckItem& check, std::set<long>& columns) {
+void DefinitionColumns::AddCheckColumns(const CheckItem& check, std::set<long>& columns) const {
     AddColumn(check.Column(), columns);
     for (const auto* list : {&check.CheckColumns(), &check.CheckColumns2(), &check.ErrPos()})
         for (const int32_t index : *list)
             AddColumn(index, columns);
 }
 
-}  // namespace
-
 std::set<long> DefinitionColumns::Partners(long column) const {
-    const auto found = partners_.find(column);
-    if (found == partners_.end())
-        return {column};
-    return found->second;
+    return WithPartners({column});
+}
+
+std::set<long> DefinitionColumns::WithPartners(const std::set<long>& columns) const {
+    std::set<long> result = columns;
+    std::vector<bool> expanded(checks_.size(), false);
+    for (const long column : columns) {
+        const auto found = checksOf_.find(column);
+        if (found == checksOf_.end())
+            continue;
+        for (const size_t check : found->second) {
+            if (expanded[check])
+                continue;
+            expanded[check] = true;
+            result.insert(checks_[check].begin(), checks_[check].end());
+        }
+    }
+    return result;
 }
 
 void DefinitionColumns::AddCheck(const std::set<long>& columns) {
-    for (const long column : columns) {
-        std::set<long>& partners = partners_[column];
-        partners.insert(column);
-        partners.insert(columns.begin(), columns.end());
-    }
+    const size_t check = checks_.size();
+    checks_.emplace_back(columns.begin(), columns.end());
+    for (const long column : columns)
+        checksOf_[column].push_back(check);
 }
 
 DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const std::string& kind,
@@ -66,6 +81,7 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
             int columnCount = 0;
             if (definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
                                 NodeChecks::kBuilt)) {
+                result.columnCount_ = columnCount;
                 for (const auto& report : definition.Reports())
                     result.ReadItems(*report);
             } else {

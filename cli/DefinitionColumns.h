@@ -4,13 +4,17 @@
 // period's start and end), so that the grid can show an error's partners.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tovrel {
+class CheckItem;
 class ReportNode;
-}
+}  // namespace tovrel
 
 namespace tovrel::cli {
 
@@ -26,18 +30,30 @@ public:
                                   const std::string& version);
 
     // 1-based column -> name (UTF-8); a column that several items name
-    // keeps the first.
+    // keeps the first. Only columns of the form (up to its column count)
+    // are known, names and partners alike.
     const std::map<long, std::string>& Names() const { return names_; }
     // The column and every column that some check of the definition looks at
     // or reports at together with it.
     std::set<long> Partners(long column) const;
+    // The columns and all their partners. Each check is expanded once
+    // however many of its columns are asked for, so the cost stays that of
+    // the definition's size plus the answer's.
+    std::set<long> WithPartners(const std::set<long>& columns) const;
 
 private:
     void ReadItems(const ReportNode& report);
     void AddCheck(const std::set<long>& columns);
+    void AddColumn(int32_t index, std::set<long>& columns) const;
+    void AddCheckColumns(const CheckItem& check, std::set<long>& columns) const;
 
+    long columnCount_ = 0;  // the form's; 0 when the file names none
     std::map<long, std::string> names_;
-    std::map<long, std::set<long>> partners_;
+    // Each check's columns once, and for each column the checks naming it:
+    // storing every column against every other grows with the square of a
+    // check's width.
+    std::vector<std::vector<long>> checks_;
+    std::map<long, std::vector<size_t>> checksOf_;
 };
 
 }  // namespace tovrel::cli

@@ -273,14 +273,9 @@ void WriteGrid(const HtmlReportInput& in, const std::map<long, CellErrors>& reco
         for (const auto& [column, list] : cells)
             if (column > 0)
                 errorColumns.insert(column);
-    for (const long column : errorColumns) {
-        if (in.columns == nullptr) {
-            columns.insert(column);
-            continue;
-        }
-        const std::set<long> partners = in.columns->Partners(column);
-        columns.insert(partners.begin(), partners.end());
-    }
+    const std::set<long> shown =
+        in.columns != nullptr ? in.columns->WithPartners(errorColumns) : errorColumns;
+    columns.insert(shown.begin(), shown.end());
 
     out << "<p>" << static_cast<long>(records.size()) << " of " << in.records
         << " records have errors. The grid shows columns 1 and 2, the columns with errors and "

@@ -1,5 +1,9 @@
 #include "common/ErrorTable.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace tovrel {
 
 namespace {
@@ -157,13 +161,27 @@ std::u16string ErrorTable::MessageOf(int32_t messageNo) {
     return Row(messageNo).message;
 }
 
+// The rows stand in the order of their codes, so that a code is found by
+// halving: the tool's reader looks up every entry of a detail text, up to
+// a hundred thousand of them.
+constexpr bool RowsInCodeOrder() {
+    for (size_t i = 1; i < ErrorTable::kRowCount; ++i)
+        if (!(std::u16string_view(kRows[i - 1].code) < std::u16string_view(kRows[i].code)))
+            return false;
+    return true;
+}
+static_assert(RowsInCodeOrder(), "error table rows must stand in code order");
+
 MessageNo ErrorTable::MessageNoOf(std::u16string_view code) {
     if (code.empty())
         return kNoError;
-    for (const ErrorTableRow& row : kRows)
-        if (code == row.code)
-            return static_cast<MessageNo>(row.number);
-    return kNoError;
+    const auto* row = std::lower_bound(std::begin(kRows), std::end(kRows), code,
+                                       [](const ErrorTableRow& r, std::u16string_view c) {
+                                           return std::u16string_view(r.code) < c;
+                                       });
+    if (row == std::end(kRows) || std::u16string_view(row->code) != code)
+        return kNoError;
+    return static_cast<MessageNo>(row->number);
 }
 
 }  // namespace tovrel

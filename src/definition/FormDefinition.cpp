@@ -9,6 +9,7 @@
 #include "common/Text.h"
 #include "common/Unexpected.h"
 #include "csv/CsvRecordSet.h"
+#include "definition/DefinitionBounds.h"
 #include "definition/FormTable.h"
 #include "definition/ReadDefinitionBytes.h"
 #include "output/DefinitionNode.h"
@@ -48,6 +49,10 @@ bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method
     const std::string bytes = ReadDefinitionBytes(path);
     if (bytes.empty()) {
         TOVREL_UNEXPECTED(method);
+        return false;
+    }
+    if (!DefinitionBounds::Hold(bytes, method)) {
+        ErrorCollector::GetInstance().SetUnexpectedError();
         return false;
     }
     return parser_.Parse(bytes.c_str(), kSystemId, kEncoding);

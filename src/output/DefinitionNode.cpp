@@ -139,37 +139,57 @@ bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
             TOVREL_UNEXPECTED(kMethod);
             return false;
         }
-        switch (Place(node, 0)) {
-            case Placement::kPlaced:
-                return true;
-            case Placement::kTooDeep:
-                ErrorCollector::GetInstance().SetUnexpectedError();
-                DebugLog::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
+        DefinitionNode* parent = this;
+        if (node->parent_ != id_) {
+            const auto found = placed_.find(node->parent_);
+            if (found == placed_.end())
                 return false;
-            case Placement::kNotFound:
-                break;
+            parent = found->second;
         }
-        return false;
+        if (parent->depth_ >= kMaxNesting) {
+            ErrorCollector::GetInstance().SetUnexpectedError();
+            DebugLog::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
+            return false;
+        }
+        // Made room for first, so that a failed allocation leaves the node
+        // with the caller and the index as it was.
+        std::vector<std::unique_ptr<DefinitionNode>>& siblings = parent->children_;
+        if (siblings.size() == siblings.capacity())
+            siblings.reserve(2 * siblings.size() + 1);
+        DefinitionNode& placed = *node;
+        const auto [known, added] = placed_.try_emplace(placed.id_, &placed);
+        AppendPlaced(*parent, std::move(node));
+        if (!added && MetFirst(placed, *known->second))
+            known->second = &placed;
+        return true;
     } catch (...) {
         return CaughtUnexpected(kMethod, false);
     }
 }
 
-DefinitionNode::Placement DefinitionNode::Place(std::unique_ptr<DefinitionNode>& node, int depth) {
-    if (node->parent_ == id_) {
-        if (depth >= kMaxNesting)
-            return Placement::kTooDeep;
-        children_.push_back(std::move(node));
-        return Placement::kPlaced;
+void DefinitionNode::AppendPlaced(DefinitionNode& parent, std::unique_ptr<DefinitionNode> node) {
+    node->up_ = &parent;
+    node->slot_ = parent.children_.size();
+    node->depth_ = parent.depth_ + 1;
+    parent.children_.push_back(std::move(node));
+}
+
+bool DefinitionNode::MetFirst(const DefinitionNode& candidate, const DefinitionNode& known) {
+    const DefinitionNode* a = &candidate;
+    const DefinitionNode* b = &known;
+    while (a->depth_ > b->depth_)
+        a = a->up_;
+    if (a == b)
+        return false;  // known lies above the candidate
+    while (b->depth_ > a->depth_)
+        b = b->up_;
+    if (a == b)
+        return true;  // the candidate lies above known
+    while (a->up_ != b->up_) {
+        a = a->up_;
+        b = b->up_;
     }
-    // Newest sibling first: of several nodes with the same id, the one
-    // placed last is the parent.
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        const Placement placement = (*it)->Place(node, depth + 1);
-        if (placement != Placement::kNotFound)
-            return placement;
-    }
-    return Placement::kNotFound;
+    return a->slot_ > b->slot_;
 }
 
 MessageNo DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {

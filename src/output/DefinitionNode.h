@@ -2,10 +2,12 @@
 // and, in the validation tree, the validator of its column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/ErrorTable.h"
@@ -49,7 +51,11 @@ public:
     // True when placed below the node whose id is node's parent (node is
     // then moved from). False when no node has that id (node unchanged),
     // and for a node that would lie more than kMaxNesting levels below this
-    // node (not placed, the unexpected error recorded).
+    // node (not placed, the unexpected error recorded). Of several nodes
+    // with that id, the parent is this node, else the first one met going
+    // down from this node with the newest child first at every level. A
+    // tree is grown by this call on its root alone, which keeps an index of
+    // the nodes placed below it.
     [[nodiscard]] bool PlaceInTemplate(std::unique_ptr<DefinitionNode>& node);
 
     // The record's checks over the subtree: kNoError, the last message
@@ -92,11 +98,12 @@ public:
     static int32_t ReadNumber(const std::u16string& text);
 
 protected:
-    enum class Placement { kNotFound, kPlaced, kTooDeep };
-    // The search of PlaceInTemplate; depth: levels of this node below the
-    // node the search started from. Recurses only as deep as the tree is,
-    // which placement keeps within kMaxNesting.
-    Placement Place(std::unique_ptr<DefinitionNode>& node, int depth);
+    // Appends node to parent's children and records where it lies.
+    void AppendPlaced(DefinitionNode& parent, std::unique_ptr<DefinitionNode> node);
+    // Whether the search of PlaceInTemplate meets candidate before known,
+    // two nodes below this one: an ancestor first, else the one below the
+    // newer child where their paths part. Walks at most the tree's depth.
+    static bool MetFirst(const DefinitionNode& candidate, const DefinitionNode& known);
 
     std::unique_ptr<CheckList> validator_;
     std::vector<std::unique_ptr<DefinitionNode>> children_;
@@ -113,6 +120,17 @@ protected:
     std::u16string page_;
 
 private:
+    // Where PlaceInTemplate put this node: its parent, its place among the
+    // parent's children (they are only ever appended) and its levels below
+    // the root that placed it.
+    const DefinitionNode* up_ = nullptr;
+    size_t slot_ = 0;
+    int depth_ = 0;
+    // On a root: for each id of the nodes placed below it, the one its
+    // search meets first. Searching the tree for every node instead costs
+    // the square of the definition's size.
+    std::unordered_map<std::u16string, DefinitionNode*> placed_;
+
     // AppendValue's conversion buffer, reused from record to record so
     // that writing a cell allocates nothing once it has grown. A tree writes
     // for one run at a time; a buffer kept per thread instead would be

@@ -1,6 +1,7 @@
 #include "validation/ContainCheck.h"
 
-#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include <tovrel/platform/CodePage932.h>
 #include "common/DebugLog.h"
@@ -16,7 +17,10 @@ constexpr const char* kMethod = "ContainCheck::TestCell";
 }
 
 ContainCheck::ContainCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
-    : CheckItem(column, messageNo), list_(CodePage932::ToAnsi(value)), tokens_(ListTokens(list_)) {}
+    : CheckItem(column, messageNo), list_(CodePage932::ToAnsi(value)) {
+    std::vector<std::string> tokens = ListTokens(list_);
+    tokens_.insert(std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+}
 
 MessageNo ContainCheck::TestCell(const std::string* cell) {
     try {
@@ -26,7 +30,7 @@ MessageNo ContainCheck::TestCell(const std::string* cell) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
             return HCD6000E;
         }
-        if (std::find(tokens_.begin(), tokens_.end(), *cell) != tokens_.end())
+        if (tokens_.count(*cell) != 0)
             return kNoError;
         if (messageNo_ != kNoError)
             return messageNo_;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "validation/CheckItem.h"
 
@@ -19,8 +19,9 @@ public:
 
 private:
     std::string list_;
-    // The entries of list_, cut once: the list never changes.
-    std::vector<std::string> tokens_;
+    // The entries of list_, cut once (the list never changes) and hashed:
+    // a list of many thousand entries is looked up for every cell.
+    std::unordered_set<std::string> tokens_;
 };
 
 }  // namespace tovrel

@@ -5,6 +5,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
+#include "csv/CsvRecordSet.h"
 #include "validation/CellNumber.h"
 
 namespace tovrel {
@@ -39,6 +40,15 @@ MessageNo DuplicateCheck::TestColumns() {
 }
 
 MessageNo DuplicateCheck::TestEraYear() {
+    // Every pair is compared with every later one, so a list longer than the
+    // record has columns (it can only name some column twice) would cost the
+    // square of a hostile definition's size in every record: refused as a
+    // faulty definition before any pair is read.
+    if (records_ != nullptr && !checkColumns_.empty() &&
+        records_->GetCell(row_, static_cast<int32_t>(checkColumns_.size()) - 1) == nullptr) {
+        TOVREL_LOG("DuplicateCheck::TestEraYear", logmsg::kWrongColumnCount);
+        return HCD6000E;
+    }
     // Every pair is converted before any comparison: a pair that cannot be
     // converted fails the whole check whatever comes before it.
     const size_t pairs = checkColumns_.size() / 2;

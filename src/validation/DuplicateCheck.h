@@ -18,6 +18,8 @@ public:
 
     [[nodiscard]] MessageNo TestColumns() override;
 
+    // HCD6000E (logged) for a column list longer than the record has
+    // columns: every pair is compared with every other.
     [[nodiscard]] MessageNo TestEraYear();
     [[nodiscard]] MessageNo TestEraYearPairsOfTwo();
 

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "common/ErrorTable.h"
 #include "csv/CsvRecordSet.h"
+#include "definition/DefinitionBounds.h"
 
 namespace tovrel::test {
 namespace {
@@ -54,6 +55,61 @@ TEST_F(FormDefinitionTest, GroupingFlagComesFromTheFormCode) {
             << form;
         EXPECT_EQ(run.definition.GroupingFlag(), flag) << form;
         EXPECT_EQ(Narrow(run.definition.ReportId()), form);
+    }
+}
+
+// A hostile file (a million items, values of megabytes) used to be parsed
+// and loaded whole, gigabytes later failing on the output size; it is
+// refused on its bytes. Files at the bounds load.
+TEST_F(FormDefinitionTest, RefusesAFileBeyondWhatADefinitionHolds) {
+    const std::string report = "reportId=\"TEG840\" reportVR=\"1.0\" columnNum=\"224\"";
+    const auto flat = [](size_t count, const std::string& inside = "") {
+        std::string items;
+        for (size_t i = 0; i < count; ++i)
+            items += "<item type=\"Normal\" id=\"i" + std::to_string(i) + "\" parent=\"TEG840\">" +
+                     inside + "</item>";
+        return items;
+    };
+    const std::string longest(DefinitionBounds::kMaxAttributeBytes, '1');
+    std::string hidden = "<!--";
+    for (size_t i = 0; i <= DefinitionBounds::kMaxItems; ++i)
+        hidden += "<item/>";
+    hidden += "--><![CDATA[<item " + longest + "x\"]]>";
+    std::string manyElements;
+    for (size_t i = 0; i < DefinitionBounds::kMaxElements; ++i)
+        manyElements += "<x/>";
+    const struct {
+        const char* name;
+        std::string items;
+        const char* log;  // empty: the file loads
+    } cases[] = {
+        {"as many items as may be", flat(DefinitionBounds::kMaxItems), ""},
+        {"one item more", flat(DefinitionBounds::kMaxItems + 1),
+         "定義体の項目数が上限(20000)を超えています。"},
+        {"the longest value",
+         "<item type=\"Normal\" id=\"a\" parent=\"TEG840\" value='" + longest + "'/>", ""},
+        {"a byte longer",
+         "<item type=\"Normal\" id=\"a\" parent=\"TEG840\" value=\"" + longest + "1\"/>",
+         "定義体の属性値の長さが上限(65536バイト)を超えています。"},
+        {"an unclosed value", "<item type=\"Normal\" value=\"" + longest + "1",
+         "定義体の属性値の長さが上限(65536バイト)を超えています。"},
+        {"markup in comments and CDATA", hidden, ""},
+        {"too many elements", flat(1, manyElements),
+         "定義体の要素数が上限(200000)を超えています。"},
+    };
+    for (const auto& c : cases) {
+        ResetCollector();
+        LogCapture log;
+        DefinitionRun run;
+        const bool loaded = run.LoadText(Definition(report, c.items), 2);
+        if (std::string(c.log).empty()) {
+            EXPECT_TRUE(loaded) << c.name;
+            EXPECT_EQ(TakeDetail(), "") << c.name;
+        } else {
+            EXPECT_FALSE(loaded) << c.name;
+            EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << c.name;
+            EXPECT_TRUE(log.Has("FormDefinition::Load", c.log)) << c.name;
+        }
     }
 }
 

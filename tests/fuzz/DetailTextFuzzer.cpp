@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& [row, column, messageNo] = want[i];
         fuzz::Require(entries[i].row == row && entries[i].column == column, "entry position");
-        fuzz::Require(ErrorTable::MessageNoOf(fuzz::Wide(entries[i].code)) == messageNo,
-                      "entry code");
+        fuzz::Require(fuzz::Wide(entries[i].code) == ErrorTable::CodeOf(messageNo), "entry code");
         fuzz::Require(!entries[i].message.empty(), "every code has its message");
     }
     ErrorCollector::ReleaseInstance();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,98 @@ TEST(DefinitionNodeTest, TemplateTreeIsNoDeeperThanTheNestingLimit) {
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     EXPECT_TRUE(log.Has("DefinitionNode::PlaceInTemplate",
                         "テンプレート定義の階層が256を超えています。id=\"c257\" parent=\"c256\""));
+}
+
+// The placement rule spelt out as a search of the whole tree: the report
+// itself, else depth first with the newest child first.
+struct Placed {
+    std::string id;
+    std::string item;  // the item's value, naming it in the tree's picture
+    std::vector<std::unique_ptr<Placed>> children;
+};
+
+Placed* SearchParent(Placed& node, const std::string& parent) {
+    if (node.id == parent)
+        return &node;
+    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
+        if (Placed* found = SearchParent(**it, parent))
+            return found;
+    return nullptr;
+}
+
+std::string Picture(const Placed& node) {
+    std::string text = node.item + "(";
+    for (const auto& child : node.children)
+        text += Picture(*child);
+    return text + ")";
+}
+
+std::string Picture(const DefinitionNode& node) {
+    std::string text = Narrow(node.Value()) + "(";
+    for (const auto& child : node.Children())
+        text += Picture(*child);
+    return text + ")";
+}
+
+// Random trees of few ids shared by many items, each placed as the search
+// places it: the same tree and the same items refused.
+TEST(DefinitionNodeTest, SharedIdsPlaceAsTheSearchOfTheWholeTreeWould) {
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Placed expected{"R", "", {}};
+        int unplaced = 0;
+        std::string items;
+        const unsigned ids = 2 + next(6);
+        for (int i = 0; i < 60; ++i) {
+            const std::string id = "n" + std::to_string(next(ids));
+            const std::string parent = next(5) == 0 ? "R" : "n" + std::to_string(next(ids + 1));
+            items += "<item type=\"Normal\" id=\"" + id + "\" parent=\"" + parent + "\" value=\"" +
+                     std::to_string(i) + "\"/>";
+            Placed* found = SearchParent(expected, parent);
+            if (found == nullptr) {
+                ++unplaced;
+                continue;
+            }
+            found->children.push_back(std::make_unique<Placed>(Placed{id, std::to_string(i), {}}));
+        }
+        const Tree tree = BuildTree("R", "1.0", items);
+        EXPECT_EQ(tree.unplaced, unplaced) << items;
+        EXPECT_EQ(Picture(*tree.report), Picture(expected)) << items;
+    }
+}
+
+double SecondsToBuild(const std::string& items, Tree& tree) {
+    const auto start = std::chrono::steady_clock::now();
+    tree = BuildTree("R", "1.0", items);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Many siblings, then as many items under the oldest of them: a search from
+// the report for every item made this take ten times as long as the same
+// number of items placed flat under the report, which reading dominates.
+TEST(DefinitionNodeTest, PlacementCostsNoSearchOfTheTree) {
+    constexpr int kSiblings = 25000;
+    std::string flat;
+    std::string adverse;
+    for (int i = 0; i < kSiblings; ++i)
+        adverse += "<item type=\"Normal\" id=\"s" + std::to_string(i) + "\" parent=\"R\"/>";
+    flat = adverse;
+    for (int i = 0; i < kSiblings; ++i) {
+        adverse += "<item type=\"Normal\" id=\"u" + std::to_string(i) + "\" parent=\"s0\"/>";
+        flat += "<item type=\"Normal\" id=\"u" + std::to_string(i) + "\" parent=\"R\"/>";
+    }
+    Tree tree;
+    const double flatSeconds = SecondsToBuild(flat, tree);
+    EXPECT_EQ(tree.unplaced, 0);
+    const double adverseSeconds = SecondsToBuild(adverse, tree);
+    EXPECT_EQ(tree.unplaced, 0);
+    ASSERT_EQ(tree.report->Children().size(), static_cast<size_t>(kSiblings));
+    EXPECT_EQ(tree.report->Children()[0]->Children().size(), static_cast<size_t>(kSiblings));
+    EXPECT_LT(adverseSeconds, 3 * flatSeconds + 0.2);
 }
 
 TEST(DefinitionNodeTest, PlacingNoNodeIsUnexpected) {

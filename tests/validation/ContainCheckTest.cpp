@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "TestSupport.h"
+
 #include "ValidationFixture.h"
 #include "common/ErrorTable.h"
 
@@ -37,6 +42,23 @@ TEST(ContainCheckTest, ValueMustBeOneEntryOfTheList) {
         EXPECT_EQ(item.TestValue(&wide), c.expected) << c.list << " / " << c.value;
         EXPECT_EQ(item.TestCell(&ansi), c.expected) << c.list << " / " << c.value;
     }
+}
+
+// Every cell was compared with the entries one by one: a list of 100 000
+// entries took seconds for a few thousand records.
+TEST(ContainCheckTest, ALongListIsLookedUpNotScanned) {
+    std::u16string list;
+    for (int i = 0; i < 100000; ++i)
+        list += u"v" + test::Widen(std::to_string(i)) + u" ";
+    ContainCheck item(0, HCD6026E, list);
+    const std::string first = "v0", last = "v99999", missing = "v100000";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(item.TestCell(&first), kNoError);
+        ASSERT_EQ(item.TestCell(&last), kNoError);
+        ASSERT_EQ(item.TestCell(&missing), HCD6026E);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
 }
 
 TEST(ContainCheckTest, FailureWithoutMessageNumberOrListIsUnexpected) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "TestSupport.h"
@@ -93,6 +94,30 @@ TEST(DuplicateCheckTest, WithErrsetEveryLaterRepeatIsRecordedAtItsEraColumn) {
     // An unexpected failure is recorded by the item itself.
     EXPECT_EQ(Check(setup, "5,1,9,1,4,30", 7), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+// Each pair is compared with every later one: a list naming the record's
+// columns thousands of times over cost minutes per hundred records. Such a
+// list is refused as a faulty definition; one as long as the record is not.
+TEST(DuplicateCheckTest, AListLongerThanTheRecordIsRefused) {
+    std::u16string longList;
+    for (int pair = 0; pair < 20000; ++pair)
+        longList += pair % 2 == 0 ? u"2 3 " : u"4 5 ";
+    longList.pop_back();
+    DuplicateSetup setup;
+    setup.columns = longList.c_str();
+    test::LogCapture log;
+    test::ResetCollector();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Check(setup, "5,1,4,30", 5), HCD6000E);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+    EXPECT_TRUE(log.Has("DuplicateCheck::TestEraYear", "定義体 検査カラム数不正"));
+
+    setup.columns = u"2 3 4 5 2";  // five entries on a record of five columns
+    test::ResetCollector();
+    EXPECT_EQ(Check(setup, "5,1,4,30", 5), kNoError);
+    EXPECT_EQ(TakeDetail(), "");
 }
 
 TEST(DuplicateCheckTest, WithoutErrsetTheItemsMessageReplacesTheKinds) {
