@@ -5,6 +5,7 @@
 #include <string>
 
 #include <tovrel/platform/CodePage932.h>
+#include "ErrorHeavyCheck.h"
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/Text.h"
@@ -82,5 +83,15 @@ void BM_HasErrorInRowWithFullCollector(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HasErrorInRowWithFullCollector);
+
+// 1.89 million errors, 10000 in each column: the cell index must not pile
+// the rows of one column into one bucket.
+void BM_ErrorHeavyCheck(benchmark::State& state) {
+    for (auto _ : state) {
+        tovrel::ErrorCollector result;
+        benchmark::DoNotOptimize(tovrel::bench::RunErrorHeavyCheck(result));
+    }
+}
+BENCHMARK(BM_ErrorHeavyCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,13 +11,12 @@ namespace tovrel {
 // Lookups by cell and by row, kept beside the entry list so that the
 // questions asked per cell and per record never scan the list.
 struct ErrorCollector::Index {
-    std::unordered_set<uint64_t> cells;
+    struct CellHasher {
+        size_t operator()(uint64_t key) const { return CellHash(key); }
+    };
+    std::unordered_set<uint64_t, CellHasher> cells;
     std::unordered_set<int32_t> rows;
 
-    static uint64_t CellKey(int32_t row, int32_t column) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32 |
-               static_cast<uint32_t>(column);
-    }
     void Add(int32_t row, int32_t column) {
         cells.insert(CellKey(row, column));
         rows.insert(row);
@@ -52,6 +51,19 @@ void AppendEntryText(const RecordedError& e, std::u16string& out) {
 }
 
 }  // namespace
+
+uint64_t ErrorCollector::CellKey(int32_t row, int32_t column) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32 | static_cast<uint32_t>(column);
+}
+
+uint32_t ErrorCollector::CellHash(uint64_t key) {
+    // The row, multiplied by an odd constant, spreads records over the
+    // buckets; the column is added so that the cells of one record, which
+    // are asked about one after the other, stay in neighbouring buckets.
+    const auto row = static_cast<uint32_t>(key >> 32);
+    const auto column = static_cast<uint32_t>(key);
+    return row * 0x9e3779b1u + column;
+}
 
 ErrorCollector::ErrorCollector() : index_(std::make_unique<Index>()) {}
 
@@ -102,7 +114,7 @@ bool ErrorCollector::HasErrors() const {
 }
 
 bool ErrorCollector::HasErrorAt(int32_t row, int32_t column) const {
-    return index_->cells.count(Index::CellKey(row, column)) != 0;
+    return index_->cells.count(CellKey(row, column)) != 0;
 }
 
 bool ErrorCollector::HasErrorInRow(int32_t row) const {

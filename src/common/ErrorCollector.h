@@ -35,6 +35,13 @@ public:
     // Sorted, de-duplicated, capped detail error text; empties the collector.
     std::u16string TakeDetailText();
 
+    // The cell index's key and hash. The hash mixes both halves of the key
+    // into 32 bits, the same on every build, so that cells differing only in
+    // the row land in different buckets also where size_t has 32 bits (a
+    // plain truncation would keep only the column there).
+    static uint64_t CellKey(int32_t row, int32_t column);
+    static uint32_t CellHash(uint64_t key);
+
 private:
     struct Index;
     std::vector<RecordedError> entries_;

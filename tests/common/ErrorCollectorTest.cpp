@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include <tovrel/platform/Utf8.h>
 #include "common/ErrorTable.h"
@@ -126,6 +127,37 @@ TEST(ErrorCollectorTest, RowQuestionsStayFastWithManyEntries) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(found, 1000);
     EXPECT_LT(elapsed, std::chrono::seconds(1));  // a scan per question would take minutes
+}
+
+// The cell index must spread cells that differ only in the row, as an
+// error-heavy check records them (every record faulty in the same columns).
+// The hash has 32 bits on every build, so this holds where size_t has 32.
+TEST(ErrorCollectorTest, CellHashSpreadsRowsOfOneColumnOverBuckets) {
+    struct Case {
+        int32_t column;
+        int32_t firstRow;
+    };
+    const Case cases[] = {{0, 0}, {7, 1}, {224, 1}, {189, 90000}};
+    constexpr int32_t kRows = 10000;
+    constexpr uint32_t kBuckets = 1021;  // a prime, as the set's bucket counts are
+    for (const Case& c : cases) {
+        std::set<uint32_t> hashes;
+        std::set<uint32_t> buckets;
+        std::set<uint32_t> lowBits;
+        for (int32_t row = c.firstRow; row < c.firstRow + kRows; ++row) {
+            const uint32_t hash = ErrorCollector::CellHash(ErrorCollector::CellKey(row, c.column));
+            hashes.insert(hash);
+            buckets.insert(hash % kBuckets);
+            lowBits.insert(hash & 0x3ffu);
+        }
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(hashes.size(), static_cast<size_t>(kRows));
+        EXPECT_GT(buckets.size(), kBuckets * 9 / 10);  // random spread fills all but a few
+        EXPECT_GT(lowBits.size(), 1024u * 9 / 10);
+    }
+    // Row and column do not cancel out: the same numbers swapped differ.
+    EXPECT_NE(ErrorCollector::CellHash(ErrorCollector::CellKey(3, 5)),
+              ErrorCollector::CellHash(ErrorCollector::CellKey(5, 3)));
 }
 
 TEST(ErrorCollectorTest, ProcessWideInstanceAndHandOver) {
