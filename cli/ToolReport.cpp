@@ -26,7 +26,102 @@ std::string Dump(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0U) == 0x80U;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0: the
+// sequences the library's decoder accepts (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+size_t SequenceLength(std::string_view text, size_t i) {
+    const auto at = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = at(i);
+    const size_t left = text.size() - i;
+    if (lead < 0x80U)
+        return 1;
+    if (lead >= 0xC2U && lead <= 0xDFU)
+        return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
+    if (lead >= 0xE0U && lead <= 0xEFU) {
+        if (left < 3 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)))
+            return 0;
+        const unsigned char second = at(i + 1);
+        if ((lead == 0xE0U && second < 0xA0U) || (lead == 0xEDU && second > 0x9FU))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0U && lead <= 0xF4U) {
+        if (left < 4 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)) ||
+            !IsContinuation(at(i + 3)))
+            return 0;
+        const unsigned char second = at(i + 1);
+        if ((lead == 0xF0U && second < 0x90U) || (lead == 0xF4U && second > 0x8FU))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = SequenceLength(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The escape of a byte that JSON does not allow as it is; null for any other.
+const char* ShortEscape(unsigned char c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
+
+void ToolReport::AppendJsonString(std::string& out, std::string_view text) {
+    // The library's replacement of invalid sequences is its own business;
+    // the documents' texts are well-formed and take the short way.
+    if (!IsWellFormedUtf8(text)) {
+        out += Dump(std::string(text));
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0;  // start of the bytes not yet appended
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20U && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        if (const char* escape = ShortEscape(c)) {
+            out += escape;
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4U];
+            out += kHex[c & 0xFU];
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
 
 const char* ToolReport::ArgumentName(const ToolOptions& options, long column) {
     switch (column) {
@@ -88,8 +183,15 @@ void ToolReport::Document(const std::string& csv, const std::string& xml) {
     if (!firstDocument_)
         std::fputc(',', out_);
     firstDocument_ = false;
-    const std::string text = Dump({{"csv", csv}, {"xml", xml}});
-    std::fwrite(text.data(), 1, text.size(), out_);
+    // The bytes of one dump of {"csv": csv, "xml": xml}, without building
+    // the object (a copy of both texts) and running the library's escaping
+    // over every byte of the document.
+    documentText_.assign("{\"csv\":");
+    AppendJsonString(documentText_, csv);
+    documentText_ += ",\"xml\":";
+    AppendJsonString(documentText_, xml);
+    documentText_ += '}';
+    std::fwrite(documentText_.data(), 1, documentText_.size(), out_);
 }
 
 void ToolReport::End(const RunReport& report) {
