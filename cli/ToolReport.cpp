@@ -1,5 +1,9 @@
 #include "ToolReport.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include <tovrel/platform/Utf8.h>
@@ -61,14 +65,28 @@ size_t SequenceLength(std::string_view text, size_t i) {
     return 0;
 }
 
-bool IsWellFormedUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = SequenceLength(text, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
+// The bytes below 0x80 that the dump writes escaped.
+constexpr std::array<bool, 0x80> kEscaped = [] {
+    std::array<bool, 0x80> escaped{};
+    for (size_t c = 0; c < 0x20; ++c)
+        escaped[c] = true;
+    escaped['"'] = true;
+    escaped['\\'] = true;
+    return escaped;
+}();
+
+// Whether none of the 8 bytes at p needs a closer look: all below 0x80,
+// none a control character, a quote or a backslash.
+bool PlainAsciiWord(const char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    const bool high = (word & kHigh) != 0;
+    const bool control = ((word - 0x20 * kOnes) & ~word & kHigh) != 0;
+    return !high && !control && !hasZeroByte(word ^ ('"' * kOnes)) &&
+           !hasZeroByte(word ^ ('\\' * kOnes));
 }
 
 // The escape of a byte that JSON does not allow as it is; null for any other.
@@ -96,21 +114,34 @@ const char* ShortEscape(unsigned char c) {
 }  // namespace
 
 void ToolReport::AppendJsonString(std::string& out, std::string_view text) {
-    // The library's replacement of invalid sequences is its own business;
-    // the documents' texts are well-formed and take the short way.
-    if (!IsWellFormedUtf8(text)) {
-        out += Dump(std::string(text));
-        return;
-    }
     static constexpr char kHex[] = "0123456789abcdef";
+    const size_t start = out.size();
     out += '"';
     size_t plain = 0;  // start of the bytes not yet appended
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20U && c != '"' && c != '\\')
+    for (size_t i = 0; i < text.size();) {
+        if (text.size() - i >= 8 && PlainAsciiWord(text.data() + i)) {
+            i += 8;
             continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80U) {
+            const size_t length = SequenceLength(text, i);
+            if (length == 0) {
+                // The library's replacement of invalid sequences is its own
+                // business; the documents' texts are well-formed and never
+                // come here.
+                out.resize(start);
+                out += Dump(std::string(text));
+                return;
+            }
+            i += length;
+            continue;
+        }
+        if (!kEscaped[c]) {
+            ++i;
+            continue;
+        }
         out.append(text.data() + plain, i - plain);
-        plain = i + 1;
         if (const char* escape = ShortEscape(c)) {
             out += escape;
         } else {
@@ -118,6 +149,7 @@ void ToolReport::AppendJsonString(std::string& out, std::string_view text) {
             out += kHex[c >> 4U];
             out += kHex[c & 0xFU];
         }
+        plain = ++i;
     }
     out.append(text.data() + plain, text.size() - plain);
     out += '"';

@@ -52,13 +52,20 @@ TEST(JsonStringTest, EveryKindOfCharacterIsWrittenAsTheLibraryDumpsIt) {
         "\xf5\xfe\xff",
         "ok\xc3",
         everyByte,
+        // Eight plain bytes and more, then each byte that needs a look.
+        "0123456789abcdef\"0123456789abcdef\\01234567\x1f"
+        "01234567\xe3\x81\x82"
+        "0123456789",
+        "0123456789abcdef\x80"
+        "0123456789abcdef",
     };
     for (const std::string& text : texts)
         EXPECT_EQ(Appended(text), LibraryDump(text)) << ::testing::PrintToString(text);
 }
 
 // Short random texts over the bytes where escaping and decoding can go
-// wrong: leads, continuations, control characters, quotes.
+// wrong: leads, continuations, control characters, quotes; long enough to
+// take the way over eight plain bytes at once as well.
 TEST(JsonStringTest, RandomTextsAreWrittenAsTheLibraryDumpsThem) {
     const std::string alphabet = std::string(
         "\x00\x01\x1f\"\\/a\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc2\xdf\xe0\xe3\xed\xef"
@@ -66,7 +73,7 @@ TEST(JsonStringTest, RandomTextsAreWrittenAsTheLibraryDumpsThem) {
         30);
     std::mt19937 random(19);
     std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> length(0, 12);
+    std::uniform_int_distribution<int> length(0, 24);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         for (int n = length(random); n > 0; --n)
