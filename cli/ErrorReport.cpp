@@ -61,9 +61,14 @@ bool ErrorReport::Write(const ToolOptions& options, const RunReport& report,
     for (const ErrorEntry& e : report.errors)
         if (e.row >= 1 && e.row != kArgumentRow)
             wanted.insert(e.row);
+    // A run that went over its records reported their count as its
+    // progress: without a record to show, the CSV text is not read again
+    // (for a large file that is a second parse of every record).
+    const bool countKnown = report.records > 0;
     std::optional<CsvRecords> csv;
-    if (const std::optional<std::string> bytes = CsvBytes(options, csvText))
-        csv = CsvRecords::FromText(*bytes, wanted);
+    if (!wanted.empty() || !countKnown)
+        if (const std::optional<std::string> bytes = CsvBytes(options, csvText))
+            csv = CsvRecords::FromText(*bytes, wanted);
 
     HtmlReportInput input;
     input.operation = options.CommandName();

@@ -1,5 +1,9 @@
 #include "ToolReport.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include <tovrel/platform/Utf8.h>
@@ -26,7 +30,130 @@ std::string Dump(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0U) == 0x80U;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0: the
+// sequences the library's decoder accepts (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+size_t SequenceLength(std::string_view text, size_t i) {
+    const auto at = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = at(i);
+    const size_t left = text.size() - i;
+    if (lead < 0x80U)
+        return 1;
+    if (lead >= 0xC2U && lead <= 0xDFU)
+        return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
+    if (lead >= 0xE0U && lead <= 0xEFU) {
+        if (left < 3 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)))
+            return 0;
+        const unsigned char second = at(i + 1);
+        if ((lead == 0xE0U && second < 0xA0U) || (lead == 0xEDU && second > 0x9FU))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xF0U && lead <= 0xF4U) {
+        if (left < 4 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)) ||
+            !IsContinuation(at(i + 3)))
+            return 0;
+        const unsigned char second = at(i + 1);
+        if ((lead == 0xF0U && second < 0x90U) || (lead == 0xF4U && second > 0x8FU))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// The bytes below 0x80 that the dump writes escaped.
+constexpr std::array<bool, 0x80> kEscaped = [] {
+    std::array<bool, 0x80> escaped{};
+    for (size_t c = 0; c < 0x20; ++c)
+        escaped[c] = true;
+    escaped['"'] = true;
+    escaped['\\'] = true;
+    return escaped;
+}();
+
+// Whether none of the 8 bytes at p needs a closer look: all below 0x80,
+// none a control character, a quote or a backslash.
+bool PlainAsciiWord(const char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    const bool high = (word & kHigh) != 0;
+    const bool control = ((word - 0x20 * kOnes) & ~word & kHigh) != 0;
+    return !high && !control && !hasZeroByte(word ^ ('"' * kOnes)) &&
+           !hasZeroByte(word ^ ('\\' * kOnes));
+}
+
+// The escape of a byte that JSON does not allow as it is; null for any other.
+const char* ShortEscape(unsigned char c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
+
+void ToolReport::AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const size_t start = out.size();
+    out += '"';
+    size_t plain = 0;  // start of the bytes not yet appended
+    for (size_t i = 0; i < text.size();) {
+        if (text.size() - i >= 8 && PlainAsciiWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80U) {
+            const size_t length = SequenceLength(text, i);
+            if (length == 0) {
+                // The library's replacement of invalid sequences is its own
+                // business; the documents' texts are well-formed and never
+                // come here.
+                out.resize(start);
+                out += Dump(std::string(text));
+                return;
+            }
+            i += length;
+            continue;
+        }
+        if (!kEscaped[c]) {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        if (const char* escape = ShortEscape(c)) {
+            out += escape;
+        } else {
+            out += "\\u00";
+            out += kHex[c >> 4U];
+            out += kHex[c & 0xFU];
+        }
+        plain = ++i;
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
 
 const char* ToolReport::ArgumentName(const ToolOptions& options, long column) {
     switch (column) {
@@ -88,8 +215,15 @@ void ToolReport::Document(const std::string& csv, const std::string& xml) {
     if (!firstDocument_)
         std::fputc(',', out_);
     firstDocument_ = false;
-    const std::string text = Dump({{"csv", csv}, {"xml", xml}});
-    std::fwrite(text.data(), 1, text.size(), out_);
+    // The bytes of one dump of {"csv": csv, "xml": xml}, without building
+    // the object (a copy of both texts) and running the library's escaping
+    // over every byte of the document.
+    documentText_.assign("{\"csv\":");
+    AppendJsonString(documentText_, csv);
+    documentText_ += ",\"xml\":";
+    AppendJsonString(documentText_, xml);
+    documentText_ += '}';
+    std::fwrite(documentText_.data(), 1, documentText_.size(), out_);
 }
 
 void ToolReport::End(const RunReport& report) {

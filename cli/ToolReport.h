@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tovrel/platform/ComTypes.h>
@@ -43,6 +44,12 @@ public:
     void Document(const std::string& csv, const std::string& xml);
     void End(const RunReport& report);
 
+    // Appends text as a JSON string, quotes included: the bytes the JSON
+    // library's dump writes for it (no escaping beyond the required one,
+    // lower-case \u00xx for other control characters, UTF-8 kept as it is,
+    // each invalid UTF-8 sequence replaced by U+FFFD).
+    static void AppendJsonString(std::string& out, std::string_view text);
+
     static std::string HresultName(HRESULT hr);
     // The last line of the text output, for example "check: 2 errors".
     static std::string Summary(const ToolOptions& options, const RunReport& report);
@@ -56,6 +63,7 @@ private:
     const ToolOptions& options_;
     std::FILE* out_;
     bool firstDocument_ = true;
+    std::string documentText_;  // reused for every document
 };
 
 }  // namespace tovrel::cli

@@ -136,6 +136,9 @@ int ToolRunner::Run() {
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
     report.started = SUCCEEDED(report.hresult);
+    // The job holds its own copy of the text; only the report reads it again.
+    if (!reportFile)
+        std::u16string().swap(csvText);
     // The component forgets a cancel request when a run starts: one that
     // came in before is made again (the signal thread records the signal
     // before it asks, so that none falls between the two).

@@ -393,7 +393,7 @@ void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Convert
 
 // ---- run bodies ----
 
-HRESULT Converter::RunBody(Operation operation, const Job& job) {
+HRESULT Converter::RunBody(Operation operation, Job& job) {
     switch (operation) {
         case Operation::kCheck:
             return CsvCheckToDeductionInner(job);
@@ -439,7 +439,7 @@ HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
     return outcome.hr;
 }
 
-HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* method) {
+HRESULT Converter::RunConversion(Job& job, bool fromFile, const char* method) {
     MutexLock objectLock(impl_->objectLock);
     CollectorLock collectorLock;
     RunOutcome outcome;
@@ -467,12 +467,17 @@ HRESULT Converter::RunConversion(const Job& job, bool fromFile, const char* meth
              }},
             {"RunPipeline::LoadValidationAndCsv",
              [&] {
-                 return Passed(fromFile
-                                   ? m.LoadValidationAndCsv(&job)
-                                   : m.LoadValidationAndCsv(job.csvData, &job,
-                                                            job.csvDataOverLimit
-                                                                ? CsvSource::DataSize::kOverLimit
-                                                                : CsvSource::DataSize::kToMeasure));
+                 if (fromFile)
+                     return Passed(m.LoadValidationAndCsv(&job));
+                 const bool loaded =
+                     m.LoadValidationAndCsv(job.csvData, &job,
+                                            job.csvDataOverLimit ? CsvSource::DataSize::kOverLimit
+                                                                 : CsvSource::DataSize::kToMeasure);
+                 // The records hold their own cells: the copy of the text is
+                 // not needed again, and would stay as large as the input
+                 // for the whole run.
+                 VariantClear(&job.csvData);
+                 return Passed(loaded);
              }},
             {"RunPipeline::LoadTemplate", [&] { return Passed(m.LoadTemplate()); }},
             {"RunPipeline::CheckAndBuildDocuments",

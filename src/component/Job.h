@@ -51,7 +51,9 @@ public:
     std::u16string softwareName;
     std::u16string producerName;
     std::u16string outputFolderPath;
-    VARIANT csvData;  // the job's own copy; cleared by the destructor
+    // The job's own copy; cleared once the records are read from it, and by
+    // the destructor.
+    VARIANT csvData;
     // The caller's text was over the size limit and was not copied
     // (csvData stays empty): the run fails with the limit's error where it
     // would read the text.

@@ -1,9 +1,17 @@
 #include "pipeline/OutputStaging.h"
 
+#include <algorithm>
+
 #include <tovrel/platform/Utf8.h>
 #include "platform/FileSystem.h"
 
 namespace tovrel {
+
+namespace {
+
+constexpr size_t kFirstCapacity = 16;
+
+}  // namespace
 
 OutputStaging::OutputStaging(std::u16string folder) : folder_(std::move(folder)) {}
 
@@ -59,7 +67,10 @@ bool OutputStaging::StageDocument(const std::u16string& name, const std::string&
     Staged staged;
     staged.target = name;
     // Room first, so that a temporary file once made is always recorded.
-    documents_.reserve(documents_.size() + 1);
+    // Doubled when full: growing by one would move every staged name on
+    // every document.
+    if (documents_.size() == documents_.capacity())
+        documents_.reserve(std::max<size_t>(kFirstCapacity, 2 * documents_.capacity()));
     // A file it replaces may be private: until the move hands on that
     // file's permissions, nobody else may open the new one.
     FolderHandle* const folder = Folder();

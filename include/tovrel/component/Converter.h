@@ -101,9 +101,10 @@ private:
 
     static void RunWorker(Operation operation, std::unique_ptr<Job> job, Converter* self);
 
-    HRESULT RunBody(Operation operation, const Job& job);
+    HRESULT RunBody(Operation operation, Job& job);
     HRESULT CsvCheckToDeductionInner(const Job& job);
-    HRESULT RunConversion(const Job& job, bool fromFile, const char* method);
+    // Clears the job's copy of the caller's CSV data once it is read.
+    HRESULT RunConversion(Job& job, bool fromFile, const char* method);
     void Publish(const std::u16string& detail, DocumentStore* documents);
 
     // The immediate failure of an operation on the caller's thread:
