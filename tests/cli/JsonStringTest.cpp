@@ -52,7 +52,9 @@ TEST(JsonStringTest, EveryKindOfCharacterIsWrittenAsTheLibraryDumpsIt) {
         "\xf5\xfe\xff",
         "ok\xc3",
         everyByte,
-        // Eight plain bytes and more, then each byte that needs a look.
+        // Eight plain bytes and more, then each byte that needs a look; each
+        // text is split only where a hex escape must end.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "0123456789abcdef\"0123456789abcdef\\01234567\x1f"
         "01234567\xe3\x81\x82"
         "0123456789",
