@@ -30,41 +30,6 @@ std::string Dump(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0U) == 0x80U;
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0: the
-// sequences the library's decoder accepts (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-size_t SequenceLength(std::string_view text, size_t i) {
-    const auto at = [&text](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = at(i);
-    const size_t left = text.size() - i;
-    if (lead < 0x80U)
-        return 1;
-    if (lead >= 0xC2U && lead <= 0xDFU)
-        return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
-    if (lead >= 0xE0U && lead <= 0xEFU) {
-        if (left < 3 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)))
-            return 0;
-        const unsigned char second = at(i + 1);
-        if ((lead == 0xE0U && second < 0xA0U) || (lead == 0xEDU && second > 0x9FU))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0U && lead <= 0xF4U) {
-        if (left < 4 || !IsContinuation(at(i + 1)) || !IsContinuation(at(i + 2)) ||
-            !IsContinuation(at(i + 3)))
-            return 0;
-        const unsigned char second = at(i + 1);
-        if ((lead == 0xF0U && second < 0x90U) || (lead == 0xF4U && second > 0x8FU))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
 // The bytes below 0x80 that the dump writes escaped.
 constexpr std::array<bool, 0x80> kEscaped = [] {
     std::array<bool, 0x80> escaped{};
@@ -125,7 +90,7 @@ void ToolReport::AppendJsonString(std::string& out, std::string_view text) {
         }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80U) {
-            const size_t length = SequenceLength(text, i);
+            const size_t length = Utf8::SequenceLength(text, i);
             if (length == 0) {
                 // The library's replacement of invalid sequences is its own
                 // business; the documents' texts are well-formed and never

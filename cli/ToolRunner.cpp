@@ -41,10 +41,6 @@ std::u16string Wide(const std::string& utf8) {
     return Utf8::ToUtf16(utf8);
 }
 
-bool IsUtf8(const std::string& text) {
-    return Utf8::FromUtf16(Utf8::ToUtf16(text)) == text;
-}
-
 // Text that is not UTF-8, with its stray bytes as replacement characters.
 std::string AsUtf8(const std::string& text) {
     return Utf8::FromUtf16(Utf8::ToUtf16(text));
@@ -58,7 +54,7 @@ bool NamesAreUtf8(const ToolOptions& options) {
     if (options.command != Command::kConvertData)
         names.push_back(&options.csvFile);  // a data conversion reads its file itself
     for (const std::string* name : names) {
-        if (IsUtf8(*name))
+        if (Utf8::IsValid(*name))
             continue;
         std::fprintf(stderr,
                      "tovrel: the name %s is not UTF-8 and cannot be represented; rename it or "

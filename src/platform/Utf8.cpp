@@ -150,6 +150,25 @@ std::string Utf8::FromUtf16(std::u16string_view text) {
     return out;
 }
 
+size_t Utf8::SequenceLength(std::string_view text, size_t pos) {
+    size_t end = pos;
+    // The decoder's replacement character stands for an invalid sequence,
+    // unless the text holds that character itself.
+    if (DecodeUtf8(text, end) == kReplacement && text.substr(pos, end - pos) != "\xEF\xBF\xBD")
+        return 0;
+    return end - pos;
+}
+
+bool Utf8::IsValid(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t length = SequenceLength(text, pos);
+        if (length == 0)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
 std::u16string Utf8::ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -62,5 +62,28 @@ TEST(Utf8Test, ToUtf16ReplacesInvalidSequencesAndReadsOnAfterThem) {
         EXPECT_EQ(Utf8::ToUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
+TEST(Utf8Test, SequenceLengthTellsWellFormedSequencesFromInvalidOnes) {
+    struct SequenceCase {
+        std::string_view text;
+        size_t length;  // of the sequence at 0; 0 for an invalid one
+    } cases[] = {
+        {"a", 1},
+        {"\xc2\x80", 2},
+        {"\xef\xbf\xbd", 3},  // U+FFFD itself is well formed
+        {"\xf4\x8f\xbf\xbf", 4},
+        {"\x80", 0},              // stray continuation
+        {"\xe3\x81", 0},          // cut
+        {"\xe0\x80\xaf", 0},      // overlong
+        {"\xed\xa0\x80", 0},      // surrogate
+        {"\xf4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\xff", 0},
+    };
+    for (const SequenceCase& c : cases)
+        EXPECT_EQ(Utf8::SequenceLength(c.text, 0), c.length) << c.text;
+    EXPECT_TRUE(Utf8::IsValid("abc\xe3\x81\x82\xef\xbf\xbd"));
+    EXPECT_TRUE(Utf8::IsValid(""));
+    EXPECT_FALSE(Utf8::IsValid("abc\x82\xa0"));  // Shift_JIS bytes of a file name
+}
+
 }  // namespace
 }  // namespace tovrel

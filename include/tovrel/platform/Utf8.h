@@ -16,6 +16,12 @@ std::string FromUtf16(std::u16string_view text);
 size_t LengthFromUtf16(std::u16string_view text);
 // Invalid sequences become U+FFFD.
 std::u16string ToUtf16(std::string_view text);
+// The length of the well-formed sequence at text[pos] (pos < size), or 0
+// for an invalid one (a stray or missing continuation byte, an overlong
+// form, a surrogate, a code point above U+10FFFF).
+size_t SequenceLength(std::string_view text, size_t pos);
+// Whether the whole text is well-formed UTF-8.
+bool IsValid(std::string_view text);
 
 }  // namespace Utf8
 
