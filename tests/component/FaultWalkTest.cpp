@@ -282,18 +282,29 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
 TEST_F(FaultWalkTest, ADefinitionFolderRemovedBetweenSetUpAndLoading) {
     const fs::path copy = dir_.path() / "defs";
     fs::copy(Narrow(Defs()), copy, fs::copy_options::recursive);
-    for (const Operation operation : {Operation::kConvertFile, Operation::kCheck}) {
+    // Both runs take their definitions from the copy that goes away.
+    for (const Operation operation : {Operation::kConvertData, Operation::kCheck}) {
         SCOPED_TRACE(Name(operation));
         FaultyFileSystem files;
+        // Set-up reads the validation file's header: the folder goes when
+        // the file is opened again, to be loaded.
+        int opens = 0;
         files.before = [&](const FileCallInfo& info) {
-            if (info.call == FileCall::kOpenForReading && Narrow(info.path).ends_with(".xml"))
+            if (info.call == FileCall::kOpenForReading && Narrow(info.path).ends_with("_vld.xml") &&
+                ++opens == 2)
                 fs::remove_all(copy);
         };
         ComRef<CDICsvConvXML> object = NewObject();
-        const RunResult r = operation == Operation::kCheck
-                                ? Check(object.get(), csv_, u"005", u"1.0", Widen(copy.string()))
-                                : Convert(object.get(), csv_, dir_.U16Path("out"));
-        (void)r;
+        VARIANT data = TextVariant(Widen(Utf8Text(Records(3))));
+        const RunResult r =
+            operation == Operation::kCheck
+                ? Check(object.get(), csv_, u"005", u"1.0", Widen(copy.string()))
+                : ConvertData(object.get(), data, u"005", u"1.0", Widen(copy.string()));
+        VariantClear(&data);
+        // A failed load ends the run as a failure with the unexpected error.
+        EXPECT_EQ(opens, 2);
+        EXPECT_TRUE(FAILED(r.stopped));
+        EXPECT_EQ(r.error, "00000-000-HCD6000E");
         fs::copy(Narrow(Defs()), copy, fs::copy_options::recursive);
     }
 }
