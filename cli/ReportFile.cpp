@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ReplaceRule.h"
+
 namespace tovrel::cli {
 
 namespace {
@@ -99,7 +101,9 @@ bool CheckPlace(const std::string& path, const std::string& csvPath,
         problem = "it is not a report written by tovrel";
         return false;
     }
-    if (::access(path.c_str(), W_OK) != 0) {
+    // The rule every file this system replaces follows (root included).
+    errno = EACCES;
+    if (!CallerMayWrite(AT_FDCWD, path.c_str(), st)) {
         problem = std::strerror(errno);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <tovrel/platform/Utf8.h>
+#include "platform/ReplaceRule.h"
 
 namespace tovrel {
 
@@ -122,34 +123,6 @@ private:
 
 int FolderFd(FolderHandle& folder) {
     return static_cast<PosixFolder&>(folder).fd();
-}
-
-bool InGroup(gid_t gid) {
-    if (gid == ::getegid())
-        return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    for (int i = 0; i < got; ++i)
-        if (groups[static_cast<size_t>(i)] == gid)
-            return true;
-    return false;
-}
-
-// Whether the caller could open the existing regular file `name` (lstat
-// gave st) for writing. Root passes every permission check, so for root the
-// mode bits decide as they would for anyone else: root may not replace a
-// user's file that the user has not opened to root's class.
-bool CallerMayWrite(int dirfd, const char* name, const struct stat& st) {
-    if (::geteuid() != 0)
-        return ::faccessat(dirfd, name, W_OK, AT_EACCESS) == 0;
-    if (st.st_uid == 0)
-        return (st.st_mode & S_IWUSR) != 0;
-    if (InGroup(st.st_gid))
-        return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
 }
 
 // Gives the file `name` the permission bits of the file it is to replace,

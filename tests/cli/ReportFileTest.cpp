@@ -144,6 +144,25 @@ TEST(ReportFileTest, AReportTheCallerCannotWriteIsRefused) {
     EXPECT_EQ(ReadFileBytes(report), before);
 }
 
+// Root passes every permission check, so the mode bits decide for it as
+// they do for the documents: another user's report that is not open to
+// root's class stays as it is.
+TEST(ReportFileTest, RootDoesNotReplaceAnotherUsersReport) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    TempDir dir;
+    const std::string data = dir.Write("data.csv", ToolCsv(3, 2)).string();
+    const std::string report = dir.Path("report.html");
+    ASSERT_EQ(ToolProcess::Run(Check(data, report)).exitCode, 1);
+    const std::string before = ReadFileBytes(report);
+    ASSERT_EQ(::chown(report.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(report.c_str(), 0644), 0);
+    const ToolOutput r = ToolProcess::Run(Check(data, report));
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Permission denied"));
+    EXPECT_EQ(ReadFileBytes(report), before);
+}
+
 // A full disk, as a file size limit: the page cannot be written, so the
 // tool says so, exits 2 and leaves no earlier report looking current.
 TEST(ReportFileTest, AReportThatCannotBeWrittenExitsTwoAndLeavesNoOlderOne) {
