@@ -13,6 +13,7 @@
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
+#include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
 
@@ -78,7 +79,7 @@ const std::string& LargestCsv() {
 
 class BenchReport : public CsvRecordSet {
 public:
-    BenchReport() {
+    BenchReport() : CsvRecordSet(BenchErrors()) {
         kindCode_ = "005";
         columnCount_ = kColumns;
     }
@@ -113,7 +114,7 @@ void BM_ParseLargestCsv(benchmark::State& state) {
         report.reset();
         state.ResumeTiming();
     }
-    tovrel::ErrorCollector::ReleaseInstance();
+    BenchErrors().Clear();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
     state.counters["input_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
@@ -132,7 +133,7 @@ void BM_ReadLargestCsvFile(benchmark::State& state) {
     }
     const std::u16string widePath = tovrel::Utf8::ToUtf16(path.string());
     for (auto _ : state) {
-        auto report = std::make_unique<CsvRecordSet>();
+        auto report = std::make_unique<CsvRecordSet>(BenchErrors());
         if (!report->ReadFile(widePath, u"005", kColumns, nullptr) || !Complete(*report)) {
             state.SkipWithError("the file did not read cleanly");
             break;
@@ -142,7 +143,7 @@ void BM_ReadLargestCsvFile(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::filesystem::remove(path);
-    tovrel::ErrorCollector::ReleaseInstance();
+    BenchErrors().Clear();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
     state.counters["peak_rss_MB"] = PeakRssMb();

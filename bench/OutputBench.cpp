@@ -10,6 +10,7 @@
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
 #include <tovrel/platform/Variant.h>
+#include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
@@ -39,14 +40,15 @@ std::string Item(const std::string& id, const std::string& parent, const std::st
 std::unique_ptr<ReportNode> BuildTemplate(const std::string& reportId, const std::string& items) {
     const std::string xml = "<definition><report reportId=\"" + reportId + "\" reportVR=\"1.0\">" +
                             items + "</report></definition>";
-    auto report = std::make_unique<ReportNode>();
+    auto report = std::make_unique<ReportNode>(BenchErrors());
     report->SetReportInfo(tovrel::Utf8::ToUtf16(reportId), u"1.0");
-    tovrel::DomCursor dom;
+    tovrel::DomCursor dom{BenchErrors()};
     dom.Initialize();
     if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
         dom.MoveToFirstChild()) {
         do {
-            auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut);
+            auto node = DefinitionNode::CreateNode(&dom, nullptr, tovrel::NodeChecks::kLeftOut,
+                                                   BenchErrors());
             // The benchmark's own items all have a parent; one that does
             // not is left out, as a definition load would refuse it.
             if (node && !report->PlaceInTemplate(node))
@@ -86,7 +88,7 @@ std::unique_ptr<CsvRecordSet> Records(const std::string& kind, int count,
         }
         csv += "\r\n";
     }
-    auto report = std::make_unique<CsvRecordSet>();
+    auto report = std::make_unique<CsvRecordSet>(BenchErrors());
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;
@@ -95,7 +97,7 @@ std::unique_ptr<CsvRecordSet> Records(const std::string& kind, int count,
     report->ReadData(data, tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
     VariantClear(&data);
     report->CopyRecords();
-    tovrel::ErrorCollector::ReleaseInstance();
+    BenchErrors().Clear();
     return report;
 }
 
@@ -111,7 +113,7 @@ void WriteAll(benchmark::State& state, ReportNode& report, CsvRecordSet& records
                 return;
             }
         }
-        ReportNode::AddDeferredRoots(store);
+        report.AddDeferredRoots(store);
         report.CloseDocuments(store);
         bytes = 0;
         for (const auto& [key, document] : store.documents)

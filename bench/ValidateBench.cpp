@@ -12,6 +12,7 @@
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
 #include <tovrel/platform/Variant.h>
+#include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
 #include "validation/CheckList.h"
@@ -134,7 +135,7 @@ struct Workload {
         }
         const std::u16string wide = tovrel::Utf8::ToUtf16(csv);
         csvBytes = tovrel::CodePage932::ToAnsi(wide).size();
-        records = std::make_unique<CsvRecordSet>();
+        records = std::make_unique<CsvRecordSet>(BenchErrors());
         VARIANT data;
         VariantInit(&data);
         data.vt = VT_BSTR;
@@ -148,14 +149,14 @@ struct Workload {
                    std::to_string(c) + R"(">)" + Valids(c) + "</item>";
         }
         xml += "</report></definition>";
-        tovrel::DomCursor dom;
+        tovrel::DomCursor dom{BenchErrors()};
         dom.Initialize();
         if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
             dom.MoveToFirstChild()) {
             int column = 0;
             do {
                 auto validator = std::make_unique<CheckList>();
-                validator->Initialize(column++, dom, records.get());
+                validator->Initialize(column++, dom, records.get(), BenchErrors());
                 validators.push_back(std::move(validator));
             } while (dom.MoveToNextSibling());
         }
@@ -175,12 +176,13 @@ void BM_ValidateAllRecords(benchmark::State& state) {
         state.SkipWithError("workload not built");
         return;
     }
-    tovrel::ErrorCollector::ReleaseInstance();
+    BenchErrors().Clear();
     int64_t failures = 0;
     for (auto _ : state) {
         for (int r = 0; r < kRecords; ++r) {
             for (const auto& validator : w.validators) {
-                failures += validator->CheckRecord(w.records.get(), r) != tovrel::kNoError;
+                failures +=
+                    validator->CheckRecord(w.records.get(), r, BenchErrors()) != tovrel::kNoError;
             }
         }
     }

@@ -11,7 +11,8 @@ namespace tovrel::cli {
 CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted) {
     CsvRecords records;
     {
-        CsvRecordSet parser;
+        ErrorCollector ignored;  // the run has reported its errors already
+        CsvRecordSet parser(ignored);
         // At the record limit the parser stops with the records read so far,
         // which are all the component numbers.
         parser.Parse(ansi.c_str(), nullptr);
@@ -29,8 +30,6 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
             }
         }
     }
-    // The run is over; what the parser recorded at the limit is nobody's.
-    ErrorCollector::ReleaseInstance();
     return records;
 }
 

@@ -76,7 +76,8 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
     try {
         // The same loader a run uses, so the grid's names and partners are
         // those of the checks the run made.
-        FormDefinition definition;
+        ErrorCollector ignored;  // a definition that does not load leaves the grid without names
+        FormDefinition definition(ignored);
         if (definition.Parser().Initialize()) {
             int columnCount = 0;
             if (definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
@@ -92,8 +93,6 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
     } catch (...) {
         result = DefinitionColumns();
     }
-    // The run is over; what the loader recorded on a failure is nobody's.
-    ErrorCollector::ReleaseInstance();
     return result;
 }
 

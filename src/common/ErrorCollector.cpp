@@ -29,11 +29,6 @@ struct ErrorCollector::Index {
 
 namespace {
 
-std::unique_ptr<ErrorCollector>& ProcessInstance() {
-    static std::unique_ptr<ErrorCollector> instance;
-    return instance;
-}
-
 bool EntryLess(const RecordedError& a, const RecordedError& b) {
     if (a.row != b.row)
         return a.row < b.row;
@@ -69,29 +64,17 @@ ErrorCollector::ErrorCollector() : index_(std::make_unique<Index>()) {}
 
 ErrorCollector::~ErrorCollector() = default;
 
-ErrorCollector& ErrorCollector::GetInstance() {
-    std::unique_ptr<ErrorCollector>& instance = ProcessInstance();
-    if (!instance)
-        instance = std::make_unique<ErrorCollector>();
-    return *instance;
-}
-
-void ErrorCollector::ReleaseInstance() {
-    ProcessInstance().reset();
-}
-
 void ErrorCollector::AddErrors(const std::vector<RecordedError>& entries) {
-    ErrorCollector& target = GetInstance();
-    if (&entries == &target.entries_) {
+    if (&entries == &entries_) {
         // Appending to itself: the copy holds the entries while they grow.
         // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const std::vector<RecordedError> copy = entries;
         AddErrors(copy);
         return;
     }
-    target.entries_.reserve(target.entries_.size() + entries.size());
+    entries_.reserve(entries_.size() + entries.size());
     for (const RecordedError& e : entries)
-        target.AddError(e.messageNo, e.row, e.column);
+        AddError(e.messageNo, e.row, e.column);
 }
 
 void ErrorCollector::AddError(int32_t messageNo, int32_t row, int32_t column) {

@@ -1,6 +1,10 @@
-// The error collector. One process-wide instance (GetInstance) is what every
-// step records into; private instances gather the errors of one pass.
-// No lock of its own: one run at a time uses the process-wide instance.
+// The errors of one run. Each run owns one collector and hands it to every
+// object of the run that records or asks about errors; private collectors
+// gather the errors of one pass before they are handed over. There is no
+// process-wide collector: runs side by side never see each other's errors.
+//
+// No lock of its own: a collector is used by one thread at a time (the
+// thread of the run that owns it).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +23,11 @@ public:
     ErrorCollector();
     ~ErrorCollector();
 
-    static ErrorCollector& GetInstance();
-    static void ReleaseInstance();
-    // Appends each entry, in order, to the process-wide collector.
-    static void AddErrors(const std::vector<RecordedError>& entries);
+    ErrorCollector(const ErrorCollector&) = delete;
+    ErrorCollector& operator=(const ErrorCollector&) = delete;
+
+    // Appends each entry, in order (entries may be this collector's own).
+    void AddErrors(const std::vector<RecordedError>& entries);
 
     void AddError(int32_t messageNo, int32_t row, int32_t column);
     // Afterwards the collector holds exactly HCD6000E at row 0, column 0.

@@ -9,16 +9,18 @@
 #include "common/ErrorCollector.h"
 #include "common/LogMessages.h"
 
-#define TOVREL_UNEXPECTED(method)                                     \
-    do {                                                              \
-        ::tovrel::ErrorCollector::GetInstance().SetUnexpectedError(); \
-        TOVREL_LOG(method, ::tovrel::logmsg::kUnexpected);            \
+// Records the unexpected error in the run's collector `errors` and writes
+// the debug-log line of `method`.
+#define TOVREL_UNEXPECTED(errors, method)                  \
+    do {                                                   \
+        (errors).SetUnexpectedError();                     \
+        TOVREL_LOG(method, ::tovrel::logmsg::kUnexpected); \
     } while (0)
 
-#define TOVREL_UNEXPECTED_MSG(method, message)                        \
-    do {                                                              \
-        ::tovrel::ErrorCollector::GetInstance().SetUnexpectedError(); \
-        TOVREL_LOG(method, message);                                  \
+#define TOVREL_UNEXPECTED_MSG(errors, method, message) \
+    do {                                               \
+        (errors).SetUnexpectedError();                 \
+        TOVREL_LOG(method, message);                   \
     } while (0)
 
 namespace tovrel {
@@ -39,38 +41,44 @@ struct SourcePlace {
     int lineNumber;
 };
 
-// What a catch-all does besides writing its debug-log line.
-enum class CatchAll {
-    // The collector afterwards holds exactly HCD6000E (almost every operation).
-    kRecord,
-    // Nothing is recorded: a check's own test returns HCD6000E, which the
-    // check that called it records at the cell it tests.
-    kLogOnly,
-};
+// The debug-log text of the exception being handled: "new failed" for
+// std::bad_alloc, the unexpected-error text for anything else. Call it only
+// while an exception is being handled.
+inline const char* CaughtMessage() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return logmsg::kNewFailed;
+    } catch (...) {
+        return logmsg::kUnexpected;
+    }
+}
 
 // The body of `catch (...)` for an operation whose failure is `failure`:
 //
 //     } catch (...) {
-//         return CaughtUnexpected(kMethod, false);
+//         return CaughtUnexpected(errors_, kMethod, false);
 //     }
 //
-// Writes the debug-log line under `method` ("new failed" for std::bad_alloc,
-// the unexpected-error text for anything else), records HCD6000E unless
-// `mode` is kLogOnly, and returns `failure`. The log line names the caller's
-// file and line. Call it only while an exception is being handled.
+// Records HCD6000E in the run's collector `errors` (it then holds exactly
+// that), writes the debug-log line under `method`, naming the caller's file
+// and line, and returns `failure`. Call it only while an exception is being
+// handled.
 template <class Failure>
-Failure CaughtUnexpected(const char* method, Failure failure, CatchAll mode = CatchAll::kRecord,
+Failure CaughtUnexpected(ErrorCollector& errors, const char* method, Failure failure,
                          SourcePlace where = SourcePlace::current()) {
-    const char* message = logmsg::kUnexpected;
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        message = logmsg::kNewFailed;
-    } catch (...) {
-    }
-    if (mode == CatchAll::kRecord)
-        ErrorCollector::GetInstance().SetUnexpectedError();
+    const char* const message = CaughtMessage();
+    errors.SetUnexpectedError();
     DebugLog::Write(where.file_name(), where.line(), method, message);
+    return failure;
+}
+
+// The same without recording anything: a check's own test returns HCD6000E,
+// which the check that called it records at the cell it tests.
+template <class Failure>
+Failure LoggedUnexpected(const char* method, Failure failure,
+                         SourcePlace where = SourcePlace::current()) {
+    DebugLog::Write(where.file_name(), where.line(), method, CaughtMessage());
     return failure;
 }
 

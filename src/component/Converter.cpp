@@ -20,50 +20,13 @@
 #include "component/Job.h"
 #include "csv/CsvSource.h"
 #include "output/DocumentStore.h"
+#include "pipeline/RunOperation.h"
 #include "pipeline/RunPipeline.h"
 #include "platform/ThreadGate.h"
 
 namespace tovrel {
 
 namespace {
-
-// The error collector is process-wide and has no lock of its own: every run
-// body of every component object, and every immediate failure on a caller's
-// thread, holds this lock while it uses the collector. Taken after the
-// object lock.
-Mutex& CollectorMutex() {
-    static Mutex mutex;
-    return mutex;
-}
-
-// Set while this thread holds the collector lock, so that a callback that
-// calls back into the component from inside a run neither deadlocks nor
-// wipes the errors of that run.
-thread_local bool g_threadHoldsCollector = false;
-
-class CollectorLock {
-public:
-    CollectorLock() : lock_(CollectorMutex()) { g_threadHoldsCollector = true; }
-    ~CollectorLock() { g_threadHoldsCollector = false; }
-    CollectorLock(const CollectorLock&) = delete;
-    CollectorLock& operator=(const CollectorLock&) = delete;
-
-private:
-    MutexLock lock_;
-};
-
-// The detail error text of a lone unexpected error, for the rare path on
-// which even the collector cannot be used.
-std::u16string UnexpectedDetailText() {
-    return u"00000-000-" + ErrorTable::CodeOf(HCD6000E);
-}
-
-// Records the unexpected error with its debug-log line and takes the text.
-std::u16string TakeUnexpected(ErrorCollector& collector, const char* method, const char* message) {
-    collector.SetUnexpectedError();
-    TOVREL_LOG(method, message);
-    return collector.TakeDetailText();
-}
 
 constexpr int kMaxReferenceDepth = 16;
 
@@ -101,67 +64,6 @@ HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int
         return S_OK;
     // Some system headers take the source as non-const; it is only read.
     return VariantCopy(&target, const_cast<VARIANT*>(&source));
-}
-
-struct Step {
-    const char* name;
-    std::function<StepResult()> run;
-};
-
-// A yes/no step's answer as a step result.
-StepResult Passed(bool passed) {
-    return passed ? StepResult::kDone : StepResult::kFailed;
-}
-
-enum class StepsEnd { kDone, kCancelled, kFailed };
-
-struct StepsResult {
-    StepsEnd end = StepsEnd::kDone;
-    const char* failedStep = nullptr;
-};
-
-// Runs the steps in order; after each one the cancel flag wins over the
-// step's result (a step that saw the cancellation itself goes on like a
-// done one, so that the flag decides). Where the run ends (after its last
-// step or a failed one) the cancel flag is read for the last time: a
-// cancel request after that point no longer changes the outcome.
-StepsResult RunSteps(const std::vector<Step>& steps, const Job& job) {
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const StepResult result = steps[i].run();
-        const bool failed = result == StepResult::kFailed || result == StepResult::kFoundErrors;
-        const bool ends = failed || i + 1 == steps.size();
-        if (ends ? !job.EndCancellation() : job.IsCancelled())
-            return {StepsEnd::kCancelled, nullptr};
-        if (failed)
-            return {StepsEnd::kFailed, steps[i].name};
-    }
-    return {};
-}
-
-struct RunOutcome {
-    HRESULT hr = S_OK;
-    std::u16string detail;  // empty for a successful or cancelled run
-};
-
-// A failed run: the errors its steps recorded. A step that failed without
-// recording anything must not look like a success to the caller, so the
-// run then reports the unexpected error and the log names the step.
-RunOutcome FailedOutcome(const char* failedStep) {
-    ErrorCollector& collector = ErrorCollector::GetInstance();
-    std::u16string detail = collector.TakeDetailText();
-    if (detail.empty())
-        detail = TakeUnexpected(collector, failedStep, logmsg::kUnexpected);
-    return {E_FAIL, std::move(detail)};
-}
-
-// A run body left through an exception: its own outcome is the unexpected
-// error, whatever was recorded before.
-RunOutcome UnexpectedOutcome(const char* method) {
-    try {
-        return {E_FAIL, TakeUnexpected(ErrorCollector::GetInstance(), method, logmsg::kUnexpected)};
-    } catch (...) {
-        return {E_FAIL, UnexpectedDetailText()};
-    }
 }
 
 // Outcome and products of the last finished run.
@@ -230,30 +132,17 @@ ULONG STDMETHODCALLTYPE Converter::Release() {
     return count;
 }
 
-std::unique_ptr<RunPipeline> Converter::CreateManager() {
-    return std::make_unique<RunPipeline>();
+std::unique_ptr<RunPipeline> Converter::CreateManager(ErrorCollector& errors) {
+    return RunOperation::DefaultPipeline(errors);
 }
 
 // ---- immediate failures ----
 
 // The facade's catch-alls use this instead of CaughtUnexpected: the text goes
-// to the result object at once, and a call made from inside a run must leave
-// that run's collector alone.
+// to the result object at once, and a run in progress (which may have made
+// this call from its callback) keeps its own errors.
 void Converter::RecordImmediateFailure(const char* method, const char* message) {
-    std::u16string detail;
-    try {
-        if (g_threadHoldsCollector) {
-            // Called back from inside a run on its worker: the run's
-            // collector stays untouched.
-            ErrorCollector own;
-            detail = TakeUnexpected(own, method, message);
-        } else {
-            CollectorLock lock;
-            detail = TakeUnexpected(ErrorCollector::GetInstance(), method, message);
-        }
-    } catch (...) {
-        detail = UnexpectedDetailText();
-    }
+    const std::u16string detail = RunOperation::UnexpectedDetail(method, message);
     MutexLock lock(impl_->resultMutex);
     impl_->result.SetDetailText(detail);
 }
@@ -301,15 +190,15 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
         try {
             job =
                 std::make_unique<Job>(static_cast<CDICsvConvXML*>(this), callback, &impl_->cancel);
-            job->csvFilePath = BstrText(csvFilePath);
-            job->deductionType = BstrText(deductionType);
-            job->version = BstrText(version);
-            job->propertyFolderPath = BstrText(propertyFolderPath);
-            job->softwareName = BstrText(softwareName);
-            job->producerName = BstrText(producerName);
-            job->outputFolderPath = BstrText(outputFolderPath);
-            if (csvData != nullptr &&
-                CopyCsvData(job->csvData, job->csvDataOverLimit, *csvData) == E_OUTOFMEMORY)
+            job->arguments.csvFilePath = BstrText(csvFilePath);
+            job->arguments.deductionType = BstrText(deductionType);
+            job->arguments.version = BstrText(version);
+            job->arguments.propertyFolderPath = BstrText(propertyFolderPath);
+            job->arguments.softwareName = BstrText(softwareName);
+            job->arguments.producerName = BstrText(producerName);
+            job->arguments.outputFolderPath = BstrText(outputFolderPath);
+            if (csvData != nullptr && CopyCsvData(job->csvData, job->arguments.csvDataOverLimit,
+                                                  *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             job.reset();
@@ -394,124 +283,23 @@ void Converter::RunWorker(Operation operation, std::unique_ptr<Job> job, Convert
 // ---- run bodies ----
 
 HRESULT Converter::RunBody(Operation operation, Job& job) {
-    switch (operation) {
-        case Operation::kCheck:
-            return CsvCheckToDeductionInner(job);
-        case Operation::kConvFile:
-            return RunConversion(job, true, "Converter::CsvConvToDeductionInner");
-        case Operation::kConvData:
-            return RunConversion(job, false, "Converter::CsvConvToDeductionDataInner");
+    RunOperation::Kind kind = RunOperation::Kind::kCheck;
+    const char* method = "Converter::CsvCheckToDeductionInner";
+    if (operation == Operation::kConvFile) {
+        kind = RunOperation::Kind::kConvertFile;
+        method = "Converter::CsvConvToDeductionInner";
+    } else if (operation == Operation::kConvData) {
+        kind = RunOperation::Kind::kConvertData;
+        method = "Converter::CsvConvToDeductionDataInner";
     }
-    return E_FAIL;
-}
-
-HRESULT Converter::CsvCheckToDeductionInner(const Job& job) {
-    static constexpr const char* kMethod = "Converter::CsvCheckToDeductionInner";
     MutexLock objectLock(impl_->objectLock);
-    CollectorLock collectorLock;
-    RunOutcome outcome;
-    try {
-        ErrorCollector::ReleaseInstance();  // nothing of another run leaks in
-        std::unique_ptr<RunPipeline> manager = CreateManager();
-        RunPipeline& m = *manager;
-        const std::vector<Step> steps = {
-            {"RunPipeline::SetUpCheck",
-             [&] {
-                 return Passed(m.SetUpCheck(job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                            job.version.c_str(), job.propertyFolderPath.c_str(),
-                                            SetUpMode::kCheck));
-             }},
-            {"RunPipeline::LoadValidationAndCsv",
-             [&] { return Passed(m.LoadValidationAndCsv(&job)); }},
-            {"RunPipeline::CheckRecords", [&] { return m.CheckRecords(&job); }},
-        };
-        const StepsResult result = RunSteps(steps, job);
-        if (result.end == StepsEnd::kFailed)
-            outcome = FailedOutcome(result.failedStep);
-    } catch (...) {
-        // A run body's own catch-all: a cancelled run ends without an error,
-        // and the outcome is taken out of the collector, which the run
-        // releases before it publishes.
-        outcome = !job.EndCancellation() ? RunOutcome{} : UnexpectedOutcome(kMethod);
-    }
-    ErrorCollector::ReleaseInstance();
-    Publish(outcome.detail, nullptr);  // a check leaves the documents as they are
-    return outcome.hr;
-}
-
-HRESULT Converter::RunConversion(Job& job, bool fromFile, const char* method) {
-    MutexLock objectLock(impl_->objectLock);
-    CollectorLock collectorLock;
-    RunOutcome outcome;
-    // The run builds into a store of its own, so nothing of an earlier run
-    // remains and the published documents stay readable meanwhile.
-    DocumentStore store;
-    std::unique_ptr<RunPipeline> manager;
-    try {
-        ErrorCollector::ReleaseInstance();
-        manager = CreateManager();
-        RunPipeline& m = *manager;
-        // The two conversions differ only in where the CSV text comes from.
-        const std::vector<Step> steps = {
-            {fromFile ? "RunPipeline::SetUpFileConversion" : "RunPipeline::SetUpDataConversion",
-             [&] {
-                 return Passed(fromFile ? m.SetUpFileConversion(
-                                              job.csvFilePath.c_str(), job.deductionType.c_str(),
-                                              job.version.c_str(), job.propertyFolderPath.c_str(),
-                                              job.softwareName.c_str(), job.producerName.c_str(),
-                                              job.outputFolderPath.c_str())
-                                        : m.SetUpDataConversion(
-                                              job.deductionType.c_str(), job.version.c_str(),
-                                              job.propertyFolderPath.c_str(),
-                                              job.softwareName.c_str(), job.producerName.c_str()));
-             }},
-            {"RunPipeline::LoadValidationAndCsv",
-             [&] {
-                 if (fromFile)
-                     return Passed(m.LoadValidationAndCsv(&job));
-                 const bool loaded =
-                     m.LoadValidationAndCsv(job.csvData, &job,
-                                            job.csvDataOverLimit ? CsvSource::DataSize::kOverLimit
-                                                                 : CsvSource::DataSize::kToMeasure);
-                 // The records hold their own cells: the copy of the text is
-                 // not needed again, and would stay as large as the input
-                 // for the whole run.
-                 VariantClear(&job.csvData);
-                 return Passed(loaded);
-             }},
-            {"RunPipeline::LoadTemplate", [&] { return Passed(m.LoadTemplate()); }},
-            {"RunPipeline::CheckAndBuildDocuments",
-             [&] { return m.CheckAndBuildDocuments(store, &job); }},
-            {"RunPipeline::FinishOutput", [&] { return m.FinishOutput(store, &job); }},
-        };
-
-        const StepsResult result = RunSteps(steps, job);
-        if (result.end == StepsEnd::kCancelled) {
-            store.ClearDocuments();
-            m.DeleteFiles(store);  // every file this run wrote
-        } else if (result.end == StepsEnd::kFailed) {
-            outcome = FailedOutcome(result.failedStep);
-            store.ClearDocuments();  // files already written stay
-        }
-    } catch (...) {
-        // As in the check's run body; a cancelled conversion also removes
-        // the files it wrote.
-        if (!job.EndCancellation()) {
-            try {
-                if (manager)
-                    manager->DeleteFiles(store);
-            } catch (...) {
-            }
-        } else {
-            outcome = UnexpectedOutcome(method);
-        }
-        store.ClearDocuments();
-    }
-    store.readPosition = 0;
-    manager.reset();
-    ErrorCollector::ReleaseInstance();
-    Publish(outcome.detail, &store);
-    return outcome.hr;
+    job.arguments.csvData = &job.csvData;
+    RunOperation::Outcome outcome =
+        RunOperation::Run(kind, job.arguments, job, method,
+                          [this](ErrorCollector& errors) { return CreateManager(errors); });
+    // A check leaves the documents as they are.
+    Publish(outcome.detail, kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
+    return outcome.end == RunOperation::End::kFailed ? E_FAIL : S_OK;
 }
 
 bool Converter::LastRunCancelled() const {

@@ -17,6 +17,7 @@
 #include <tovrel/platform/ComRef.h>
 #include <tovrel/platform/Variant.h>
 #include "common/RunContext.h"
+#include "pipeline/RunOperation.h"
 
 namespace tovrel {
 
@@ -43,21 +44,12 @@ public:
     IBindStatusCallback* Callback() const { return callback_.get(); }
     IUnknown* Object() const { return object_.get(); }
 
-    // Argument copies (a null BSTR is the empty text).
-    std::u16string csvFilePath;
-    std::u16string deductionType;
-    std::u16string version;
-    std::u16string propertyFolderPath;
-    std::u16string softwareName;
-    std::u16string producerName;
-    std::u16string outputFolderPath;
-    // The job's own copy; cleared once the records are read from it, and by
-    // the destructor.
+    // Argument copies (a null BSTR is the empty text); the run points
+    // arguments.csvData at csvData.
+    RunOperation::Arguments arguments;
+    // The job's own copy of the caller's CSV data; cleared once the records
+    // are read from it, and by the destructor.
     VARIANT csvData;
-    // The caller's text was over the size limit and was not copied
-    // (csvData stays empty): the run fails with the limit's error where it
-    // would read the text.
-    bool csvDataOverLimit = false;
 
     // The worker thread, stored before the worker body may run; the worker
     // hands it to WorkerCount when it ends, to be joined there.

@@ -95,7 +95,7 @@ bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& ki
         text.reset();  // the records hold copies; the checks need no text
         return CheckFileLevel();
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::ReadFile", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::ReadFile", false);
     }
 }
 
@@ -110,7 +110,7 @@ bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCo
             return true;
         return CheckFileLevel();
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::ReadData", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::ReadData", false);
     }
 }
 
@@ -120,7 +120,7 @@ bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCo
 bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
     try {
         if (text == nullptr) {
-            TOVREL_UNEXPECTED("CsvRecordSet::Parse");
+            TOVREL_UNEXPECTED(errors_, "CsvRecordSet::Parse");
             return false;
         }
         std::string value;
@@ -154,7 +154,7 @@ bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
                 return true;
         }
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::Parse", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::Parse", false);
     }
 }
 
@@ -165,7 +165,7 @@ bool CsvRecordSet::ColumnTerm(std::string& value, std::vector<std::string>& reco
         value.clear();
         return ok;
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::ColumnTerm", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::ColumnTerm", false);
     }
 }
 
@@ -196,7 +196,7 @@ bool CsvRecordSet::StoreRecord(std::vector<std::string>& record) {
         // Own block: the record just stored is dropped again so that the two
         // lists stay the same length.
         records_.pop_back();
-        TOVREL_UNEXPECTED_MSG("CsvRecordSet::ColumnTerm", logmsg::kNewFailed);
+        TOVREL_UNEXPECTED_MSG(errors_, "CsvRecordSet::ColumnTerm", logmsg::kNewFailed);
         return false;
     }
     // The next record most likely has as many columns as this one.
@@ -210,7 +210,7 @@ bool CsvRecordSet::ValidateRecord(const std::vector<std::string>& record) {
             return true;
         const int stored = RecordCount();
         if (stored >= kMaxRecords) {
-            ErrorCollector::GetInstance().AddError(HCD6019E, 0, 0);
+            errors_.AddError(HCD6019E, 0, 0);
             TOVREL_LOG("CsvRecordSet::ValidateRecord", logmsg::kTooManyRecords);
             return false;
         }
@@ -225,7 +225,7 @@ bool CsvRecordSet::ValidateRecord(const std::vector<std::string>& record) {
             fileErrors_.AddError(HCD6029E, row, 0);
         return true;
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::ValidateRecord", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::ValidateRecord", false);
     }
 }
 
@@ -246,14 +246,14 @@ bool CsvRecordSet::CheckFileLevel() {
                 logText = logmsg::kColumnCount;
                 break;
             default:
-                TOVREL_UNEXPECTED("CsvRecordSet::CheckFileLevel");
+                TOVREL_UNEXPECTED(errors_, "CsvRecordSet::CheckFileLevel");
                 return false;
         }
-        ErrorCollector::GetInstance().AddError(held.messageNo, held.row, held.column);
+        errors_.AddError(held.messageNo, held.row, held.column);
         TOVREL_LOG("CsvRecordSet::CheckFileLevel", logText);
         return false;
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::CheckFileLevel", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::CheckFileLevel", false);
     }
 }
 
@@ -263,7 +263,7 @@ bool CsvRecordSet::CopyRecords() {
             generic_.Add(record.get());
         return true;
     } catch (...) {
-        return CaughtUnexpected("CsvRecordSet::CopyRecords", false);
+        return CaughtUnexpected(errors_, "CsvRecordSet::CopyRecords", false);
     }
 }
 

@@ -21,6 +21,9 @@ class CsvRecordSet : public CsvSource {
 public:
     static constexpr int kMaxRecords = 10000;
 
+    // The run's errors go to errors, which must outlive the record set.
+    explicit CsvRecordSet(ErrorCollector& errors) : CsvSource(errors) {}
+
     // Both read the whole CSV text and parse it. True when it was parsed
     // without a file-level error, or the job was cancelled while parsing;
     // false with the reason in the error collector. A text over

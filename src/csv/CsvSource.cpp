@@ -45,23 +45,23 @@ std::u16string_view TextOf(BSTR text) {
 
 // Records the error of a text that must not be parsed: too large, or with
 // a NUL, which would end the text early and drop every later record.
-bool RefuseText(const TextMeasure& measure) {
+bool RefuseText(const TextMeasure& measure, ErrorCollector& errors) {
     if (measure.TooLarge()) {
-        ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
+        errors.AddError(HCD6063E, 0, 0);
         return true;
     }
     if (measure.hasNul) {
-        ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
+        errors.AddError(HCD6023E, 0, 0);
         return true;
     }
     return false;
 }
 
 // The string as CSV text; false, with the error recorded, when it is refused.
-bool StringToText(BSTR value, std::string& text) {
+bool StringToText(BSTR value, std::string& text, ErrorCollector& errors) {
     TextMeasure measure;
     measure.Add(TextOf(value));
-    if (RefuseText(measure))
+    if (RefuseText(measure, errors))
         return false;
     CodePage932::ToAnsi(TextOf(value), text);
     return true;
@@ -151,16 +151,16 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
     try {
         const std::optional<ReadableFile> file = ReadableFile::Open(path);
         if (!file) {
-            TOVREL_UNEXPECTED(kReadFile);
+            TOVREL_UNEXPECTED(errors_, kReadFile);
             return nullptr;
         }
         const std::optional<uint64_t> size = file->Size();
         if (!size) {
-            TOVREL_UNEXPECTED(kReadFile);
+            TOVREL_UNEXPECTED(errors_, kReadFile);
             return nullptr;
         }
         if (*size > kMaxFileSize) {
-            ErrorCollector::GetInstance().AddError(HCD6063E, 0, 0);
+            errors_.AddError(HCD6063E, 0, 0);
             return nullptr;
         }
         // Below the limit, so it fits a size_t on every build.
@@ -170,25 +170,25 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
             buffer = std::make_unique_for_overwrite<char[]>(bytes + 1);
         } catch (const std::bad_alloc&) {
             // The file's buffer: logged as a failed allocation.
-            TOVREL_UNEXPECTED_MSG(kReadFile, logmsg::kAllocFailed);
+            TOVREL_UNEXPECTED_MSG(errors_, kReadFile, logmsg::kAllocFailed);
             return nullptr;
         }
         // A file that shrinks or grows while it is read has no one
         // content to check: it fails instead of losing records.
         if (!file->ReadExactly(buffer.get(), bytes)) {
-            TOVREL_UNEXPECTED(kReadFile);
+            TOVREL_UNEXPECTED(errors_, kReadFile);
             return nullptr;
         }
         buffer[bytes] = '\0';
         if (std::memchr(buffer.get(), '\0', bytes) != nullptr) {
             // A NUL would end the text there and drop every later
             // record; a file saved as UTF-16 is full of them.
-            ErrorCollector::GetInstance().AddError(HCD6023E, 0, 0);
+            errors_.AddError(HCD6023E, 0, 0);
             return nullptr;
         }
         return buffer;
     } catch (...) {
-        return CaughtUnexpected(kReadFile, std::unique_ptr<char[]>());
+        return CaughtUnexpected(errors_, kReadFile, std::unique_ptr<char[]>());
     }
 }
 
@@ -207,36 +207,36 @@ std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataS
     try {
         std::string text;
         if (size == DataSize::kOverLimit) {
-            RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false});
+            RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false}, errors_);
             return std::nullopt;
         }
         if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
             const ArrayLines lines(csvData.parray);
             const TextMeasure measure = lines.Measure();
-            if (RefuseText(measure))
+            if (RefuseText(measure, errors_))
                 return std::nullopt;
             text.reserve(static_cast<size_t>(measure.size));
             lines.AppendTo(text);
         } else if (const BSTR* direct = DirectString(csvData)) {
-            if (!StringToText(*direct, text))
+            if (!StringToText(*direct, text, errors_))
                 return std::nullopt;
         } else if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
             // Some system headers take the source as non-const; it is only read.
             if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
                                          VT_BSTR))) {
-                TOVREL_UNEXPECTED(kReadData);
+                TOVREL_UNEXPECTED(errors_, kReadData);
                 return std::nullopt;
             }
-            if (!StringToText(converted.get()->bstrVal, text))
+            if (!StringToText(converted.get()->bstrVal, text, errors_))
                 return std::nullopt;
         } else {
-            TOVREL_UNEXPECTED(kReadData);
+            TOVREL_UNEXPECTED(errors_, kReadData);
             return std::nullopt;
         }
         return text;
     } catch (...) {
-        return CaughtUnexpected(kReadData, std::optional<std::string>());
+        return CaughtUnexpected(errors_, kReadData, std::optional<std::string>());
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <tovrel/platform/Variant.h>
 
+#include "common/ErrorCollector.h"
+
 namespace tovrel {
 
 class CsvSource {
@@ -32,8 +34,9 @@ public:
     int RecordCount() const { return static_cast<int>(records_.size()); }
 
 protected:
-    // Only a record set, which parses the text, is made.
-    CsvSource() = default;
+    // Only a record set, which parses the text, is made. The run's errors
+    // go to errors, which must outlive the source.
+    explicit CsvSource(ErrorCollector& errors) : errors_(errors) {}
 
     // The whole file as NUL-terminated text; null, with the reason recorded,
     // when it cannot be read, is over kMaxFileSize bytes or holds a NUL.
@@ -44,6 +47,7 @@ protected:
     // or is not text.
     std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
 
+    ErrorCollector& errors_;
     std::vector<std::vector<std::string>> records_;
 };
 

@@ -37,7 +37,7 @@ int ReadColumnNum(const std::u16string& text) {
 
 }  // namespace
 
-FormDefinition::FormDefinition() = default;
+FormDefinition::FormDefinition(ErrorCollector& errors) : errors_(errors), parser_(errors) {}
 
 // The trees keep copies of what they read, so the parser and the reports
 // can be released in any order.
@@ -48,11 +48,11 @@ FormDefinition::~FormDefinition() = default;
 bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method) {
     const std::string bytes = ReadDefinitionBytes(path);
     if (bytes.empty()) {
-        TOVREL_UNEXPECTED(method);
+        TOVREL_UNEXPECTED(errors_, method);
         return false;
     }
     if (!DefinitionBounds::Hold(bytes, method)) {
-        ErrorCollector::GetInstance().SetUnexpectedError();
+        errors_.SetUnexpectedError();
         return false;
     }
     return parser_.Parse(bytes.c_str(), kSystemId, kEncoding);
@@ -71,19 +71,19 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
             if (parser_.GetNodeName() == u"report") {
                 reportId_ = parser_.GetAttribute(u"reportId");
                 if (reportId_.empty()) {
-                    TOVREL_UNEXPECTED(kMethod);
+                    TOVREL_UNEXPECTED(errors_, kMethod);
                     return false;
                 }
                 reportVersion_ = parser_.GetAttribute(u"reportVR");
                 if (reportVersion_.empty()) {
-                    TOVREL_UNEXPECTED(kMethod);
+                    TOVREL_UNEXPECTED(errors_, kMethod);
                     return false;
                 }
                 columnCount = ReadColumnNum(parser_.GetAttribute(u"columnNum"));
                 groupingFlag_ = FormTable::GroupingFlagOf(reportId_);
             }
 
-            auto created = std::make_unique<ReportNode>();
+            auto created = std::make_unique<ReportNode>(errors_);
             ReportNode& report = *created;
             reports_.push_back(std::move(created));
             report.SetReportInfo(reportId_, reportVersion_);
@@ -93,7 +93,7 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
         } while (parser_.MoveToNextSibling());
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors_, kMethod, false);
     }
 }
 
@@ -106,7 +106,7 @@ bool FormDefinition::ReadItems(ReportNode& report, DefinitionKind definitionKind
         if (parser_.GetNodeName() != u"item")
             continue;
         std::unique_ptr<DefinitionNode> node =
-            DefinitionNode::CreateNode(&parser_, recordSet, checks);
+            DefinitionNode::CreateNode(&parser_, recordSet, checks, errors_);
         if (!node)
             return false;  // the node reader has reported why
         if (definitionKind == DefinitionKind::kValidation) {
@@ -122,12 +122,12 @@ bool FormDefinition::ReadItems(ReportNode& report, DefinitionKind definitionKind
                 return false;
             }
         } else {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
     } while (parser_.MoveToNextSibling());
     if (!parser_.MoveToParent()) {
-        TOVREL_UNEXPECTED(kMethod);
+        TOVREL_UNEXPECTED(errors_, kMethod);
         return false;
     }
     return true;
@@ -140,24 +140,24 @@ bool FormDefinition::ReadHeader(const std::u16string& path, std::u16string& repo
         if (!LoadAndParse(path, kMethod))
             return false;
         if (!parser_.MoveToFirstChild() || parser_.GetNodeName() != u"report") {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         std::u16string id = parser_.GetAttribute(u"reportId");
         if (id.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         std::u16string vr = parser_.GetAttribute(u"reportVR");
         if (vr.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         reportId = std::move(id);
         reportVR = std::move(vr);
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors_, kMethod, false);
     }
 }
 

@@ -1,7 +1,9 @@
 // The run's two definition trees (validation, template), read from the two
 // definition files. One run at a time; the trees it hands out live as long
 // as this object. The record set given to Load is not owned: the nodes'
-// checks read it, so it must outlive this object.
+// checks read it, so it must outlive this object. Its failures, and those
+// of its trees and parser, go to the run's collector given when it is made,
+// which must outlive it.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,10 @@ enum class DefinitionKind : int {
 
 class FormDefinition {
 public:
-    FormDefinition();
+    explicit FormDefinition(ErrorCollector& errors);
     ~FormDefinition();
+    FormDefinition(const FormDefinition&) = delete;
+    FormDefinition& operator=(const FormDefinition&) = delete;
 
     // Reads one definition file (the parser must be initialised) and adds
     // its report tree, which this object owns, to Reports(); columnCount
@@ -65,6 +69,7 @@ private:
     // The item elements below the report element the cursor stands on.
     bool ReadItems(ReportNode& report, DefinitionKind definitionKind, const CsvRecordSet* recordSet,
                    NodeChecks checks);
+    ErrorCollector& errors_;
     std::vector<std::unique_ptr<ReportNode>> reports_;
     std::u16string reportId_;
     std::u16string reportVersion_;

@@ -25,10 +25,11 @@ bool IsExactlyOne(const std::u16string& text) {
 // A record cell that the view cannot give means the definition and the
 // record disagree about the columns; the run must not go on as if the cell
 // were empty.
-const std::string* CellOrFail(const RecordView& records, int32_t row, int32_t column) {
+const std::string* CellOrFail(const RecordView& records, int32_t row, int32_t column,
+                              ErrorCollector& errors) {
     const std::string* cell = records.GetColumnValue(row, column);
     if (cell == nullptr)
-        TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+        TOVREL_UNEXPECTED(errors, "DefinitionNode::MakeNodeValue");
     return cell;
 }
 
@@ -62,29 +63,30 @@ int32_t DefinitionNode::ReadNumber(const std::u16string& text) {
 
 std::unique_ptr<DefinitionNode> DefinitionNode::CreateNode(DomCursor* cursor,
                                                            const CsvRecordSet* records,
-                                                           NodeChecks checks) {
+                                                           NodeChecks checks,
+                                                           ErrorCollector& errors) {
     try {
         if (cursor == nullptr) {
-            TOVREL_UNEXPECTED("DefinitionNode::CreateNode");
+            TOVREL_UNEXPECTED(errors, "DefinitionNode::CreateNode");
             return nullptr;
         }
         if (cursor->GetAttribute(u"type") != u"Normal") {
-            TOVREL_UNEXPECTED("DefinitionNode::CreateNode");
+            TOVREL_UNEXPECTED(errors, "DefinitionNode::CreateNode");
             return nullptr;
         }
-        std::unique_ptr<DefinitionNode> node = std::make_unique<ElementNode>();
+        std::unique_ptr<DefinitionNode> node = std::make_unique<ElementNode>(errors);
         if (!node->Initialize(cursor, records, checks))
             return nullptr;
         return node;
     } catch (...) {
-        return CaughtUnexpected("DefinitionNode::CreateNode", nullptr);
+        return CaughtUnexpected(errors, "DefinitionNode::CreateNode", nullptr);
     }
 }
 
 bool DefinitionNode::Initialize(DomCursor* cursor, const CsvRecordSet* records, NodeChecks checks) {
     try {
         if (cursor == nullptr) {
-            TOVREL_UNEXPECTED("DefinitionNode::Initialize");
+            TOVREL_UNEXPECTED(errors_, "DefinitionNode::Initialize");
             return false;
         }
         id_ = cursor->GetAttribute(u"id");
@@ -111,24 +113,24 @@ bool DefinitionNode::Initialize(DomCursor* cursor, const CsvRecordSet* records, 
             return true;
         if (cursor->HasChildNodes()) {
             validator_ = std::make_unique<CheckList>();
-            return validator_->Initialize(column_, *cursor, records);
+            return validator_->Initialize(column_, *cursor, records, errors_);
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected("DefinitionNode::Initialize", false);
+        return CaughtUnexpected(errors_, "DefinitionNode::Initialize", false);
     }
 }
 
 bool DefinitionNode::AddToValidationTree(std::unique_ptr<DefinitionNode> node) {
     try {
         if (!node) {
-            TOVREL_UNEXPECTED("DefinitionNode::AddToValidationTree");
+            TOVREL_UNEXPECTED(errors_, "DefinitionNode::AddToValidationTree");
             return false;
         }
         children_.push_back(std::move(node));
         return true;
     } catch (...) {
-        return CaughtUnexpected("DefinitionNode::AddToValidationTree", false);
+        return CaughtUnexpected(errors_, "DefinitionNode::AddToValidationTree", false);
     }
 }
 
@@ -136,7 +138,7 @@ bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
     constexpr const char* kMethod = "DefinitionNode::PlaceInTemplate";
     try {
         if (!node) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         DefinitionNode* parent = this;
@@ -147,7 +149,7 @@ bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
             parent = found->second;
         }
         if (parent->depth_ >= kMaxNesting) {
-            ErrorCollector::GetInstance().SetUnexpectedError();
+            errors_.SetUnexpectedError();
             DebugLog::Write(__FILE__, __LINE__, kMethod, TooDeepText(*node));
             return false;
         }
@@ -163,7 +165,7 @@ bool DefinitionNode::PlaceInTemplate(std::unique_ptr<DefinitionNode>& node) {
             known->second = &placed;
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors_, kMethod, false);
     }
 }
 
@@ -195,7 +197,7 @@ bool DefinitionNode::MetFirst(const DefinitionNode& candidate, const DefinitionN
 MessageNo DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
     try {
         if (validator_) {
-            const MessageNo r = validator_->CheckRecord(records, row);
+            const MessageNo r = validator_->CheckRecord(records, row, errors_);
             if (r != kNoError)
                 return r;
         }
@@ -209,7 +211,7 @@ MessageNo DefinitionNode::CheckRecord(const CsvSource* records, int32_t row) {
         }
         return result;
     } catch (...) {
-        return CaughtUnexpected("DefinitionNode::CheckRecord", HCD6000E);
+        return CaughtUnexpected(errors_, "DefinitionNode::CheckRecord", HCD6000E);
     }
 }
 
@@ -238,11 +240,11 @@ bool DefinitionNode::AppendValue(const RecordView* records, int32_t row, std::u1
     const size_t start = target.size();
     try {
         if (records == nullptr) {
-            TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+            TOVREL_UNEXPECTED(errors_, "DefinitionNode::MakeNodeValue");
             return false;
         }
         if (column_ >= 0) {
-            const std::string* cell = CellOrFail(*records, row, column_);
+            const std::string* cell = CellOrFail(*records, row, column_, errors_);
             if (cell == nullptr)
                 return false;
             std::string_view text = *cell;
@@ -260,7 +262,7 @@ bool DefinitionNode::AppendValue(const RecordView* records, int32_t row, std::u1
             return true;
         }
         if (!value_.empty()) {
-            const std::string* cell = CellOrFail(*records, row, refcol_);
+            const std::string* cell = CellOrFail(*records, row, refcol_, errors_);
             if (cell == nullptr)
                 return false;
             CodePage932::ToWide(*cell, wide_);
@@ -272,7 +274,7 @@ bool DefinitionNode::AppendValue(const RecordView* records, int32_t row, std::u1
         // Not the shared catch-all: the half-written value is taken back out
         // of the document before the failure is answered.
         target.resize(start);
-        TOVREL_UNEXPECTED("DefinitionNode::MakeNodeValue");
+        TOVREL_UNEXPECTED(errors_, "DefinitionNode::MakeNodeValue");
         return false;
     }
 }

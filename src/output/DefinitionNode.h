@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "validation/CheckList.h"
 
@@ -29,22 +30,24 @@ enum class NodeChecks : int {
     kBuilt = 1,
 };
 
-// A tree is read, checked and written by one run at a time. The record set
-// given to CreateNode and Initialize is not owned and must outlive the node
-// (the checks read it); the cursor and the record views of the other
-// operations need live only for the call.
+// A tree is read, checked and written by one run at a time, and records its
+// failures in that run's collector, given when the node is made and not
+// owned: it must outlive the node. The record set given to CreateNode and
+// Initialize is not owned either and must outlive the node (the checks read
+// it); the cursor and the record views of the other operations need live
+// only for the call.
 class DefinitionNode {
 public:
-    DefinitionNode() = default;
+    explicit DefinitionNode(ErrorCollector& errors) : errors_(errors) {}
     virtual ~DefinitionNode() = default;
     DefinitionNode(const DefinitionNode&) = delete;
     DefinitionNode& operator=(const DefinitionNode&) = delete;
 
     // checks: kBuilt when the validation file is read, kLeftOut for the
-    // template.
+    // template. The node and its failures go to errors.
     static std::unique_ptr<DefinitionNode> CreateNode(DomCursor* cursor,
                                                       const CsvRecordSet* records,
-                                                      NodeChecks checks);
+                                                      NodeChecks checks, ErrorCollector& errors);
     bool Initialize(DomCursor* cursor, const CsvRecordSet* records, NodeChecks checks);
 
     bool AddToValidationTree(std::unique_ptr<DefinitionNode> node);
@@ -105,6 +108,7 @@ protected:
     // newer child where their paths part. Walks at most the tree's depth.
     static bool MetFirst(const DefinitionNode& candidate, const DefinitionNode& known);
 
+    ErrorCollector& errors_;
     std::unique_ptr<CheckList> validator_;
     std::vector<std::unique_ptr<DefinitionNode>> children_;
     int32_t column_ = -1;

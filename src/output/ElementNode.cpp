@@ -17,7 +17,7 @@ bool ElementNode::AppendElement(const RecordView* records, int32_t row, std::u16
     const size_t start = target.size();
     try {
         if (records == nullptr) {
-            TOVREL_UNEXPECTED("ElementNode::WriteNode");
+            TOVREL_UNEXPECTED(errors_, "ElementNode::WriteNode");
             return false;
         }
         // Element names and the page text are written as the definition
@@ -54,7 +54,7 @@ bool ElementNode::AppendElement(const RecordView* records, int32_t row, std::u16
         // Not the shared catch-all: the half-written element is taken back
         // out of the document before the failure is answered.
         target.resize(start);
-        TOVREL_UNEXPECTED("ElementNode::WriteNode");
+        TOVREL_UNEXPECTED(errors_, "ElementNode::WriteNode");
         return false;
     }
 }

@@ -8,6 +8,8 @@ namespace tovrel {
 // One element of the output document. As its tree: one run at a time.
 class ElementNode : public DefinitionNode {
 public:
+    using DefinitionNode::DefinitionNode;
+
     std::optional<std::u16string> WriteNode(const RecordView* records, int32_t row) override;
     bool AppendElement(const RecordView* records, int32_t row, std::u16string& target) override;
 };

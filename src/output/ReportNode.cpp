@@ -107,7 +107,7 @@ bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int3
                            const std::u16string& softwareName, const std::u16string& producerName) {
     try {
         if (records == nullptr) {
-            TOVREL_UNEXPECTED("ReportNode::WriteNode");
+            TOVREL_UNEXPECTED(errors_, "ReportNode::WriteNode");
             return false;
         }
         DocumentKey key;
@@ -129,7 +129,7 @@ bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int3
                 joined = &it->second;
         }
         if (children_.empty()) {
-            TOVREL_UNEXPECTED("ReportNode::WriteNode");
+            TOVREL_UNEXPECTED(errors_, "ReportNode::WriteNode");
             return false;
         }
         if (joined != nullptr) {
@@ -149,7 +149,7 @@ bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int3
     } catch (...) {
         // A grouped document may have been changed in place; none of it is used.
         store.ClearDocuments();
-        return CaughtUnexpected("ReportNode::WriteNode", false);
+        return CaughtUnexpected(errors_, "ReportNode::WriteNode", false);
     }
 }
 
@@ -233,8 +233,8 @@ void ReportNode::StartDocument(DocumentStore& store, DocumentKey key, bool singl
 bool ReportNode::JoinRecord(std::u16string& documentText, const std::u16string& recordText,
                             const DocumentKey& key) {
     try {
-        auto fail = [] {
-            TOVREL_UNEXPECTED("ReportNode::JoinRecord");
+        auto fail = [this] {
+            TOVREL_UNEXPECTED(errors_, "ReportNode::JoinRecord");
             throw ReportedFailure{};
         };
         auto counted = mergedCounts_.find(key);
@@ -270,7 +270,7 @@ bool ReportNode::JoinRecord(std::u16string& documentText, const std::u16string& 
     } catch (...) {
         // Not the shared catch-all: the failure is recorded where it was
         // found and carried on up to WriteNode as a ReportedFailure.
-        TOVREL_UNEXPECTED("ReportNode::JoinRecord");
+        TOVREL_UNEXPECTED(errors_, "ReportNode::JoinRecord");
         throw ReportedFailure{};
     }
 }
@@ -279,7 +279,7 @@ void ReportNode::InsertRepeatedBlock(std::u16string& documentText, const std::u1
                                      size_t cutAt, size_t takeFrom) {
     if (cutAt == std::u16string::npos || takeFrom == std::u16string::npos ||
         cutAt > documentText.size() || takeFrom > recordText.size()) {
-        TOVREL_UNEXPECTED("ReportNode::InsertRepeatedBlock");
+        TOVREL_UNEXPECTED(errors_, "ReportNode::InsertRepeatedBlock");
         throw ReportedFailure{};
     }
     documentText.resize(cutAt);
@@ -303,14 +303,14 @@ bool ReportNode::AddDeferredRoots(DocumentStore& store) {
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected("ReportNode::AddDeferredRoots", false);
+        return CaughtUnexpected(errors_, "ReportNode::AddDeferredRoots", false);
     }
 }
 
 bool ReportNode::CloseDocuments(DocumentStore& store) {
     try {
         if (store.documents.empty()) {
-            TOVREL_UNEXPECTED("ReportNode::CloseDocuments");
+            TOVREL_UNEXPECTED(errors_, "ReportNode::CloseDocuments");
             return false;
         }
         const std::u16string closing = u"</" + id_ + u">";
@@ -324,7 +324,7 @@ bool ReportNode::CloseDocuments(DocumentStore& store) {
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected("ReportNode::CloseDocuments", false);
+        return CaughtUnexpected(errors_, "ReportNode::CloseDocuments", false);
     }
 }
 
@@ -367,7 +367,7 @@ bool ReportNode::KeyAndResultLine(const RecordView* records, int32_t row, Docume
         return single;
     } catch (...) {
         // Recorded here and carried on up to WriteNode, as in JoinRecord.
-        TOVREL_UNEXPECTED("ReportNode::KeyAndResultLine");
+        TOVREL_UNEXPECTED(errors_, "ReportNode::KeyAndResultLine");
         throw ReportedFailure{};
     }
 }

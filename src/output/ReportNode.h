@@ -16,6 +16,8 @@ namespace tovrel {
 // in need live only for the call.
 class ReportNode : public DefinitionNode {
 public:
+    using DefinitionNode::DefinitionNode;
+
     void SetReportInfo(const std::u16string& reportId, const std::u16string& reportVR);
     // The run's grouping flag (FormTable) and the certificate kind and form
     // version that set-up checked (trimmed).
@@ -29,9 +31,9 @@ public:
     bool JoinRecord(std::u16string& documentText, const std::u16string& recordText,
                     const DocumentKey& key);
     // Throws when a marker was not found (npos).
-    static void InsertRepeatedBlock(std::u16string& documentText, const std::u16string& recordText,
-                                    size_t cutAt, size_t takeFrom);
-    static bool AddDeferredRoots(DocumentStore& store);
+    void InsertRepeatedBlock(std::u16string& documentText, const std::u16string& recordText,
+                             size_t cutAt, size_t takeFrom);
+    bool AddDeferredRoots(DocumentStore& store);
     bool CloseDocuments(DocumentStore& store);
 
     // True for a single-record document. producerName holds the caller's

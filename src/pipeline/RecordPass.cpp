@@ -21,7 +21,8 @@ std::string_view CellView(const CsvRecordSet& report, int32_t record, int column
 
 }  // namespace
 
-RecordPass::RecordPass(FormDefinition& definition) : definition_(definition) {}
+RecordPass::RecordPass(FormDefinition& definition, ErrorCollector& errors)
+    : definition_(definition), errors_(errors) {}
 
 void RecordPass::StartPass(const CsvRecordSet& recordSet) {
     interRecordErrors_.Clear();
@@ -41,7 +42,7 @@ bool RecordPass::CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, Messa
     // across records, so the first error-free record of a code is its
     // reference.
     if (definition_.IsGrouped() && !CellView(recordSet, recordIndex, 1).empty() &&
-        !ErrorCollector::GetInstance().HasErrorInRow(recordIndex + 1)) {
+        !errors_.HasErrorInRow(recordIndex + 1)) {
         r = CheckAcrossRecords(&recordSet, recordIndex);
         if (r == HCD6000E)
             return false;
@@ -55,7 +56,7 @@ MessageNo RecordPass::CheckAllRecords(CsvRecordSet* recordSet, const RunContext*
     constexpr const char* kMethod = "RecordPass::CheckAllRecords";
     try {
         if (recordSet == nullptr || definition_.Reports().empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return HCD6000E;
         }
         StartPass(*recordSet);
@@ -63,7 +64,7 @@ MessageNo RecordPass::CheckAllRecords(CsvRecordSet* recordSet, const RunContext*
         return PassOverRecords(
             *recordSet, job, [](int32_t) { return true; }, cancelled);
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E);
+        return CaughtUnexpected(errors_, kMethod, HCD6000E);
     }
 }
 
@@ -72,19 +73,23 @@ MessageNo RecordPass::PassOverRecords(CsvRecordSet& recordSet, const RunContext*
                                       bool& cancelled) {
     const int32_t count = recordSet.RecordCount();
     MessageNo result = kNoError;
+    checkedRecords_ = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (!CheckRecord(recordSet, i, result) || !afterChecks(i))
+        if (!CheckRecord(recordSet, i, result))
+            return HCD6000E;
+        checkedRecords_ = i + 1;
+        if (!afterChecks(i))
             return HCD6000E;
         RunContext::ReportProgress(job, i + 1, count);
         if (RunContext::IsCancelled(job)) {
-            ErrorCollector::GetInstance().Clear();
+            errors_.Clear();
             interRecordErrors_.Clear();
             cancelled = true;
             break;
         }
     }
     if (interRecordErrors_.HasErrors())
-        ErrorCollector::AddErrors(interRecordErrors_.GetErrorList());
+        errors_.AddErrors(interRecordErrors_.GetErrorList());
     return result;
 }
 
@@ -95,17 +100,17 @@ MessageNo RecordPass::CheckAndBuildAllRecords(DocumentStore& output, CsvRecordSe
     constexpr const char* kMethod = "RecordPass::CheckAndBuildAllRecords";
     try {
         if (recordSet == nullptr || definition_.Reports().size() < 2) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return HCD6000E;
         }
         StartPass(*recordSet);
         if (!recordSet->CopyRecords()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return HCD6000E;
         }
         const RecordView* generic = recordSet->View();
         if (generic == nullptr) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return HCD6000E;
         }
         ReportNode& templateReport = definition_.TemplateReport();
@@ -113,7 +118,7 @@ MessageNo RecordPass::CheckAndBuildAllRecords(DocumentStore& output, CsvRecordSe
             templateReport.SetRunInfo(definition_.GroupingFlag(), definition_.Kind(),
                                       definition_.Version());
 
-        const ErrorCollector& collector = ErrorCollector::GetInstance();
+        const ErrorCollector& collector = errors_;
         // From the first error on nothing more is converted and what was
         // converted is dropped; checking goes on to the last record.
         const auto convert = [&](int32_t i) {
@@ -130,13 +135,13 @@ MessageNo RecordPass::CheckAndBuildAllRecords(DocumentStore& output, CsvRecordSe
         if (result == HCD6000E)
             return HCD6000E;
         if (!output.documents.empty()) {
-            ReportNode::AddDeferredRoots(output);
+            templateReport.AddDeferredRoots(output);
             if (!templateReport.CloseDocuments(output))
                 return HCD6000E;
         }
         return result;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E);
+        return CaughtUnexpected(errors_, kMethod, HCD6000E);
     }
 }
 
@@ -144,7 +149,7 @@ MessageNo RecordPass::CheckAcrossRecords(const CsvRecordSet* recordSet, int32_t 
     constexpr const char* kMethod = "RecordPass::CheckAcrossRecords";
     try {
         if (recordSet == nullptr) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return HCD6000E;
         }
         const int32_t row = recordIndex + 1;
@@ -200,7 +205,7 @@ MessageNo RecordPass::CheckAcrossRecords(const CsvRecordSet* recordSet, int32_t 
         }
         return result;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E);
+        return CaughtUnexpected(errors_, kMethod, HCD6000E);
     }
 }
 

@@ -26,7 +26,9 @@ class RunContext;
 
 class RecordPass {
 public:
-    explicit RecordPass(FormDefinition& definition);
+    // Records into the run's collector errors; definition and errors must
+    // outlive the pass.
+    RecordPass(FormDefinition& definition, ErrorCollector& errors);
 
     // Results: kNoError when no record has an error; HCD6000E when the pass
     // stopped (the unexpected error recorded); otherwise the last message
@@ -45,6 +47,10 @@ public:
     // until the pass ends.
     [[nodiscard]] MessageNo CheckAcrossRecords(const CsvRecordSet* recordSet, int32_t recordIndex);
 
+    // The records whose own checks ran to their end in the last pass (a
+    // pass stopped by a failure or a cancellation counts those before).
+    int32_t CheckedRecords() const { return checkedRecords_; }
+
 private:
     // Empties the per-pass state and takes the file kind code.
     void StartPass(const CsvRecordSet& recordSet);
@@ -59,10 +65,12 @@ private:
     bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, MessageNo& result);
 
     FormDefinition& definition_;
+    ErrorCollector& errors_;
     std::u16string fileKindCode_;
     ErrorCollector interRecordErrors_;
     std::map<std::string, std::vector<std::string>> firstValues_;
     std::map<std::string, int32_t> recordCounts_;
+    int32_t checkedRecords_ = 0;
 };
 
 }  // namespace tovrel

@@ -39,17 +39,13 @@ constexpr int32_t kOutputFolderArg = 7;
 
 constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-ErrorCollector& Collector() {
-    return ErrorCollector::GetInstance();
-}
-
 // Runs one check set on an argument; the failing item has recorded its
 // error at row 99999 and the argument's column.
-bool RunCheckSet(CheckList& validator, CheckSet set, const std::u16string& value,
-                 int32_t argument) {
+bool RunCheckSet(CheckList& validator, CheckSet set, const std::u16string& value, int32_t argument,
+                 ErrorCollector& errors) {
     validator.Clear();
-    const bool passed = validator.Initialize(set) &&
-                        validator.CheckArgument(value, argument) == MessageNo::kNoError;
+    const bool passed = validator.Initialize(set, errors) &&
+                        validator.CheckArgument(value, argument, errors) == MessageNo::kNoError;
     validator.Clear();
     return passed;
 }
@@ -103,8 +99,16 @@ StepResult PassResult(MessageNo result) {
 
 }  // namespace
 
-RunPipeline::RunPipeline() = default;
+RunPipeline::RunPipeline(ErrorCollector& errors) : errors_(errors) {}
 RunPipeline::~RunPipeline() = default;
+
+int32_t RunPipeline::RecordsRead() const {
+    return recordSet_ ? recordSet_->RecordCount() : 0;
+}
+
+int32_t RunPipeline::RecordsChecked() const {
+    return pass_ ? pass_->CheckedRecords() : 0;
+}
 
 bool RunPipeline::SetUpCheck(const char16_t* csvFilePath, const char16_t* deductionType,
                              const char16_t* version, const char16_t* propertyFolderPath,
@@ -112,11 +116,11 @@ bool RunPipeline::SetUpCheck(const char16_t* csvFilePath, const char16_t* deduct
     try {
         csvFilePath_ = TrimText(csvFilePath);
         CheckList validator;
-        if (!RunCheckSet(validator, CheckSet::kCsvPath, csvFilePath_, kCsvPathArg))
+        if (!RunCheckSet(validator, CheckSet::kCsvPath, csvFilePath_, kCsvPathArg, errors_))
             return false;
         return CommonSetUp(deductionType, version, propertyFolderPath, mode);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpCheck", false);
+        return CaughtUnexpected(errors_, "RunPipeline::SetUpCheck", false);
     }
 }
 
@@ -126,21 +130,21 @@ bool RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* ver
         deductionType_ = TrimText(deductionType);
         version_ = TrimText(version);
         if (propertyFolderPath == nullptr) {
-            Collector().AddError(HCD6011E, kArgumentRow, kFolderArg);
+            errors_.AddError(HCD6011E, kArgumentRow, kFolderArg);
             return false;
         }
         propertyFolderPath_ = TrimText(propertyFolderPath);
 
         CheckList validator;
-        if (!RunCheckSet(validator, CheckSet::kKind, deductionType_, kKindArg))
+        if (!RunCheckSet(validator, CheckSet::kKind, deductionType_, kKindArg, errors_))
             return false;
         const FormTableRow* form = FormTable::FindByKind(deductionType_);
         if (form == nullptr || form->form.empty()) {
-            Collector().AddError(HCD6026E, kArgumentRow, kKindArg);
+            errors_.AddError(HCD6026E, kArgumentRow, kKindArg);
             return false;
         }
         formCode_ = std::u16string(form->form);
-        if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg))
+        if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg, errors_))
             return false;
 
         const std::u16string stem = formCode_ + u"_" + version_;
@@ -148,12 +152,14 @@ bool RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* ver
         tplDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_tpl.xml");
 
         if (FileSystem::PathExists(propertyFolderPath_)) {
-            if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg))
+            if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg,
+                             errors_))
                 return false;
             if (!CheckDefinitionHeader())
                 return false;
             if (mode == SetUpMode::kConvert) {
-                if (!RunCheckSet(validator, CheckSet::kTplPath, tplDefinitionPath_, kVersionArg))
+                if (!RunCheckSet(validator, CheckSet::kTplPath, tplDefinitionPath_, kVersionArg,
+                                 errors_))
                     return false;
                 if (!CheckDefinitionHeader())
                     return false;
@@ -161,11 +167,12 @@ bool RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* ver
         }
         // For a missing folder the file checks above were skipped; this set
         // tells an empty folder text from a folder that is not there.
-        if (!RunCheckSet(validator, CheckSet::kDefinitionFolder, propertyFolderPath_, kFolderArg))
+        if (!RunCheckSet(validator, CheckSet::kDefinitionFolder, propertyFolderPath_, kFolderArg,
+                         errors_))
             return false;
         return true;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::CommonSetUp", false);
+        return CaughtUnexpected(errors_, "RunPipeline::CommonSetUp", false);
     }
 }
 
@@ -174,21 +181,21 @@ bool RunPipeline::CheckDefinitionHeader() {
     std::u16string reportVR;
     std::u16string reportId;
     {
-        FormDefinition header;
+        FormDefinition header(errors_);
         ParserSession session(header.Parser());
         if (!session.Started()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         if (!header.ReadHeader(vldDefinitionPath_, reportVR, reportId))
             return false;
     }
     if (reportId != formCode_) {
-        TOVREL_UNEXPECTED(kMethod);
+        TOVREL_UNEXPECTED(errors_, kMethod);
         return false;
     }
     if (reportVR != version_) {
-        Collector().AddError(HCD6022E, kArgumentRow, kVersionArg);
+        errors_.AddError(HCD6022E, kArgumentRow, kVersionArg);
         return false;
     }
     fileFormVersion_ = reportVR;
@@ -209,12 +216,12 @@ bool RunPipeline::SetUpFileConversion(const char16_t* csvFilePath, const char16_
         if (!outputFolderPath_.empty()) {
             CheckList validator;
             if (!RunCheckSet(validator, CheckSet::kOutputFolder, outputFolderPath_,
-                             kOutputFolderArg))
+                             kOutputFolderArg, errors_))
                 return false;
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpFileConversion", false);
+        return CaughtUnexpected(errors_, "RunPipeline::SetUpFileConversion", false);
     }
 }
 
@@ -226,7 +233,7 @@ bool RunPipeline::SetUpDataConversion(const char16_t* deductionType, const char1
             return false;
         return CheckNames(softwareName, producerName);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::SetUpDataConversion", false);
+        return CaughtUnexpected(errors_, "RunPipeline::SetUpDataConversion", false);
     }
 }
 
@@ -234,10 +241,10 @@ bool RunPipeline::CheckNames(const char16_t* softwareName, const char16_t* produ
     softwareName_ = TrimText(softwareName);
     producerName_ = TrimText(producerName);
     CheckList validator;
-    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softwareName_, kSoftwareNameArg))
+    if (!RunCheckSet(validator, CheckSet::kSoftwareName, softwareName_, kSoftwareNameArg, errors_))
         return false;
     if (!producerName_.empty() &&
-        !RunCheckSet(validator, CheckSet::kProducerName, producerName_, kProducerNameArg))
+        !RunCheckSet(validator, CheckSet::kProducerName, producerName_, kProducerNameArg, errors_))
         return false;
     return true;
 }
@@ -245,12 +252,12 @@ bool RunPipeline::CheckNames(const char16_t* softwareName, const char16_t* produ
 bool RunPipeline::CreateRunObjects() {
     try {
         pass_.reset();  // it refers to the definition about to be replaced
-        recordSet_ = std::make_unique<CsvRecordSet>();
-        definition_ = std::make_unique<FormDefinition>();
-        pass_ = std::make_unique<RecordPass>(*definition_);
+        recordSet_ = std::make_unique<CsvRecordSet>(errors_);
+        definition_ = std::make_unique<FormDefinition>(errors_);
+        pass_ = std::make_unique<RecordPass>(*definition_, errors_);
         return true;
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
+        return CaughtUnexpected(errors_, "RunPipeline::LoadValidationAndCsv", false);
     }
 }
 
@@ -258,7 +265,7 @@ bool RunPipeline::LoadDefinition(const std::u16string& path, DefinitionKind defi
                                  int& columnCount) {
     ParserSession session(definition_->Parser());
     if (!session.Started()) {
-        TOVREL_UNEXPECTED("RunPipeline::LoadDefinition");
+        TOVREL_UNEXPECTED(errors_, "RunPipeline::LoadDefinition");
         return false;
     }
     const NodeChecks checks =
@@ -274,7 +281,7 @@ bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {
             return false;
         return recordSet_->ReadFile(csvFilePath_, deductionType_, columnCount, job);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
+        return CaughtUnexpected(errors_, "RunPipeline::LoadValidationAndCsv", false);
     }
 }
 
@@ -287,7 +294,7 @@ bool RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext*
             return false;
         return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size);
     } catch (...) {
-        return CaughtUnexpected("RunPipeline::LoadValidationAndCsv", false);
+        return CaughtUnexpected(errors_, "RunPipeline::LoadValidationAndCsv", false);
     }
 }
 
@@ -295,13 +302,13 @@ bool RunPipeline::LoadTemplate() {
     constexpr const char* kMethod = "RunPipeline::LoadTemplate";
     try {
         if (formCode_.empty() || !definition_) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         int ignored = 0;
         return LoadDefinition(tplDefinitionPath_, DefinitionKind::kTemplate, ignored);
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors_, kMethod, false);
     }
 }
 
@@ -309,12 +316,12 @@ StepResult RunPipeline::CheckRecords(const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::CheckRecords";
     try {
         if (!definition_ || !recordSet_ || !pass_) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }
         return PassResult(pass_->CheckAllRecords(recordSet_.get(), job));
     } catch (...) {
-        return CaughtUnexpected(kMethod, StepResult::kFailed);
+        return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
@@ -322,14 +329,14 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
     constexpr const char* kMethod = "RunPipeline::CheckAndBuildDocuments";
     try {
         if (!definition_ || !recordSet_ || !pass_) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }
         definition_->SetCertificate(deductionType_, version_);
         return PassResult(pass_->CheckAndBuildAllRecords(store, recordSet_.get(), softwareName_,
                                                          producerName_, job));
     } catch (...) {
-        return CaughtUnexpected(kMethod, StepResult::kFailed);
+        return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
@@ -337,7 +344,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
     try {
         if (store.keys.empty() || store.documents.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }
         // Size and well-formedness are proved for every document before the
@@ -348,7 +355,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
                 return StepResult::kDone;
             }
             if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
-                Collector().AddError(HCD6062E, 0, 0);
+                errors_.AddError(HCD6062E, 0, 0);
                 return StepResult::kFailed;
             }
         }
@@ -360,7 +367,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
             return StepResult::kDone;  // the documents stay in memory only
         return WriteFiles(store, job);
     } catch (...) {
-        return CaughtUnexpected(kMethod, StepResult::kFailed);
+        return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
@@ -369,7 +376,8 @@ StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* 
     texts.reserve(store.documents.size());
     for (const auto& [key, document] : store.documents)
         texts.push_back(&document.xml);
-    switch (WellFormedCheck::Run(texts, [job] { return RunContext::IsCancelled(job); })) {
+    switch (WellFormedCheck::Run(
+        texts, [job] { return RunContext::IsCancelled(job); }, errors_)) {
         case WellFormedCheck::Outcome::kAllWellFormed:
             return StepResult::kDone;
         case WellFormedCheck::Outcome::kCancelled:
@@ -399,14 +407,14 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
                 std::u16string& line = found->second.resultLine;
                 const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
                 if (!span) {
-                    TOVREL_UNEXPECTED(kMethod);
+                    TOVREL_UNEXPECTED(errors_, kMethod);
                     return KeepAfterFailure(staging, store, job);
                 }
                 const std::u16string name = line.substr(span->start, span->length);
                 // The name comes from CSV cells: it may only name a file in
                 // the output folder itself.
                 if (!IsPlainFileName(name)) {
-                    Collector().AddError(HCD6028E, 0, 0);
+                    errors_.AddError(HCD6028E, 0, 0);
                     return KeepAfterFailure(staging, store, job);
                 }
                 const std::u16string written = DistinctFileName(name, usedNames);
@@ -416,7 +424,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
                 fileText.assign(kXmlDeclaration);
                 fileText += found->second.xml;
                 if (!staging.StageDocument(written, Utf8::FromUtf16(fileText))) {
-                    Collector().AddError(HCD6028E, 0, 0);
+                    errors_.AddError(HCD6028E, 0, 0);
                     return KeepAfterFailure(staging, store, job);
                 }
                 resultText += line;
@@ -429,7 +437,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
         if (!staging.StageResultList(CodePage932::ToAnsi(resultText))) {
             // Reported like an XML file that cannot be written, so that the
             // failed run names its cause; the XML files stay.
-            Collector().AddError(HCD6028E, 0, 0);
+            errors_.AddError(HCD6028E, 0, 0);
             return KeepAfterFailure(staging, store, job);
         }
         const std::u16string listName =
@@ -437,18 +445,18 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
         if (!RunContext::EndCancellation(job))
             return DiscardCancelled(staging, store);
         if (!staging.KeepDocuments(store.writtenFiles)) {
-            Collector().AddError(HCD6028E, 0, 0);
+            errors_.AddError(HCD6028E, 0, 0);
             return StepResult::kFailed;
         }
         std::optional<std::u16string> listPath = staging.KeepResultList(listName);
         if (!listPath) {
-            Collector().AddError(HCD6028E, 0, 0);
+            errors_.AddError(HCD6028E, 0, 0);
             return StepResult::kFailed;
         }
         store.writtenFiles.push_back(std::move(*listPath));
         return StepResult::kDone;
     } catch (...) {
-        CaughtUnexpected(kMethod, StepResult::kFailed);
+        CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
         // What was completely written stays, as after any other failure.
         try {
             return KeepAfterFailure(staging, store, job);
@@ -478,17 +486,17 @@ bool RunPipeline::OutputFileConvData(const std::u16string& path, const std::u16s
     constexpr const char* kMethod = "RunPipeline::OutputFileConvData";
     try {
         if (text.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
         const std::string bytes = Utf8::FromUtf16(text);
         if (!FileSystem::WriteWholeFile(path, bytes.data(), bytes.size())) {
-            Collector().AddError(HCD6028E, 0, 0);
+            errors_.AddError(HCD6028E, 0, 0);
             return false;
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors_, kMethod, false);
     }
 }
 
@@ -499,7 +507,7 @@ void RunPipeline::DeleteFiles(const DocumentStore& store) {
         for (const std::u16string& path : store.writtenFiles)
             FileSystem::DeleteFile(path);
     } catch (...) {
-        CaughtUnexpected("RunPipeline::DeleteFiles", false);
+        CaughtUnexpected(errors_, "RunPipeline::DeleteFiles", false);
     }
 }
 

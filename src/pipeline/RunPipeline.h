@@ -1,9 +1,11 @@
 // The pipeline of one run: argument checks and set-up, loading definitions
 // and CSV, validation and document building, output finalisation.
-// Operations record their errors in the process-wide collector before they
-// answer a failure.
+// Operations record their errors in the run's collector, given when the
+// pipeline is made (it must outlive the pipeline), before they answer a
+// failure.
 //
-// One run at a time, on the thread that holds the collector for the run.
+// One thread at a time uses a pipeline; pipelines of different runs are
+// independent.
 // The run contexts passed in need live only for the call; the stores
 // passed in are the caller's.
 #pragma once
@@ -13,6 +15,7 @@
 #include <string>
 
 #include <tovrel/platform/Variant.h>
+#include "common/ErrorCollector.h"
 #include "csv/CsvSource.h"
 #include "definition/FormDefinition.h"
 #include "output/DocumentStore.h"
@@ -43,8 +46,13 @@ public:
     static constexpr size_t kMaxXmlBytes = 19922944;
 
     // Out of line: the run objects are complete types only in the source.
-    RunPipeline();
+    explicit RunPipeline(ErrorCollector& errors);
     ~RunPipeline();
+    RunPipeline(const RunPipeline&) = delete;
+    RunPipeline& operator=(const RunPipeline&) = delete;
+
+    // The run's collector.
+    ErrorCollector& Errors() const { return errors_; }
 
     // Set-up: each operation checks its arguments in the interface's order
     // (text arguments may be null; they are trimmed and kept) and stops at
@@ -100,6 +108,11 @@ public:
     // folder); a file that cannot be deleted stays.
     void DeleteFiles(const DocumentStore& store);
 
+    // The records the CSV text held (0 before it was read) and those whose
+    // own checks ran (0 before the pass over the records).
+    int32_t RecordsRead() const;
+    int32_t RecordsChecked() const;
+
     const std::u16string& CsvFilePath() const { return csvFilePath_; }
     const std::u16string& DeductionType() const { return deductionType_; }
     const std::u16string& Version() const { return version_; }
@@ -133,6 +146,7 @@ private:
     static StepResult KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
                                        const RunContext* job);
 
+    ErrorCollector& errors_;
     std::unique_ptr<CsvRecordSet> recordSet_;
     std::unique_ptr<FormDefinition> definition_;
     std::unique_ptr<RecordPass> pass_;

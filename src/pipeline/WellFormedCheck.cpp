@@ -23,6 +23,7 @@ constexpr size_t kMaxThreads = 8;
 
 // Pairs Initialize with Terminate on every path.
 struct Reader {
+    explicit Reader(ErrorCollector& errors) : sax(errors) {}
     WellFormedReader sax;
     ~Reader() { sax.Terminate(); }
 };
@@ -36,14 +37,15 @@ size_t ThreadCount(size_t documents) {
 }  // namespace
 
 WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16string*>& texts,
-                                              const std::function<bool()>& cancelled) {
+                                              const std::function<bool()>& cancelled,
+                                              ErrorCollector& errors) {
     // Readers are made on this thread, so that a failure to make one is
     // recorded here; the helper threads only parse.
     std::vector<std::unique_ptr<Reader>> readers(ThreadCount(texts.size()));
     for (auto& reader : readers) {
-        reader = std::make_unique<Reader>();
+        reader = std::make_unique<Reader>(errors);
         if (!reader->sax.Initialize()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
             return Outcome::kFailed;
         }
     }
@@ -82,7 +84,7 @@ WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16st
         return Outcome::kAllWellFormed;
     // Records HCD6000E and logs where the document breaks.
     readers[0]->sax.Parse(texts[firstBad.load()]->c_str(), kSystemId, kEncoding);
-    TOVREL_UNEXPECTED(kMethod);
+    TOVREL_UNEXPECTED(errors, kMethod);
     return Outcome::kFailed;
 }
 

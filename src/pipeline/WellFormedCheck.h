@@ -2,13 +2,15 @@
 // many: every reader checks a share of the documents, nothing is recorded
 // while they run, and the first document (in the given order) that fails is
 // parsed once more on the calling thread to record and log the failure.
-// One run at a time: the calling thread holds the run's collector.
+// The failure is recorded in the run's collector, on the calling thread.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "common/ErrorCollector.h"
 
 namespace tovrel {
 
@@ -17,8 +19,8 @@ namespace WellFormedCheck {
 enum class Outcome { kAllWellFormed, kFailed, kCancelled };
 
 // Texts must outlive the call; cancelled() is polled between documents.
-Outcome Run(const std::vector<const std::u16string*>& texts,
-            const std::function<bool()>& cancelled);
+Outcome Run(const std::vector<const std::u16string*>& texts, const std::function<bool()>& cancelled,
+            ErrorCollector& errors);
 
 }  // namespace WellFormedCheck
 

@@ -105,7 +105,7 @@ MessageNo CharSetCheck::TestCell(const std::string* cell) {
             return TestClass(class_, *cell);
         return TestValue(&Wide(*cell));
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -115,7 +115,7 @@ MessageNo CharSetCheck::TestValue(const std::u16string* value) {
             return kNoError;
         return TestClass(class_, *value);
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

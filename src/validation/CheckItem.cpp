@@ -89,11 +89,6 @@ std::vector<int32_t> SplitColumns(const std::u16string& text) {
     return columns;
 }
 
-// Looked up only when something is recorded: most checks pass.
-ErrorCollector& Collector() {
-    return ErrorCollector::GetInstance();
-}
-
 // 1-based position of a 0-based index; -1 (no column) gives 0.
 int32_t OneBased(int32_t index) {
     return static_cast<int32_t>(static_cast<uint32_t>(index) + 1u);
@@ -146,20 +141,21 @@ CheckItem::CheckItem(int32_t column, MessageNo messageNo)
 
 std::unique_ptr<CheckItem> CheckItem::Create(int32_t column, const char16_t* keyword,
                                              const char16_t* value, const char16_t* min,
-                                             const char16_t* max, MessageNo messageNo) {
+                                             const char16_t* max, MessageNo messageNo,
+                                             ErrorCollector& errors) {
     constexpr const char* kMethod = "CheckItem::Create";
     try {
         if (keyword == nullptr || value == nullptr || min == nullptr || max == nullptr) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
             return nullptr;
         }
         std::unique_ptr<CheckItem> item =
             MakeKind(column, std::u16string(keyword), value, min, max, messageNo);
         if (!item)
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
         return item;
     } catch (...) {
-        return CaughtUnexpected(kMethod, nullptr);
+        return CaughtUnexpected(errors, kMethod, nullptr);
     }
 }
 
@@ -193,14 +189,16 @@ void CheckItem::AddOuter(std::unique_ptr<CheckItem> item) {
         outers_.push_back(std::move(item));
 }
 
-MessageNo CheckItem::CheckArgument(const std::u16string& value, int32_t row, int32_t column) {
+MessageNo CheckItem::CheckArgument(const std::u16string& value, int32_t row, int32_t column,
+                                   ErrorCollector& errors) {
+    errors_ = &errors;
     try {
         for (const std::unique_ptr<CheckItem>& outer : outers_) {
-            const MessageNo r = outer->PreconditionHolds(value);
+            const MessageNo r = outer->PreconditionHolds(value, errors);
             if (r == kNoError)
                 continue;
             if (r == HCD6000E) {
-                Collector().SetUnexpectedError();
+                Errors().SetUnexpectedError();
                 return HCD6000E;
             }
             return kNoError;  // precondition not met: this item does not apply
@@ -209,28 +207,29 @@ MessageNo CheckItem::CheckArgument(const std::u16string& value, int32_t row, int
         if (r == kNoError)
             return kNoError;
         if (r == HCD6000E) {
-            Collector().SetUnexpectedError();
+            Errors().SetUnexpectedError();
             return HCD6000E;
         }
-        Collector().AddError(r, row, column);
+        Errors().AddError(r, row, column);
         return r;
     } catch (...) {
-        return CaughtUnexpected("CheckItem::CheckArgument", HCD6000E);
+        return CaughtUnexpected(*errors_, "CheckItem::CheckArgument", HCD6000E);
     }
 }
 
-MessageNo CheckItem::CheckRecord(const CsvSource* records, int32_t row) {
+MessageNo CheckItem::CheckRecord(const CsvSource* records, int32_t row, ErrorCollector& errors) {
+    errors_ = &errors;
     try {
         if (records == nullptr) {
-            TOVREL_UNEXPECTED("CheckItem::CheckRecord");
+            TOVREL_UNEXPECTED(*errors_, "CheckItem::CheckRecord");
             return HCD6000E;
         }
         for (const std::unique_ptr<CheckItem>& outer : outers_) {
-            const MessageNo r = outer->PreconditionHolds(records, row);
+            const MessageNo r = outer->PreconditionHolds(records, row, errors);
             if (r == kNoError)
                 continue;
             if (r == HCD6000E) {
-                Collector().SetUnexpectedError();
+                Errors().SetUnexpectedError();
                 return HCD6000E;
             }
             return kNoError;
@@ -244,41 +243,44 @@ MessageNo CheckItem::CheckRecord(const CsvSource* records, int32_t row) {
             if (r == kNoError)
                 return kNoError;
             if (r == HCD6000E) {
-                Collector().SetUnexpectedError();
+                Errors().SetUnexpectedError();
                 return HCD6000E;
             }
-            Collector().AddError(r, OneBased(row), OneBased(column_));
+            Errors().AddError(r, OneBased(row), OneBased(column_));
             return r;
         }
         const MessageNo r = TestColumns();
         if (r == HCD6000E) {
             // The unexpected error is recorded even when errset leaves the
             // recording of failures to the kind.
-            Collector().SetUnexpectedError();
+            Errors().SetUnexpectedError();
         } else if (r != kNoError && !errset_) {
             ReportError(column_, r);
         }
         return r;
     } catch (...) {
-        return CaughtUnexpected("CheckItem::CheckRecord", HCD6000E);
+        return CaughtUnexpected(*errors_, "CheckItem::CheckRecord", HCD6000E);
     }
 }
 
-MessageNo CheckItem::PreconditionHolds(const std::u16string& value) {
+MessageNo CheckItem::PreconditionHolds(const std::u16string& value, ErrorCollector& errors) {
+    errors_ = &errors;
     try {
         return TestValue(&value);
     } catch (...) {
-        return CaughtUnexpected("CheckItem::PreconditionHolds", HCD6000E);
+        return CaughtUnexpected(*errors_, "CheckItem::PreconditionHolds", HCD6000E);
     }
 }
 
 // An outer item records nothing of its own: its result only decides
 // whether the item it belongs to runs.
-MessageNo CheckItem::PreconditionHolds(const CsvSource* records, int32_t row) {
+MessageNo CheckItem::PreconditionHolds(const CsvSource* records, int32_t row,
+                                       ErrorCollector& errors) {
     constexpr const char* kMethod = "CheckItem::PreconditionHolds";
+    errors_ = &errors;
     try {
         if (records == nullptr) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(*errors_, kMethod);
             return HCD6000E;
         }
         row_ = row;
@@ -289,12 +291,12 @@ MessageNo CheckItem::PreconditionHolds(const CsvSource* records, int32_t row) {
         }
         const std::string* cell = records->GetCell(row, column_);
         if (cell == nullptr) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(*errors_, kMethod);
             return HCD6000E;
         }
         return TestCell(cell);
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E);
+        return CaughtUnexpected(*errors_, kMethod, HCD6000E);
     }
 }
 
@@ -314,7 +316,7 @@ MessageNo CheckItem::TestColumns() {
 void CheckItem::ReportError(int32_t column, MessageNo result) {
     if (result == kNoError)
         return;
-    ErrorCollector& errors = Collector();
+    ErrorCollector& errors = Errors();
     if (result == HCD6000E) {
         errors.SetUnexpectedError();
         return;
@@ -329,7 +331,7 @@ void CheckItem::ReportError(int32_t column, MessageNo result) {
 }
 
 bool CheckItem::HasPriorError() const {
-    const ErrorCollector& errors = ErrorCollector::GetInstance();
+    const ErrorCollector& errors = Errors();
     const int32_t row = OneBased(row_);
     for (const int32_t c : checkColumns_) {
         if (errors.HasErrorAt(row, OneBased(c)))

@@ -9,6 +9,8 @@
 //
 // An item (with its outer items) is used by one run at a time. The record
 // set given to SetRecordSet is not owned and must outlive the item's checks.
+// Every check records into the run's collector passed to it; the kinds'
+// tests reach that collector through Errors() while the check runs.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "validation/EraTable.h"
 
@@ -35,7 +38,8 @@ public:
     // A null text is missing (as opposed to empty): unexpected error, nothing.
     static std::unique_ptr<CheckItem> Create(int32_t column, const char16_t* keyword,
                                              const char16_t* value, const char16_t* min,
-                                             const char16_t* max, MessageNo messageNo);
+                                             const char16_t* max, MessageNo messageNo,
+                                             ErrorCollector& errors);
 
     void SetRecordSet(const CsvRecordSet* records);
     // Space-separated 1-based numbers, stored 0-based. Throws
@@ -48,15 +52,18 @@ public:
     void AddOuter(std::unique_ptr<CheckItem> item);
 
     // Argument check; errors are recorded at (row, column).
-    [[nodiscard]] MessageNo CheckArgument(const std::u16string& value, int32_t row, int32_t column);
+    [[nodiscard]] MessageNo CheckArgument(const std::u16string& value, int32_t row, int32_t column,
+                                          ErrorCollector& errors);
     // Check of one CSV record (0-based row); errors are recorded at the
     // record's 1-based position.
-    [[nodiscard]] MessageNo CheckRecord(const CsvSource* records, int32_t row);
+    [[nodiscard]] MessageNo CheckRecord(const CsvSource* records, int32_t row,
+                                        ErrorCollector& errors);
     // As an outer item of an argument check: kNoError when the value meets
     // the precondition, so that the item it belongs to applies.
-    [[nodiscard]] MessageNo PreconditionHolds(const std::u16string& value);
+    [[nodiscard]] MessageNo PreconditionHolds(const std::u16string& value, ErrorCollector& errors);
     // As an outer item of a record check; records nothing of its own.
-    [[nodiscard]] MessageNo PreconditionHolds(const CsvSource* records, int32_t row);
+    [[nodiscard]] MessageNo PreconditionHolds(const CsvSource* records, int32_t row,
+                                              ErrorCollector& errors);
     // The kind's test of one code page 932 cell (null: missing).
     [[nodiscard]] virtual MessageNo TestCell(const std::string* cell);
     // The kind's test of a UTF-16 value (null: missing).
@@ -75,6 +82,8 @@ public:
     const std::vector<std::unique_ptr<CheckItem>>& Outers() const { return outers_; }
 
 protected:
+    // The collector of the check in progress (set when a check starts).
+    ErrorCollector& Errors() const { return *errors_; }
     void ReportError(int32_t column, MessageNo result);
     bool HasPriorError() const;
     // Byte-wise comparison under the conditions word; logs and throws
@@ -106,6 +115,8 @@ protected:
 
     int32_t column_;
     int32_t row_ = 0;
+    // The collector of the check in progress, as its caller passed it.
+    ErrorCollector* errors_ = nullptr;
     std::vector<std::unique_ptr<CheckItem>> outers_;
     const CsvRecordSet* records_ = nullptr;
     std::vector<int32_t> checkColumns_;

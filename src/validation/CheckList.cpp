@@ -56,9 +56,9 @@ struct ItemAttributes {
         return a;
     }
 
-    std::unique_ptr<CheckItem> Create(int32_t column) const {
+    std::unique_ptr<CheckItem> Create(int32_t column, ErrorCollector& errors) const {
         return CheckItem::Create(column, id.c_str(), value.c_str(), min.c_str(), max.c_str(),
-                                 messageNo);
+                                 messageNo, errors);
     }
 
     // Throws on a column list that is not made of numbers.
@@ -78,24 +78,24 @@ void CheckList::Clear() {
     items_.clear();
 }
 
-bool CheckList::Initialize(CheckSet set) {
+bool CheckList::Initialize(CheckSet set, ErrorCollector& errors) {
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
         const std::span<const CheckSetEntry> entries = EntriesOf(set);
         if (entries.empty()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
             return false;
         }
         for (const CheckSetEntry& e : entries) {
             std::unique_ptr<CheckItem> item =
-                CheckItem::Create(e.column, e.keyword, e.value, e.min, e.max, e.messageNo);
+                CheckItem::Create(e.column, e.keyword, e.value, e.min, e.max, e.messageNo, errors);
             if (!item)
                 return false;
             if (e.secondKeyword[0] != u'\0') {
                 std::unique_ptr<CheckItem> second =
                     CheckItem::Create(e.secondColumn, e.secondKeyword, e.secondValue, e.secondMin,
-                                      e.secondMax, kNoError);
+                                      e.secondMax, kNoError, errors);
                 if (!second)
                     return false;
                 item->AddOuter(std::move(second));
@@ -104,11 +104,12 @@ bool CheckList::Initialize(CheckSet set) {
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors, kMethod, false);
     }
 }
 
-bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet* records) {
+bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet* records,
+                           ErrorCollector& errors) {
     constexpr const char* kMethod = "CheckList::Initialize";
     try {
         Clear();
@@ -120,29 +121,31 @@ bool CheckList::Initialize(int32_t column, DomCursor& cursor, const CsvRecordSet
                 continue;
             const ItemAttributes attributes = ItemAttributes::Read(cursor);
             const int32_t number = ReadColumnNumber(cursor.GetAttribute(u"column"));
-            std::unique_ptr<CheckItem> item = attributes.Create(number < 1 ? column : number - 1);
+            std::unique_ptr<CheckItem> item =
+                attributes.Create(number < 1 ? column : number - 1, errors);
             if (!item) {
                 result = false;
                 break;
             }
             attributes.SetUp(*item, records);
-            if (!SetUpOuter(cursor, *item, records)) {
+            if (!SetUpOuter(cursor, *item, records, errors)) {
                 result = false;
                 break;
             }
             items_.push_back(std::move(item));
         } while (cursor.MoveToNextSibling());
         if (!cursor.MoveToParent()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
             return false;
         }
         return result;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors, kMethod, false);
     }
 }
 
-bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records) {
+bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSet* records,
+                           ErrorCollector& errors) {
     constexpr const char* kMethod = "CheckList::SetUpOuter";
     try {
         if (!cursor.MoveToFirstChild())
@@ -155,46 +158,47 @@ bool CheckList::SetUpOuter(DomCursor& cursor, CheckItem& item, const CsvRecordSe
                 continue;
             const ItemAttributes attributes = ItemAttributes::Read(cursor);
             // Column -1 when only checkColumns is given.
-            std::unique_ptr<CheckItem> outer = attributes.Create(number - 1);
+            std::unique_ptr<CheckItem> outer = attributes.Create(number - 1, errors);
             if (!outer)
                 return false;
             attributes.SetUp(*outer, records);
             item.AddOuter(std::move(outer));
         } while (cursor.MoveToNextSibling());
         if (!cursor.MoveToParent()) {
-            TOVREL_UNEXPECTED(kMethod);
+            TOVREL_UNEXPECTED(errors, kMethod);
             return false;
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected(kMethod, false);
+        return CaughtUnexpected(errors, kMethod, false);
     }
 }
 
-MessageNo CheckList::CheckArgument(const std::u16string& value, int32_t argumentNumber) {
+MessageNo CheckList::CheckArgument(const std::u16string& value, int32_t argumentNumber,
+                                   ErrorCollector& errors) {
     try {
         for (const std::unique_ptr<CheckItem>& item : items_) {
-            const MessageNo r = item->CheckArgument(value, kArgumentRow, argumentNumber);
+            const MessageNo r = item->CheckArgument(value, kArgumentRow, argumentNumber, errors);
             if (r != kNoError)
                 return r;
         }
         return kNoError;
     } catch (...) {
-        return CaughtUnexpected("CheckList::CheckArgument", HCD6000E);
+        return CaughtUnexpected(errors, "CheckList::CheckArgument", HCD6000E);
     }
 }
 
 // Only the first failing item of a column is reported for a record.
-MessageNo CheckList::CheckRecord(const CsvSource* records, int32_t row) {
+MessageNo CheckList::CheckRecord(const CsvSource* records, int32_t row, ErrorCollector& errors) {
     try {
         for (const std::unique_ptr<CheckItem>& item : items_) {
-            const MessageNo r = item->CheckRecord(records, row);
+            const MessageNo r = item->CheckRecord(records, row, errors);
             if (r != kNoError)
                 return r;
         }
         return kNoError;
     } catch (...) {
-        return CaughtUnexpected("CheckList::CheckRecord", HCD6000E);
+        return CaughtUnexpected(errors, "CheckList::CheckRecord", HCD6000E);
     }
 }
 

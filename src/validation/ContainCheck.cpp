@@ -39,7 +39,7 @@ MessageNo ContainCheck::TestCell(const std::string* cell) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -50,7 +50,7 @@ MessageNo ContainCheck::TestValue(const std::u16string* value) {
         const std::string ansi = CodePage932::ToAnsi(*value);
         return TestCell(&ansi);
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

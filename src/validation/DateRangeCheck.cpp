@@ -49,7 +49,7 @@ MessageNo DateRangeCheck::TestCell(const std::string* /*cell*/) {
         }
         return *from < *to ? kNoError : HCD6053E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -65,7 +65,7 @@ MessageNo DateRangeCheck::TestColumns() {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -82,7 +82,7 @@ MessageNo DateRangeCheck::TestMonthRange() {
             return kNoError;
         return CellNumber::Atoi(to) < CellNumber::Atoi(from) ? HCD6171E : kNoError;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -99,7 +99,7 @@ MessageNo DateRangeCheck::TestMonthDayRange() {
             return kNoError;
         return CompareStr(from, to) ? kNoError : HCD6164E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

@@ -31,8 +31,7 @@ MessageNo DuplicateCheck::TestColumns() {
             ReportError(column_, HCD6000E);
         return result;
     } catch (...) {
-        const MessageNo failed =
-            CaughtUnexpected("DuplicateCheck::TestColumns", HCD6000E, CatchAll::kLogOnly);
+        const MessageNo failed = LoggedUnexpected("DuplicateCheck::TestColumns", HCD6000E);
         if (errset_)
             ReportError(column_, failed);
         return failed;
@@ -58,7 +57,7 @@ MessageNo DuplicateCheck::TestEraYear() {
     }
     // Errors recorded below (errset) take a pair out of later comparisons,
     // so the collector is asked afresh each time.
-    const ErrorCollector& collector = ErrorCollector::GetInstance();
+    const ErrorCollector& collector = Errors();
     const auto usable = [&](size_t pair) {
         return !years_[pair].empty() &&
                !collector.HasErrorAt(row_ + 1, checkColumns_[2 * pair] + 1);

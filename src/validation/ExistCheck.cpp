@@ -43,7 +43,7 @@ MessageNo ExistCheck::TestColumns() {
         TOVREL_LOG("ExistCheck::TestColumns", logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected("ExistCheck::TestColumns", HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected("ExistCheck::TestColumns", HCD6000E);
     }
 }
 

@@ -92,7 +92,7 @@ MessageNo ExistDate2Check::TestCell(const std::string* /*cell*/) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return kNoError;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -110,7 +110,7 @@ MessageNo ExistDate2Check::TestColumns() {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

@@ -50,7 +50,7 @@ MessageNo ExistDateCheck::TestCell(const std::string* /*cell*/) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return kNoError;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -69,7 +69,7 @@ MessageNo ExistDateCheck::TestDate() {
         CodePage932::ToWide(text_, wide_);
         return TextToDate(wide_) ? kNoError : HCD6051E;
     } catch (...) {
-        return CaughtUnexpected("ExistDateCheck::TestDate", HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected("ExistDateCheck::TestDate", HCD6000E);
     }
 }
 

@@ -55,7 +55,7 @@ MessageNo ExistPathCheck::TestValue(const std::u16string* value) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -107,7 +107,7 @@ bool ExistPathCheck::CreateProbeFile(const std::u16string& folder, std::u16strin
         }
         return false;
     } catch (...) {
-        return CaughtUnexpected("ExistPathCheck::CreateProbeFile", false, CatchAll::kLogOnly);
+        return LoggedUnexpected("ExistPathCheck::CreateProbeFile", false);
     }
 }
 

@@ -48,7 +48,7 @@ MessageNo ExtensionCheck::TestValue(const std::u16string* value) {
         TOVREL_LOG(kMethod, logmsg::kAllocFailed);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

@@ -34,7 +34,7 @@ MessageNo FormatCheck::TestCell(const std::string* cell) {
         TOVREL_LOG(kMethod, logmsg::kUnexpected);
         return HCD6000E;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

@@ -27,7 +27,7 @@ MessageNo KlvStringCheck::TestCell(const std::string* cell) {
             return kNoError;
         return TestValue(&Wide(*cell));
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -44,7 +44,7 @@ MessageNo KlvStringCheck::TestValue(const std::u16string* value) {
         }
         return kNoError;
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

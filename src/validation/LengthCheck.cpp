@@ -65,7 +65,7 @@ MessageNo LengthCheck::TestCell(const std::string* cell) {
             return Test(cell->size());
         return Test(Wide(*cell).size());
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 
@@ -73,7 +73,7 @@ MessageNo LengthCheck::TestValue(const std::u16string* value) {
     try {
         return Test(value == nullptr ? 0 : value->size());
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

@@ -35,7 +35,7 @@ MessageNo RangeCheck::TestCell(const std::string* cell) {
             return remembered;
         return RangeTest(*cell);
     } catch (...) {
-        return CaughtUnexpected(kMethod, HCD6000E, CatchAll::kLogOnly);
+        return LoggedUnexpected(kMethod, HCD6000E);
     }
 }
 

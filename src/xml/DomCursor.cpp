@@ -61,7 +61,7 @@ private:
 
 }  // namespace
 
-DomCursor::DomCursor() = default;
+DomCursor::DomCursor(ErrorCollector& errors) : errors_(errors) {}
 
 DomCursor::~DomCursor() {
     Terminate();
@@ -83,12 +83,12 @@ bool DomCursor::Initialize() {
         } catch (const OutOfMemoryException&) {
             // The parser library's own out-of-memory failure is logged as
             // std::bad_alloc is by the catch-all below.
-            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            TOVREL_UNEXPECTED_MSG(errors_, kInitialize, logmsg::kNewFailed);
             return false;
         }
         return true;
     } catch (...) {
-        return CaughtUnexpected(kInitialize, false);
+        return CaughtUnexpected(errors_, kInitialize, false);
     }
 }
 
@@ -106,7 +106,7 @@ void DomCursor::Terminate() {
 bool DomCursor::Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding) {
     try {
         if (!parser_ || bytes == nullptr || systemId == nullptr || encoding == nullptr) {
-            TOVREL_UNEXPECTED(kParse);
+            TOVREL_UNEXPECTED(errors_, kParse);
             return false;
         }
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes), std::strlen(bytes),
@@ -122,12 +122,12 @@ bool DomCursor::Parse(const char* bytes, const char16_t* systemId, const char16_
             current_ = document_ != nullptr ? document_->getFirstChild() : nullptr;
             return true;
         } catch (const SAXParseException& e) {
-            ErrorCollector::GetInstance().SetUnexpectedError();
+            errors_.SetUnexpectedError();
             TOVREL_LOG(kParse, XercesParseLog::Text(e));
             return false;
         }
     } catch (...) {
-        return CaughtUnexpected(kParse, false);
+        return CaughtUnexpected(errors_, kParse, false);
     }
 }
 

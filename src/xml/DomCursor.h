@@ -1,6 +1,7 @@
 // DOM parse of a definition file held in memory, then a cursor over the tree.
 // One thread at a time uses a cursor; names and attributes are copied out,
-// so nothing it returns depends on its lifetime.
+// so nothing it returns depends on its lifetime. Its failures go to the
+// run's collector given when it is made, which must outlive it.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "common/ErrorCollector.h"
 #include "xml/XmlParser.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -20,7 +22,7 @@ namespace tovrel {
 
 class DomCursor {
 public:
-    DomCursor();
+    explicit DomCursor(ErrorCollector& errors);
     ~DomCursor();
     DomCursor(const DomCursor&) = delete;
     DomCursor& operator=(const DomCursor&) = delete;
@@ -40,6 +42,7 @@ public:
     bool HasChildNodes() const;
 
 private:
+    ErrorCollector& errors_;
     XmlParser library_;  // first in, last out: the parser needs the library
     XERCES_CPP_NAMESPACE::DOMDocument* document_ = nullptr;
     std::unique_ptr<XERCES_CPP_NAMESPACE::XercesDOMParser> parser_;

@@ -46,7 +46,7 @@ private:
 
 }  // namespace
 
-WellFormedReader::WellFormedReader() = default;
+WellFormedReader::WellFormedReader(ErrorCollector& errors) : errors_(errors) {}
 
 WellFormedReader::~WellFormedReader() {
     Terminate();
@@ -65,11 +65,11 @@ bool WellFormedReader::Initialize() {
         } catch (const OutOfMemoryException&) {
             // The parser library's own out-of-memory failure is logged as
             // std::bad_alloc is by the catch-all below.
-            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            TOVREL_UNEXPECTED_MSG(errors_, kInitialize, logmsg::kNewFailed);
             return false;
         }
         if (!reader) {
-            TOVREL_UNEXPECTED_MSG(kInitialize, logmsg::kNewFailed);
+            TOVREL_UNEXPECTED_MSG(errors_, kInitialize, logmsg::kNewFailed);
             return false;
         }
         reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
@@ -78,7 +78,7 @@ bool WellFormedReader::Initialize() {
         reader_ = std::move(reader);
         return true;
     } catch (...) {
-        return CaughtUnexpected(kInitialize, false);
+        return CaughtUnexpected(errors_, kInitialize, false);
     }
 }
 
@@ -107,19 +107,19 @@ bool WellFormedReader::Parse(const char16_t* text, const char16_t* systemId,
                              const char16_t* encoding) {
     try {
         if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr) {
-            TOVREL_UNEXPECTED(kParse);
+            TOVREL_UNEXPECTED(errors_, kParse);
             return false;
         }
         try {
             ParseOrThrow(text, systemId, encoding);
             return true;
         } catch (const SAXParseException& e) {
-            ErrorCollector::GetInstance().SetUnexpectedError();
+            errors_.SetUnexpectedError();
             TOVREL_LOG(kParse, XercesParseLog::Text(e));
             return false;
         }
     } catch (...) {
-        return CaughtUnexpected(kParse, false);
+        return CaughtUnexpected(errors_, kParse, false);
     }
 }
 

@@ -1,12 +1,14 @@
 // Proves that a produced document (a UTF-16 text) is well formed. A reader
 // is used by one thread at a time; readers on different threads are
-// independent.
+// independent. Initialize and Parse record their failures in the run's
+// collector given when the reader is made, which must outlive it.
 #pragma once
 
 #include <memory>
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "common/ErrorCollector.h"
 #include "xml/XercesPoolMemory.h"
 #include "xml/XmlParser.h"
 
@@ -18,7 +20,7 @@ namespace tovrel {
 
 class WellFormedReader {
 public:
-    WellFormedReader();
+    explicit WellFormedReader(ErrorCollector& errors);
     ~WellFormedReader();
     WellFormedReader(const WellFormedReader&) = delete;
     WellFormedReader& operator=(const WellFormedReader&) = delete;
@@ -34,6 +36,7 @@ public:
 private:
     void ParseOrThrow(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
 
+    ErrorCollector& errors_;
     XmlParser library_;  // first in, last out: the reader needs the library
     // Declared before the reader, which allocates from it, so it goes last.
     std::unique_ptr<XercesPoolMemory> memory_;

@@ -160,31 +160,23 @@ TEST(ErrorCollectorTest, CellHashSpreadsRowsOfOneColumnOverBuckets) {
               ErrorCollector::CellHash(ErrorCollector::CellKey(5, 3)));
 }
 
-TEST(ErrorCollectorTest, ProcessWideInstanceAndHandOver) {
-    ErrorCollector::ReleaseInstance();
-    ErrorCollector& global = ErrorCollector::GetInstance();
-    EXPECT_EQ(&global, &ErrorCollector::GetInstance());
-    EXPECT_FALSE(global.HasErrors());
-    global.AddError(HCD6034E, 2, 1);
+TEST(ErrorCollectorTest, HandOverAppendsInOrderAlsoToItself) {
+    ErrorCollector run;
+    run.AddError(HCD6034E, 2, 1);
 
     ErrorCollector parser;  // a private pass
     parser.AddError(HCD6029E, 1, 0);
     parser.AddError(HCD6024E, 1, 1);
-    ErrorCollector::AddErrors(parser.GetErrorList());
-    EXPECT_EQ(global.GetErrorList().size(), 3u);
-    EXPECT_TRUE(global.HasErrorAt(1, 1));
-    EXPECT_TRUE(global.HasErrorInRow(1));
+    run.AddErrors(parser.GetErrorList());
+    EXPECT_EQ(run.GetErrorList().size(), 3u);
+    EXPECT_TRUE(run.HasErrorAt(1, 1));
+    EXPECT_TRUE(run.HasErrorInRow(1));
     EXPECT_EQ(parser.GetErrorList().size(), 2u);
 
-    ErrorCollector::AddErrors(global.GetErrorList());  // handing over to itself
-    EXPECT_EQ(global.GetErrorList().size(), 6u);
-    EXPECT_EQ(Take(global), "00001-000-HCD6029E,00001-001-HCD6024E,00002-001-HCD6034E");
-
-    global.AddError(HCD6034E, 9, 9);
-    ErrorCollector::ReleaseInstance();
-    ErrorCollector::ReleaseInstance();  // releasing twice is harmless
-    EXPECT_FALSE(ErrorCollector::GetInstance().HasErrors());
-    ErrorCollector::ReleaseInstance();
+    run.AddErrors(run.GetErrorList());  // handing over to itself
+    EXPECT_EQ(run.GetErrorList().size(), 6u);
+    EXPECT_EQ(Take(run), "00001-000-HCD6029E,00001-001-HCD6024E,00002-001-HCD6034E");
+    EXPECT_FALSE(run.HasErrors());
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ public:
     static ComRef<CDICsvConvXML> Create() { return ComRef<CDICsvConvXML>(new ThrowingComponent()); }
 
 protected:
-    std::unique_ptr<RunPipeline> CreateManager() override {
+    std::unique_ptr<RunPipeline> CreateManager(ErrorCollector& /*errors*/) override {
         throw std::runtime_error("no manager");
     }
 };

@@ -26,7 +26,7 @@ using test::ToSjis;
 // A report set up as ReadFile / ReadData leave it before parsing.
 class TestReport : public CsvRecordSet {
 public:
-    TestReport(const std::string& kind, int columns) {
+    TestReport(const std::string& kind, int columns) : CsvRecordSet(test::TestErrors()) {
         kindCode_ = kind;
         columnCount_ = columns;
     }

@@ -44,7 +44,7 @@ protected:
 
     TempDir dir_;
     int files_ = 0;
-    CsvRecordSet report_;
+    CsvRecordSet report_{tovrel::test::TestErrors()};
 };
 
 TEST_F(CsvSourceTest, ReadsAndSplitsAFile) {
@@ -86,7 +86,7 @@ TEST_F(CsvSourceTest, NulByteAnywhereFailsBeforeAnyRecordIsChecked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetCollector();
-        CsvRecordSet report;
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_FALSE(report.ReadFile(dir_.U16Path(Write(c.bytes)), u"001", 2, nullptr));
         EXPECT_EQ(report.RecordCount(), 0);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E");
@@ -99,13 +99,13 @@ TEST_F(CsvSourceTest, FileLevelProblemIsReported) {
              "001,a\r\n"));  // no byte-order mark handling
     EXPECT_EQ(TakeDetail(), "00001-001-HCD6025E");
     ResetCollector();
-    CsvRecordSet other;
+    CsvRecordSet other{tovrel::test::TestErrors()};
     EXPECT_FALSE(other.ReadFile(dir_.U16Path(Write("001,a,b")), u"001", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "00001-000-HCD6029E");
 }
 
 TEST_F(CsvSourceTest, KindCodeIsTakenInCodePage932) {
-    CsvRecordSet report;
+    CsvRecordSet report{tovrel::test::TestErrors()};
     const std::string kind = ToSjis("種類");
     EXPECT_TRUE(report.ReadFile(dir_.U16Path(Write(kind + ",a")), u"種類", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "");
@@ -124,7 +124,7 @@ TEST_F(CsvSourceTest, SizeLimitIsExactlyNineteenMebibytes) {
     EXPECT_EQ(TakeDetail(), "");
 
     bytes += "z";
-    CsvRecordSet tooLarge;
+    CsvRecordSet tooLarge{tovrel::test::TestErrors()};
     EXPECT_FALSE(tooLarge.ReadFile(dir_.U16Path(Write(bytes)), u"001", 2, nullptr));
     EXPECT_EQ(tooLarge.RecordCount(), 0);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6063E");
@@ -135,12 +135,12 @@ TEST_F(CsvSourceTest, FolderOrMissingFileIsUnexpected) {
     std::filesystem::create_directory(dir_.path() / "folder.csv");
     for (const char* name : {"folder.csv", "missing.csv"}) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
-        CsvRecordSet report;
+        tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_FALSE(report.ReadFile(dir_.U16Path(name), u"001", 2, nullptr)) << name;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << name;
     }
-    CsvRecordSet report;
+    CsvRecordSet report{tovrel::test::TestErrors()};
     EXPECT_FALSE(report.ReadFile(u"", u"001", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     EXPECT_TRUE(log.Has("CsvSource::ReadFileText", "想定しないエラーが発生しました。"));
@@ -164,7 +164,7 @@ TEST_F(CsvSourceTest, CancelledReadSucceedsWithoutFileLevelCheck) {
     VARIANT data;
     data.vt = VT_BSTR;
     data.bstrVal = SysAllocString(u"002,a\r\n001,b");
-    CsvRecordSet inMemory;
+    CsvRecordSet inMemory{tovrel::test::TestErrors()};
     EXPECT_TRUE(inMemory.ReadData(data, u"001", 2, &job.job));
     EXPECT_EQ(inMemory.RecordCount(), 1);
     EXPECT_EQ(TakeDetail(), "");
@@ -263,7 +263,7 @@ TEST_F(CsvSourceTest, ReadDataAcceptsTextsAndArraysOfLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetCollector();
-        CsvRecordSet report;
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_TRUE(report.ReadData(*c.data, u"001", 2, nullptr));
         EXPECT_EQ(Stored(report), c.records);
         EXPECT_EQ(TakeDetail(), "");
@@ -277,7 +277,7 @@ TEST_F(CsvSourceTest, ArrayLinesGiveTheSameRecordsAsTheFile) {
     ASSERT_TRUE(Read(ToSjis("001,\"山田　太郎\",x\r\n\r\n001,  b ,\"q\"\"\"\r\n"), 3));
     VariantArg array;
     VariantArg::Lines(array, {line1.c_str(), u"", line2.c_str()});
-    CsvRecordSet fromArray;
+    CsvRecordSet fromArray{tovrel::test::TestErrors()};
     ASSERT_TRUE(fromArray.ReadData(array.get(), u"001", 3, nullptr));
     EXPECT_EQ(Stored(fromArray), Stored(report_));
     EXPECT_EQ(*fromArray.GetCell(0, 1), ToSjis("山田　太郎"));
@@ -295,8 +295,8 @@ TEST_F(CsvSourceTest, ReadDataRefusesOtherTypes) {
     test::LogCapture log;
     for (const VariantArg* v : {&number, &empty, &boolean, &arrayByRef}) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
-        CsvRecordSet report;
+        tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;
     }
@@ -312,7 +312,7 @@ TEST_F(CsvSourceTest, ReadDataRefusesTextWithANul) {
     VariantArg::WholeLines(lines, {u"001,a", std::u16string(u"001,b\0", 6)});
     for (const VariantArg* v : {&text, &byRef, &lines}) {
         ResetCollector();
-        CsvRecordSet report;
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
         EXPECT_EQ(report.RecordCount(), 0);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E") << v->get().vt;
@@ -346,7 +346,7 @@ TEST_F(CsvSourceTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
             VariantArg::Text(data, c.value.c_str());
         // Measured alike where the caller's text is handed over.
         EXPECT_EQ(CsvSource::IsOverLimit(data.get()), !c.accepted);
-        CsvRecordSet report;
+        CsvRecordSet report{tovrel::test::TestErrors()};
         EXPECT_EQ(report.ReadData(data.get(), u"001", 2, nullptr), c.accepted);
         EXPECT_EQ(report.RecordCount(), c.accepted ? 1 : 0);
         EXPECT_EQ(TakeDetail(), c.accepted ? "" : "00000-000-HCD6063E");
@@ -356,7 +356,7 @@ TEST_F(CsvSourceTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
 TEST_F(CsvSourceTest, ReadDataReportsTheFileLevelProblem) {
     VariantArg data;
     VariantArg::Text(data, u"001,a\r\n,b");
-    CsvRecordSet report;
+    CsvRecordSet report{tovrel::test::TestErrors()};
     EXPECT_FALSE(report.ReadData(data.get(), u"001", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "00002-001-HCD6024E");
 }
@@ -365,7 +365,7 @@ TEST_F(CsvSourceTest, ReadDataReportsTheFileLevelProblem) {
 TEST(CsvSourceBaseTest, BaseClassParsesNothing) {
     EXPECT_FALSE(std::is_default_constructible_v<CsvSource>);
     ResetCollector();
-    const CsvRecordSet empty;
+    const CsvRecordSet empty{tovrel::test::TestErrors()};
     const CsvSource& base = empty;
     EXPECT_EQ(base.RecordCount(), 0);
     EXPECT_EQ(base.GetCell(0, 0), nullptr);

@@ -111,8 +111,8 @@ public:
     }
 
     TempDir dir;
-    CsvRecordSet csv;
-    FormDefinition definition;
+    CsvRecordSet csv{tovrel::test::TestErrors()};
+    FormDefinition definition{tovrel::test::TestErrors()};
     int columnCount = -1;
 };
 

@@ -180,7 +180,7 @@ TEST_F(FormDefinitionTest, WithoutColumnNumEveryRecordHasTheWrongColumnCount) {
 }
 
 TEST_F(FormDefinitionTest, ReadHeaderReadsOnlyTheReportElement) {
-    FormDefinition definition;
+    FormDefinition definition{tovrel::test::TestErrors()};
     std::u16string vr, id;
     definition.Parser().Initialize();
     EXPECT_TRUE(definition.ReadHeader(DefPath("TEG800_1.1_vld.xml"), vr, id));
@@ -199,7 +199,7 @@ TEST_F(FormDefinitionTest, ReadHeaderReadsOnlyTheReportElement) {
     for (const std::string& text : broken) {
         ResetCollector();
         dir.Write("h.xml", text);
-        FormDefinition other;
+        FormDefinition other{tovrel::test::TestErrors()};
         other.Parser().Initialize();
         EXPECT_FALSE(other.ReadHeader(dir.U16Path("h.xml"), vr, id)) << text;
         other.Parser().Terminate();

@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::WriteBytes(target, ReadAll(fuzz::BundledDefinitionFolder() / (stem + suffix)));
     }
 
-    ErrorCollector::ReleaseInstance();
+    tovrel::test::ResetCollector();
     {
         VARIANT csvData = fuzz::CsvVariant(ExampleText(set.kind), false);
         DocumentStore store;
-        RunPipeline manager;
+        RunPipeline manager{tovrel::test::TestErrors()};
         const std::u16string folderText = folder.u16string();
         const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
                                                     folderText.c_str(), u"fuzz", u"fuzz") &&
@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
                         manager.FinishOutput(store, nullptr) == StepResult::kDone;
         VariantClear(&csvData);
-        const std::u16string detail = ErrorCollector::GetInstance().TakeDetailText();
+        const std::u16string detail = tovrel::test::TestErrors().TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         if (ok)
             fuzz::Require(detail.empty(), "a successful run records no error");
     }
-    ErrorCollector::ReleaseInstance();
+    tovrel::test::ResetCollector();
     return 0;
 }

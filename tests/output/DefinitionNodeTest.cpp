@@ -154,9 +154,11 @@ TEST(DefinitionNodeTest, RefusesOtherTypesAndMissingCursor) {
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
     ResetCollector();
-    EXPECT_EQ(DefinitionNode::CreateNode(nullptr, nullptr, NodeChecks::kLeftOut), nullptr);
+    EXPECT_EQ(DefinitionNode::CreateNode(nullptr, nullptr, NodeChecks::kLeftOut,
+                                         tovrel::test::TestErrors()),
+              nullptr);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    DefinitionNode node;
+    DefinitionNode node{tovrel::test::TestErrors()};
     EXPECT_FALSE(node.Initialize(nullptr, nullptr, NodeChecks::kLeftOut));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
@@ -324,7 +326,7 @@ TEST(DefinitionNodeTest, PlacementCostsNoSearchOfTheTree) {
 
 TEST(DefinitionNodeTest, PlacingNoNodeIsUnexpected) {
     ResetCollector();
-    DefinitionNode root;
+    DefinitionNode root{tovrel::test::TestErrors()};
     EXPECT_FALSE(root.AddToValidationTree(nullptr));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     std::unique_ptr<DefinitionNode> none;
@@ -336,7 +338,9 @@ TEST(DefinitionNodeTest, PlacingNoNodeIsUnexpected) {
 class FixedResultNode : public DefinitionNode {
 public:
     FixedResultNode(int32_t result, int& calls)
-        : result_(static_cast<MessageNo>(result)), calls_(calls) {}
+        : DefinitionNode(tovrel::test::TestErrors()),
+          result_(static_cast<MessageNo>(result)),
+          calls_(calls) {}
     MessageNo CheckRecord(const CsvSource*, int32_t) override {
         ++calls_;
         return result_;
@@ -359,7 +363,7 @@ TEST(DefinitionNodeTest, CheckRecordGivesLastFailureAndStopsAtUnexpected) {
                                      {{}, 0, 0}};
     for (const Case& c : cases) {
         int calls = 0;
-        DefinitionNode root;
+        DefinitionNode root{tovrel::test::TestErrors()};
         for (int32_t r : c.results) {
             ASSERT_TRUE(root.AddToValidationTree(std::make_unique<FixedResultNode>(r, calls)));
         }

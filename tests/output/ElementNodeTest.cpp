@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OutputFixture.h"
+#include "TestSupport.h"
 
 namespace tovrel::test {
 namespace {
@@ -138,7 +139,7 @@ TEST(ElementNodeTest, CellOutsideRecordFailsTheRecordAsUnexpected) {
 
 TEST(ElementNodeTest, NoRecordsIsUnexpected) {
     ResetCollector();
-    ElementNode node;
+    ElementNode node{tovrel::test::TestErrors()};
     EXPECT_FALSE(node.WriteNode(nullptr, 0));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     EXPECT_FALSE(node.MakeNodeValue(nullptr, 0));

@@ -4,6 +4,7 @@
 
 #include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/Variant.h>
+#include "TestSupport.h"
 #include "xml/DomCursor.h"
 
 namespace tovrel {
@@ -19,16 +20,16 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
     const std::string xml = "<definition><report reportId=\"" + reportId + "\" reportVR=\"" +
                             reportVR + "\">" + items + "</report></definition>";
     Tree tree;
-    tree.report = std::make_unique<ReportNode>();
+    tree.report = std::make_unique<ReportNode>(tovrel::test::TestErrors());
     tree.report->SetReportInfo(Widen(reportId), Widen(reportVR));
-    DomCursor dom;
+    DomCursor dom{tovrel::test::TestErrors()};
     dom.Initialize();
     if (dom.Parse(xml.c_str(), u"Tovrel", u"UTF-8") && dom.MoveToFirstChild() &&
         dom.MoveToFirstChild()) {
         do {
             if (dom.GetNodeName() != u"item")
                 continue;
-            auto node = DefinitionNode::CreateNode(&dom, csv, checks);
+            auto node = DefinitionNode::CreateNode(&dom, csv, checks, tovrel::test::TestErrors());
             if (!node) {
                 ++tree.failed;
             } else if (checks == NodeChecks::kBuilt) {
@@ -46,7 +47,7 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
 
 std::unique_ptr<CsvRecordSet> ParseRecords(const std::string& kind, const std::string& csv,
                                            int columnCount) {
-    auto records = std::make_unique<CsvRecordSet>();
+    auto records = std::make_unique<CsvRecordSet>(tovrel::test::TestErrors());
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;

@@ -1,5 +1,7 @@
 #include "output/ReportNode.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ int WriteAll(ReportNode& report, DocumentStore& store, CsvRecordSet& records,
 }
 
 void Finish(ReportNode& report, DocumentStore& store) {
-    ReportNode::AddDeferredRoots(store);
+    report.AddDeferredRoots(store);
     ASSERT_TRUE(report.CloseDocuments(store));
 }
 
@@ -47,13 +49,13 @@ TEST(ReportNodeTest, SetReportInfoSetsTheTeg830FlagExactly) {
     const std::vector<std::pair<std::u16string, bool>> cases = {
         {u"TEG830", true}, {u"teg830", false}, {u"TEG8300", false}, {u"TEG822", false}};
     for (const auto& [id, flag] : cases) {
-        ReportNode report;
+        ReportNode report{tovrel::test::TestErrors()};
         report.SetReportInfo(id, u"1.0");
         EXPECT_EQ(report.IsTEG830(), flag) << Narrow(id);
         EXPECT_EQ(Narrow(report.Id()), Narrow(id));
         EXPECT_EQ(Narrow(report.ReportVersion()), "1.0");
     }
-    ReportNode report;
+    ReportNode report{tovrel::test::TestErrors()};
     report.SetReportInfo(u"TEG830", u"1.0");
     std::u16string document;
     ASSERT_TRUE(report.JoinRecord(document, u"<TEG830-1 page=\"1\"></TEG830-1>", {u"K", false}));
@@ -263,7 +265,7 @@ TEST_F(GroupedKind001Test, ShortRecordWithoutProducerColumnIsUnexpected) {
 
 TEST(ReportNodeTest, NoRecordsOrNoNodesIsUnexpected) {
     ResetCollector();
-    ReportNode report;
+    ReportNode report{tovrel::test::TestErrors()};
     report.SetReportInfo(u"TEG840", u"1.0");
     report.SetRunInfo(0, u"005", u"1.0");
     DocumentStore store;
@@ -327,7 +329,7 @@ TEST(ReportNodeTest, DeferredRootWithoutAttributeFails) {
     store.keys.push_back(key);
     store.documents[key] = {u"line", u"<b/>"};
     store.grouping[key] = {u"", u"TEG822", {{u"VR", u"1.0"}, {u"id", u"x"}}, false};
-    EXPECT_FALSE(ReportNode::AddDeferredRoots(store));
+    EXPECT_FALSE(ReportNode(tovrel::test::TestErrors()).AddDeferredRoots(store));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -465,11 +467,12 @@ TEST_F(Teg830Test, ARecordThatNoPageTakesFailsInsteadOfVanishing) {
 
 TEST(ReportNodeTest, MakeUpRepetitionReplacesTheTail) {
     std::u16string document = u"<a><e>1</e></l>tail";
-    ReportNode::InsertRepeatedBlock(document, u"<a><e>2</e></l>new", 11, 3);
+    ReportNode report{tovrel::test::TestErrors()};
+    report.InsertRepeatedBlock(document, u"<a><e>2</e></l>new", 11, 3);
     EXPECT_EQ(Narrow(document), "<a><e>1</e><e>2</e></l>new");
     ResetCollector();
-    EXPECT_ANY_THROW(ReportNode::InsertRepeatedBlock(document, u"x", std::u16string::npos, 0));
-    EXPECT_ANY_THROW(ReportNode::InsertRepeatedBlock(document, u"x", 0, std::u16string::npos));
+    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, u"x", std::u16string::npos, 0));
+    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, u"x", 0, std::u16string::npos));
     EXPECT_EQ(Narrow(document), "<a><e>1</e><e>2</e></l>new");
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
@@ -596,7 +599,7 @@ TEST(ReportNodeTest, GetCsvContentGivesKeyAndResultLine) {
             csv += Line(224, {{1, c.cells.at(1)}});
         csv += Line(224, c.cells);
         auto records = ParseRecords(c.cells.at(1), csv, 224);
-        ReportNode report;
+        ReportNode report{tovrel::test::TestErrors()};
         report.SetReportInfo(u"TEG800", u"1.0");
         report.SetRunInfo(c.groupingFlag, u"001", u"1.0");
         DocumentKey key;

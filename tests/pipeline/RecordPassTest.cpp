@@ -16,7 +16,7 @@ namespace {
 // A definition and its record set with the pass over them, as a run holds
 // them.
 struct PassRun : DefinitionRun {
-    RecordPass pass{definition};
+    RecordPass pass{definition, tovrel::test::TestErrors()};
 };
 
 // --- the whole-file pass ---------------------------------------------------
@@ -147,7 +147,7 @@ TEST_F(WholeFilePassTest, InterRecordErrorsFollowTheRecordErrors) {
     const std::vector<std::string> lines{Kind001Line("G"), Kind001Line("G", {{49, "乙"}}),
                                          Kind001Line("H", {{8, "x"}})};
     EXPECT_EQ(Check("TEG800", "001", lines), HCD6037E);  // the last error found
-    const auto& list = ErrorCollector::GetInstance().GetErrorList();
+    const auto& list = tovrel::test::TestErrors().GetErrorList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], (RecordedError{3, 8, HCD6037E}));
     EXPECT_EQ(list[1], (RecordedError{2, 49, HCD6064E}));
@@ -266,8 +266,8 @@ TEST_F(WholeFilePassTest, AMissingCellDropsTheOutputWithoutAnError) {
 }
 
 TEST_F(WholeFilePassTest, RefusesToRunWithoutItsInputs) {
-    FormDefinition empty;
-    RecordPass nothing(empty);
+    FormDefinition empty{tovrel::test::TestErrors()};
+    RecordPass nothing(empty, tovrel::test::TestErrors());
     EXPECT_EQ(nothing.CheckAllRecords(nullptr, nullptr), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     ASSERT_TRUE(run.Load(DefPath("TEG840_1.0_vld.xml"), 1));

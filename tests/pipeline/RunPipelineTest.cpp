@@ -106,7 +106,7 @@ TEST_F(RunPipelineTest, CheckSetUpStopsAtTheFirstFailingArgument) {
     for (const Case& c : cases) {
         ResetCollector();
         ArgumentTexts args(dir);
-        RunPipeline manager;
+        RunPipeline manager{tovrel::test::TestErrors()};
         EXPECT_EQ(manager.SetUpCheck(args(c.csv), args(c.kind), args(c.version), args(c.folder),
                                      static_cast<SetUpMode>(c.mode)),
                   c.result)
@@ -118,7 +118,7 @@ TEST_F(RunPipelineTest, CheckSetUpStopsAtTheFirstFailingArgument) {
 TEST_F(RunPipelineTest, SetUpStoresTrimmedArgumentsAndDerivedPaths) {
     dir.Write("data.csv", "001\r\n");
     ArgumentTexts args(dir);
-    RunPipeline manager;
+    RunPipeline manager{tovrel::test::TestErrors()};
     ASSERT_EQ(
         manager.SetUpFileConversion(args(" $CSV "), args(" 001 "), args("1.1\t"), args("$DEFS "),
                                     args(" ソフト "), args(""), args("$DIR ")),
@@ -156,7 +156,7 @@ TEST_F(RunPipelineTest, ConversionSetUpChecksNamesAndOutputFolder) {
     for (const Case& c : cases) {
         ResetCollector();
         ArgumentTexts args(dir);
-        RunPipeline manager;
+        RunPipeline manager{tovrel::test::TestErrors()};
         EXPECT_EQ(manager.SetUpFileConversion(args("$CSV"), args("005"), args("1.0"), args("$DEFS"),
                                               args(c.soft), args(c.producer), args(c.output)),
                   c.result)
@@ -165,7 +165,7 @@ TEST_F(RunPipelineTest, ConversionSetUpChecksNamesAndOutputFolder) {
     }
     // The data form has no CSV path and no output folder.
     ArgumentTexts args(dir);
-    RunPipeline data;
+    RunPipeline data{tovrel::test::TestErrors()};
     EXPECT_TRUE(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u"ソフト", nullptr));
     EXPECT_TRUE(data.OutputFolderPath().empty());
     EXPECT_FALSE(data.SetUpDataConversion(u"005", u"1.0", args("$DEFS"), u" ", nullptr));
@@ -196,7 +196,7 @@ public:
     }
 
     const TempDir& dir;
-    RunPipeline manager;
+    RunPipeline manager{tovrel::test::TestErrors()};
     DocumentStore store;
     std::atomic<bool> cancel{false};
     test::ProgressCount progress;
@@ -251,7 +251,7 @@ TEST_F(RunPipelineTest, ATemplateThatCannotBeBuiltEndsTheRun) {
               "<definition><report reportId=\"TEG840\" reportVR=\"1.0\">"
               "<item type=\"Normal\" id=\"B\" parent=\"A\"/></report></definition>");
     dir.Write("data.csv", ToSjis(CsvText({Kind005Line()})));
-    RunPipeline manager;
+    RunPipeline manager{tovrel::test::TestErrors()};
     EXPECT_FALSE(manager.LoadTemplate());  // nothing loaded yet
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     ASSERT_EQ(manager.SetUpFileConversion(dir.U16Path("data.csv").c_str(), u"005", u"1.0",
@@ -262,7 +262,7 @@ TEST_F(RunPipelineTest, ATemplateThatCannotBeBuiltEndsTheRun) {
 }
 
 TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
-    RunPipeline manager;
+    RunPipeline manager{tovrel::test::TestErrors()};
     ASSERT_EQ(
         manager.SetUpDataConversion(u"005", u"1.0", Widen(DefsDir()).c_str(), u"ソフト", u"作成"),
         1);
@@ -322,7 +322,7 @@ protected:
         return std::nullopt;
     }
 
-    RunPipeline manager;
+    RunPipeline manager{tovrel::test::TestErrors()};
     DocumentStore store;
     std::atomic<bool> cancel{false};
     test::ProgressCount progress;

@@ -37,7 +37,8 @@ constexpr size_t kMany = 3000;
 TEST(WellFormedCheckTest, ManyGoodDocumentsPassAndRecordNothing) {
     ResetCollector();
     const auto docs = Documents(kMany);
-    EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [] { return false; }),
+    EXPECT_EQ(WellFormedCheck::Run(
+                  Pointers(docs), [] { return false; }, tovrel::test::TestErrors()),
               WellFormedCheck::Outcome::kAllWellFormed);
     EXPECT_EQ(TakeDetail(), "");
 }
@@ -45,11 +46,12 @@ TEST(WellFormedCheckTest, ManyGoodDocumentsPassAndRecordNothing) {
 TEST(WellFormedCheckTest, BrokenDocumentsAmongManyRecordTheUnexpectedErrorOnce) {
     for (size_t bad : {size_t{0}, size_t{1777}, kMany - 1}) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 3, 4);
+        tovrel::test::TestErrors().AddError(HCD6034E, 3, 4);
         auto docs = Documents(kMany);
         docs[bad] = u"<R><B></R>";
         docs[kMany / 2] += u"<second-root/>";
-        EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [] { return false; }),
+        EXPECT_EQ(WellFormedCheck::Run(
+                      Pointers(docs), [] { return false; }, tovrel::test::TestErrors()),
                   WellFormedCheck::Outcome::kFailed)
             << bad;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << bad;
@@ -61,7 +63,8 @@ TEST(WellFormedCheckTest, CancellationStopsTheCheckWithoutRecording) {
     auto docs = Documents(kMany);
     docs[kMany - 1] = u"<broken";
     std::atomic<int> polls{0};
-    EXPECT_EQ(WellFormedCheck::Run(Pointers(docs), [&] { return ++polls > 10; }),
+    EXPECT_EQ(WellFormedCheck::Run(
+                  Pointers(docs), [&] { return ++polls > 10; }, tovrel::test::TestErrors()),
               WellFormedCheck::Outcome::kCancelled);
     EXPECT_EQ(TakeDetail(), "");
 }

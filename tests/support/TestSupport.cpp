@@ -115,12 +115,17 @@ bool LogCapture::Has(const std::string& method, const std::string& message) cons
     return Content().find(method + "--\n" + ToSjis(message) + "\n") != std::string::npos;
 }
 
+ErrorCollector& TestErrors() {
+    static ErrorCollector errors;
+    return errors;
+}
+
 void ResetCollector() {
-    ErrorCollector::ReleaseInstance();
+    TestErrors().Clear();
 }
 
 std::string TakeDetail() {
-    return Narrow(ErrorCollector::GetInstance().TakeDetailText());
+    return Narrow(TestErrors().TakeDetailText());
 }
 
 }  // namespace tovrel::test

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/ErrorCollector.h"
+
 namespace tovrel::test {
 
 // A fresh folder below the temporary folder, removed with its content.
@@ -62,6 +64,9 @@ private:
 };
 
 // Empties the process-wide collector so that every test starts clean.
+// The collector of the objects a test makes and checks itself (a run of the
+// component has its own). Tests of one program run one after the other.
+ErrorCollector& TestErrors();
 void ResetCollector();
 // The detail error text of the process-wide collector, as UTF-8.
 std::string TakeDetail();

@@ -56,10 +56,11 @@ TEST(CharSetCheckTest, CellsAreTestedAfterConversion) {
     CharSetCheck numeral2(1, kNoError, u"numeral");
     CharSetCheck numeral3(2, kNoError, u"numeral");
     CharSetCheck latin3(2, kNoError, u"latinString");
-    EXPECT_EQ(numeral2.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(numeral2.CheckRecord(records.get(), 1), kNoError);  // empty cell
-    EXPECT_EQ(numeral3.CheckRecord(records.get(), 0), HCD6037E);
-    EXPECT_EQ(latin3.CheckRecord(records.get(), 1), HCD6014E);
+    EXPECT_EQ(numeral2.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(numeral2.CheckRecord(records.get(), 1, tovrel::test::TestErrors()),
+              kNoError);  // empty cell
+    EXPECT_EQ(numeral3.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), HCD6037E);
+    EXPECT_EQ(latin3.CheckRecord(records.get(), 1, tovrel::test::TestErrors()), HCD6014E);
     EXPECT_EQ(test::TakeDetail(), "00001-003-HCD6037E,00002-003-HCD6014E");
 
     const std::string leadByteOnly = "\x82";  // unmappable: refused

@@ -34,7 +34,8 @@ using test::TakeDetail;
 std::unique_ptr<CheckItem> Create(const char16_t* keyword, int32_t column = -1,
                                   MessageNo messageNo = kNoError, const char16_t* value = u"",
                                   const char16_t* min = u"", const char16_t* max = u"") {
-    return CheckItem::Create(column, keyword, value, min, max, messageNo);
+    return CheckItem::Create(column, keyword, value, min, max, messageNo,
+                             tovrel::test::TestErrors());
 }
 
 // Gives the tests the protected comparison.
@@ -73,7 +74,7 @@ TEST(CheckItemTest, CreateItemMakesTheKindOfEachKeyword) {
 TEST(CheckItemTest, CreateItemRefusesUnknownKeywordsAndMissingTexts) {
     for (const char16_t* keyword : {u"Exist", u"EXIST", u"exists", u"", u"existpath", u"Range"}) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 3, 4);
+        tovrel::test::TestErrors().AddError(HCD6034E, 3, 4);
         EXPECT_EQ(Create(keyword), nullptr) << test::Narrow(keyword);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << test::Narrow(keyword);
     }
@@ -84,7 +85,9 @@ TEST(CheckItemTest, CreateItemRefusesUnknownKeywordsAndMissingTexts) {
                                   {u"exist", e, e, nullptr}};
     for (const auto& t : texts) {
         ResetCollector();
-        EXPECT_EQ(CheckItem::Create(0, t[0], t[1], t[2], t[3], kNoError), nullptr);
+        EXPECT_EQ(
+            CheckItem::Create(0, t[0], t[1], t[2], t[3], kNoError, tovrel::test::TestErrors()),
+            nullptr);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
 }
@@ -186,21 +189,21 @@ protected:
 
 TEST_F(RecordCheckTest, MultiColumnFailureIsRecordedAtTheErrorPositions) {
     auto item = OrExist(HCD6034E, u"7 8");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6034E);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 1), kNoError);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6034E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-007-HCD6034E,00001-008-HCD6034E");
 }
 
 TEST_F(RecordCheckTest, MultiColumnFailureWithoutErrposStandsAtTheItemsColumn) {
     auto item = OrExist(HCD6030E, u"");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6034E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-002-HCD6030E");  // the item's message replaces 26
 
     auto columnless = Create(u"exist", -1, kNoError);
     columnless->SetRecordSet(records_.get());
     columnless->SetCheckColumns(u"3");
     columnless->SetConditions(u"and");
-    EXPECT_EQ(columnless->CheckRecord(records_.get(), 0), HCD6034E);
+    EXPECT_EQ(columnless->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-000-HCD6034E");
 }
 
@@ -210,30 +213,33 @@ TEST_F(RecordCheckTest, ErrsetRecordsNothingButStopsTheLaterItems) {
         "messageId=\"HCD6034E\"/><valid id=\"exist\" column=\"6\"/>",
         1, records_.get());
     ASSERT_TRUE(built.initialized);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), HCD6034E);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()),
+              HCD6034E);
     EXPECT_EQ(Errors(), "");
     // Record 2 passes the first item; the second then fails on column 6.
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), HCD6034E);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()),
+              HCD6034E);
     EXPECT_EQ(TakeDetail(), "00002-006-HCD6034E");
 }
 
 TEST_F(RecordCheckTest, AnUnexpectedResultIsRecordedEvenUnderErrset) {
     auto item = OrExist(kNoError, u"", u"1");
     item->SetConditions(u"OR");
-    ErrorCollector::GetInstance().AddError(HCD6037E, 1, 9);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
+    tovrel::test::TestErrors().AddError(HCD6037E, 1, 9);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST_F(RecordCheckTest, ColumnBeyondTheRecordPassesButFailsAsOuterItem) {
     auto beyond = Create(u"exist", 20);
-    EXPECT_EQ(beyond->CheckRecord(records_.get(), 0), kNoError);
-    EXPECT_EQ(beyond->CheckRecord(records_.get(), 5), kNoError);  // no such record
+    EXPECT_EQ(beyond->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(beyond->CheckRecord(records_.get(), 5, tovrel::test::TestErrors()),
+              kNoError);  // no such record
     EXPECT_EQ(Errors(), "");
 
     auto item = Create(u"exist", 1);
     item->AddOuter(Create(u"exist", 20));
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -247,11 +253,11 @@ TEST_F(RecordCheckTest, OuterItemOverACellWithAnErrorSkipsTheItem) {
         item->AddOuter(std::move(outer));
         return item;
     };
-    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1), HCD6034E);
+    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00002-006-HCD6034E");
 
-    ErrorCollector::GetInstance().AddError(HCD6037E, 2, 3);
-    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1), kNoError);
+    tovrel::test::TestErrors().AddError(HCD6037E, 2, 3);
+    EXPECT_EQ(makeItem()->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00002-003-HCD6037E");
 }
 
@@ -259,14 +265,15 @@ TEST_F(RecordCheckTest, OuterItemsMakeTheItemConditional) {
     // Column 6 must be set when column 5 holds 8.
     auto item = Create(u"exist", 5, HCD6030E);
     item->AddOuter(Create(u"contain", 4, HCD6026E, u"8"));
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6030E);
-    EXPECT_EQ(item->CheckRecord(records_.get(), 1), kNoError);  // column 5 holds 7
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6030E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()),
+              kNoError);  // column 5 holds 7
     EXPECT_EQ(TakeDetail(), "00001-006-HCD6030E");
 
     // Without a message number the failing condition is the unexpected error.
     auto unconditional = Create(u"exist", 5, HCD6030E);
     unconditional->AddOuter(Create(u"contain", 4, kNoError, u"7"));
-    EXPECT_EQ(unconditional->CheckRecord(records_.get(), 0), HCD6000E);
+    EXPECT_EQ(unconditional->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -274,15 +281,15 @@ TEST_F(RecordCheckTest, KindWithoutAMultiColumnTestRecordsTheUnexpectedError) {
     auto item = Create(u"length", 1, HCD6036E, u"", u"", u"30");
     item->SetRecordSet(records_.get());
     item->SetCheckColumns(u"2");
-    EXPECT_EQ(item->CheckRecord(records_.get(), 0), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
 TEST_F(RecordCheckTest, MissingRecordsAreTheUnexpectedError) {
     auto item = Create(u"exist", 1);
-    EXPECT_EQ(item->CheckRecord(nullptr, 0), HCD6000E);
+    EXPECT_EQ(item->CheckRecord(nullptr, 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
-    EXPECT_EQ(item->PreconditionHolds(nullptr, 0), HCD6000E);
+    EXPECT_EQ(item->PreconditionHolds(nullptr, 0, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -293,11 +300,14 @@ TEST(CheckItemTest, ArgumentCheckRecordsAtTheGivenPositionUnlessAConditionFails)
         return item;
     };
     ResetCollector();
-    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"x", 99999, 3), HCD6037E);
+    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"x", 99999, 3, tovrel::test::TestErrors()),
+              HCD6037E);
     EXPECT_EQ(TakeDetail(), "99999-003-HCD6037E");
-    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"abc", 99999, 3), kNoError);  // condition not met
+    EXPECT_EQ(makeItem(HCD6026E)->CheckArgument(u"abc", 99999, 3, tovrel::test::TestErrors()),
+              kNoError);  // condition not met
     EXPECT_EQ(TakeDetail(), "");
-    EXPECT_EQ(makeItem(kNoError)->CheckArgument(u"abc", 99999, 3), HCD6000E);
+    EXPECT_EQ(makeItem(kNoError)->CheckArgument(u"abc", 99999, 3, tovrel::test::TestErrors()),
+              HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -31,8 +31,8 @@ std::string ApplySet(CheckSet set, const std::u16string& value, int32_t argument
                      int32_t* result = nullptr) {
     ResetCollector();
     CheckList validator;
-    EXPECT_TRUE(validator.Initialize(set)) << static_cast<int>(set);
-    const int32_t r = validator.CheckArgument(value, argument);
+    EXPECT_TRUE(validator.Initialize(set, tovrel::test::TestErrors())) << static_cast<int>(set);
+    const int32_t r = validator.CheckArgument(value, argument, tovrel::test::TestErrors());
     if (result != nullptr)
         *result = r;
     return TakeDetail();
@@ -41,9 +41,10 @@ std::string ApplySet(CheckSet set, const std::u16string& value, int32_t argument
 TEST(CheckListTest, UndefinedSetsAreUnexpected) {
     for (int set : {0, 5, 7, 12, -1}) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
+        tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
         CheckList validator;
-        EXPECT_FALSE(validator.Initialize(static_cast<CheckSet>(set))) << set;
+        EXPECT_FALSE(validator.Initialize(static_cast<CheckSet>(set), tovrel::test::TestErrors()))
+            << set;
         EXPECT_EQ(validator.ItemCount(), 0u);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << set;
     }
@@ -70,7 +71,7 @@ TEST(CheckListTest, BuiltInSetsHoldTheirEntriesInOrder) {
         const auto entries = EntriesOf(c.set);
         ASSERT_EQ(entries.size(), c.entries.size()) << static_cast<int>(c.set);
         CheckList validator;
-        ASSERT_TRUE(validator.Initialize(c.set));
+        ASSERT_TRUE(validator.Initialize(c.set, tovrel::test::TestErrors()));
         ASSERT_EQ(validator.ItemCount(), c.entries.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             EXPECT_EQ(test::Narrow(entries[i].keyword), test::Narrow(c.entries[i].first))
@@ -205,15 +206,18 @@ TEST_F(DefinitionValidatorTest, ItemWithoutChildrenGivesNoItems) {
     ASSERT_TRUE(built.initialized);
     EXPECT_EQ(built.validator->ItemCount(), 0u);
     EXPECT_EQ(test::Narrow(built.cursorNode), "item");
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), kNoError);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()),
+              kNoError);
 }
 
 TEST_F(DefinitionValidatorTest, OnlyTheFirstFailingItemIsReported) {
     auto built = Build(
         "<valid id=\"exist\" column=\"3\"/><valid id=\"charSet\" column=\"2\" value=\"numeral\"/>");
     ASSERT_TRUE(built.initialized);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), HCD6034E);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), kNoError);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()),
+              HCD6034E);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()),
+              kNoError);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6034E");
 }
 
@@ -236,8 +240,10 @@ TEST_F(DefinitionValidatorTest, OuterElementsBecomeConditions) {
     EXPECT_EQ(v.Item(1).Outers()[0]->Column(), -1);
     EXPECT_EQ(v.Item(1).Outers()[0]->CheckColumns(), (std::vector<int32_t>{2, 3}));
 
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0), HCD6030E);
-    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1), kNoError);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 0, tovrel::test::TestErrors()),
+              HCD6030E);
+    EXPECT_EQ(built.validator->CheckRecord(records_.get(), 1, tovrel::test::TestErrors()),
+              kNoError);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6030E");
 }
 
@@ -252,7 +258,7 @@ TEST_F(DefinitionValidatorTest, BadDefinitionsEndInTheUnexpectedError) {
     };
     for (const char* valids : cases) {
         ResetCollector();
-        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
+        tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
         auto built = Build(valids);
         EXPECT_FALSE(built.initialized) << valids;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << valids;
@@ -287,20 +293,21 @@ TEST_F(DefinitionValidatorTest, ColumnNumbersOutsideTheRecordEndInDefinedResults
         ResetCollector();
         auto built = Build(c.valids);
         ASSERT_TRUE(built.initialized) << c.valids;
-        (void)built.validator->CheckRecord(records_.get(), c.row);  // only the detail counts
+        (void)built.validator->CheckRecord(records_.get(), c.row,
+                                           tovrel::test::TestErrors());  // only the detail counts
         EXPECT_EQ(TakeDetail(), c.detail) << c.valids;
     }
 }
 
 TEST(CheckListTest, ClearAndReinitializeReplaceTheItems) {
     CheckList validator;
-    ASSERT_TRUE(validator.Initialize(CheckSet::kCsvPath));
-    ASSERT_TRUE(validator.Initialize(CheckSet::kKind));
+    ASSERT_TRUE(validator.Initialize(CheckSet::kCsvPath, tovrel::test::TestErrors()));
+    ASSERT_TRUE(validator.Initialize(CheckSet::kKind, tovrel::test::TestErrors()));
     EXPECT_EQ(validator.ItemCount(), 1u);
     validator.Clear();
     EXPECT_EQ(validator.ItemCount(), 0u);
     ResetCollector();
-    EXPECT_EQ(validator.CheckArgument(u"", 1), kNoError);
+    EXPECT_EQ(validator.CheckArgument(u"", 1, tovrel::test::TestErrors()), kNoError);
 }
 
 }  // namespace

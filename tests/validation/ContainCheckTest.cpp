@@ -70,7 +70,7 @@ TEST(ContainCheckTest, FailureWithoutMessageNumberOrListIsUnexpected) {
 
     ResetCollector();
     ContainCheck item(-1, kNoError, u"001 002");
-    EXPECT_EQ(item.CheckArgument(u"7", 99999, 2), HCD6000E);
+    EXPECT_EQ(item.CheckArgument(u"7", 99999, 2, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -78,8 +78,8 @@ TEST(ContainCheckTest, CellsOfARecordAreComparedAsTheyStand) {
     ResetCollector();
     auto records = test::Records(test::Line(3, {{2, "東京"}}) + test::Line(3, {{2, "大阪"}}), 3);
     ContainCheck item(1, HCD6157E, u"東京 名古屋");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(item.CheckRecord(records.get(), 1), HCD6157E);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 1, tovrel::test::TestErrors()), HCD6157E);
     EXPECT_EQ(TakeDetail(), "00002-002-HCD6157E");
 }
 

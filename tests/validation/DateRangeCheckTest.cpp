@@ -23,7 +23,7 @@ struct CellsCase {
 MessageNo Check(CheckItem& item, const std::string& cells, int columns) {
     const auto records = test::Records("001," + cells + "\r\n", columns);
     item.SetRecordSet(records.get());
-    return item.CheckRecord(records.get(), 0);
+    return item.CheckRecord(records.get(), 0, tovrel::test::TestErrors());
 }
 
 TEST(DateRangeCheckTest, PeriodOfFourCells) {
@@ -133,13 +133,13 @@ TEST(DateRangeCheckTest, DefinitionFaultsAnswerTheUnexpectedError) {
 TEST(DateRangeCheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,12,31,1,1\r\n", 5);
-    ErrorCollector::GetInstance().AddError(HCD6037E, 1, 5);  // column 5 of record 1
+    tovrel::test::TestErrors().AddError(HCD6037E, 1, 5);  // column 5 of record 1
     DateRangeCheck item(1, kNoError, u"MMDD");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3");
     item.SetCheckColumns2(u"4 5");
     item.SetConditions(u"LE");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-005-HCD6037E");
 }
 

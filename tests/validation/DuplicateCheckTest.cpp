@@ -31,7 +31,7 @@ MessageNo Check(const DuplicateSetup& setup, const std::string& cells, int colum
     item.SetCheckColumns(setup.columns);
     item.SetConditions(setup.conditions);
     item.SetErrSet(setup.errset ? u"1" : u"");
-    return item.CheckRecord(records.get(), 0);
+    return item.CheckRecord(records.get(), 0, tovrel::test::TestErrors());
 }
 
 TEST(DuplicateCheckTest, EraYearsMustNotRepeat) {
@@ -84,7 +84,7 @@ TEST(DuplicateCheckTest, WithErrsetEveryLaterRepeatIsRecordedAtItsEraColumn) {
     // the second is not compared again as an earlier pair.
     setup.columns = u"2 3 4 5 6 7";
     EXPECT_EQ(Check(setup, "5,1,5,1,4,31", 7), HCD6169E);
-    EXPECT_EQ(ErrorCollector::GetInstance().GetErrorList().size(), 2u);
+    EXPECT_EQ(tovrel::test::TestErrors().GetErrorList().size(), 2u);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6169E,00001-006-HCD6169E");
 
     setup.messageNo = HCD6170E;
@@ -131,12 +131,12 @@ TEST(DuplicateCheckTest, WithoutErrsetTheItemsMessageReplacesTheKinds) {
 TEST(DuplicateCheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,5,1,5,1\r\n", 5);
-    ErrorCollector::GetInstance().AddError(HCD6037E, 1, 4);
+    tovrel::test::TestErrors().AddError(HCD6037E, 1, 4);
     DuplicateCheck item(1, kNoError, u"GYY");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3 4 5");
     item.SetConditions(u"NE");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-004-HCD6037E");
 }
 

@@ -40,8 +40,8 @@ TEST(ExistCheckTest, EmptyCellOfARecordIsRecordedAtItsColumn) {
     auto records = test::Records(test::Line(4, {{2, "x"}}), 4);
     ExistCheck present(1, kNoError);
     ExistCheck absent(2, kNoError);
-    EXPECT_EQ(present.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(absent.CheckRecord(records.get(), 0), HCD6034E);
+    EXPECT_EQ(present.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(absent.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), HCD6034E);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6034E");
 }
 
@@ -66,7 +66,8 @@ TEST(ExistCheckTest, SeveralCellsCombinedWithAndOr) {
         item.SetRecordSet(records.get());
         item.SetCheckColumns(u"3 4 5");
         item.SetConditions(c.conditions);
-        EXPECT_EQ(item.CheckRecord(records.get(), 0), c.expected) << test::Narrow(c.conditions);
+        EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), c.expected)
+            << test::Narrow(c.conditions);
         const std::string expectedDetail = c.expected == 0          ? ""
                                            : c.expected == HCD6000E ? "00000-000-HCD6000E"
                                                                     : "00001-002-HCD6034E";
@@ -82,8 +83,8 @@ TEST(ExistCheckTest, SeveralCellsPassWhenOneOfThemAlreadyHasAnError) {
     item.SetCheckColumns(u"3 4");
     item.SetCheckColumns2(u"6");
     item.SetConditions(u"and");
-    ErrorCollector::GetInstance().AddError(HCD6037E, 1, 6);
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    tovrel::test::TestErrors().AddError(HCD6037E, 1, 6);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-006-HCD6037E");
 }
 

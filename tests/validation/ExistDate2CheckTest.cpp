@@ -19,7 +19,7 @@ using test::ToSjis;
 MessageNo Check(CheckItem& item, const std::string& cells, int columns) {
     const auto records = test::Records("001," + cells + "\r\n", columns);
     item.SetRecordSet(records.get());
-    return item.CheckRecord(records.get(), 0);
+    return item.CheckRecord(records.get(), 0, tovrel::test::TestErrors());
 }
 
 // Era date (era code, year of era, month, day) and the results of the era
@@ -158,11 +158,11 @@ TEST(ExistDate2CheckTest, DefinitionFaults) {
 TEST(ExistDate2CheckTest, ListedColumnWithAnErrorSkipsTheCheck) {
     test::ResetCollector();
     const auto records = test::Records("001,4,32\r\n", 3);
-    ErrorCollector::GetInstance().AddError(HCD6037E, 1, 3);
+    tovrel::test::TestErrors().AddError(HCD6037E, 1, 3);
     ExistDate2Check item(1, kNoError, u"GYY");
     item.SetRecordSet(records.get());
     item.SetCheckColumns(u"2 3");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(TakeDetail(), "00001-003-HCD6037E");
 }
 

@@ -51,7 +51,8 @@ TEST(ExistDateCheckTest, DateOfThreeCells) {
         const auto records = test::Records("001,x," + std::string(c.cells) + "\r\n", 5);
         ExistDateCheck item(2, kNoError, u"date");
         item.SetRecordSet(records.get());
-        EXPECT_EQ(item.CheckRecord(records.get(), 0), c.expected) << c.cells;
+        EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), c.expected)
+            << c.cells;
         EXPECT_EQ(TakeDetail(), c.expected ? "00001-003-HCD6051E" : "") << c.cells;
     }
 }
@@ -62,7 +63,7 @@ TEST(ExistDateCheckTest, OtherValuesPassEveryRecord) {
     for (const char16_t* value : {u"", u"Date", u"GYY"}) {
         ExistDateCheck item(1, kNoError, value);
         item.SetRecordSet(records.get());
-        EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
+        EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     }
     EXPECT_EQ(TakeDetail(), "");
 }

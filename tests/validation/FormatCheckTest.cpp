@@ -45,8 +45,8 @@ TEST(FormatCheckTest, RecordCheckReportsTheFixedMessage) {
     auto records = test::Records(
         test::Line(2, {{2, "7000012050002"}}) + test::Line(2, {{2, "7000012050003"}}), 2);
     FormatCheck item(1, HCD6048E, u"checkDigits");
-    EXPECT_EQ(item.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(item.CheckRecord(records.get(), 1), HCD6041E);
+    EXPECT_EQ(item.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(item.CheckRecord(records.get(), 1, tovrel::test::TestErrors()), HCD6041E);
     EXPECT_EQ(test::TakeDetail(), "00002-002-HCD6041E");
 }
 

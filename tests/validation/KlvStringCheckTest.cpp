@@ -52,8 +52,8 @@ TEST(KlvStringCheckTest, CellsAreTestedAfterConversion) {
     auto records = test::Records(test::Line(3, {{2, "東京都ｱ"}, {3, "東京都"}}), 3);
     KlvStringCheck column2(1, HCD6023E);
     KlvStringCheck column3(2, HCD6023E);
-    EXPECT_EQ(column2.CheckRecord(records.get(), 0), HCD6023E);
-    EXPECT_EQ(column3.CheckRecord(records.get(), 0), kNoError);
+    EXPECT_EQ(column2.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), HCD6023E);
+    EXPECT_EQ(column3.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
     EXPECT_EQ(test::TakeDetail(), "00001-002-HCD6023E");
 }
 

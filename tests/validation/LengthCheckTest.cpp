@@ -38,7 +38,7 @@ TEST(LengthCheckTest, FailureWithoutMessageNumberIsUnexpected) {
     test::ResetCollector();
     const std::u16string value(101, u'a');
     LengthCheck item(-1, kNoError, u"", u"100");
-    EXPECT_EQ(item.CheckArgument(value, 99999, 6), HCD6000E);
+    EXPECT_EQ(item.CheckArgument(value, 99999, 6, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(test::TakeDetail(), "00000-000-HCD6000E");
 }
 
@@ -53,14 +53,15 @@ TEST(LengthCheckTest, CellsCountCharactersNotBytes) {
     LengthCheck column2(1, HCD6036E, u"", u"30");
     LengthCheck column3(2, HCD6036E, u"", u"30");
     LengthCheck exact(2, HCD6038E, u"3", u"");
-    EXPECT_EQ(column2.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(column3.CheckRecord(records.get(), 0), HCD6036E);
+    EXPECT_EQ(column2.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(column3.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), HCD6036E);
     EXPECT_EQ(test::TakeDetail(), "00001-003-HCD6036E");
 
     auto empty = test::Records(test::Line(3, {}), 3);
-    EXPECT_EQ(exact.CheckRecord(empty.get(), 0), kNoError);
+    EXPECT_EQ(exact.CheckRecord(empty.get(), 0, tovrel::test::TestErrors()), kNoError);
     LengthCheck lenient(2, kNoError, u"", u"");
-    EXPECT_EQ(lenient.CheckRecord(empty.get(), 0), HCD6000E);  // neither text given
+    EXPECT_EQ(lenient.CheckRecord(empty.get(), 0, tovrel::test::TestErrors()),
+              HCD6000E);  // neither text given
     EXPECT_EQ(test::TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -68,14 +68,14 @@ TEST(RangeCheckTest, RecordCheckRecordsTheMessageOrTheUnexpectedError) {
     test::ResetCollector();
     const auto records = test::Records("001,12\r\n001,abc\r\n001,-3\r\n", 2);
     RangeCheck withMessage(1, HCD6046E, u"0", kMax15);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 0), kNoError);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 1), HCD6046E);
-    EXPECT_EQ(withMessage.CheckRecord(records.get(), 2), HCD6046E);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 0, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 1, tovrel::test::TestErrors()), HCD6046E);
+    EXPECT_EQ(withMessage.CheckRecord(records.get(), 2, tovrel::test::TestErrors()), HCD6046E);
     EXPECT_EQ(TakeDetail(), "00002-002-HCD6046E,00003-002-HCD6046E");
 
     RangeCheck withoutMessage(1, kNoError, u"0", kMax15);
-    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 1), kNoError);
-    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 2), HCD6000E);
+    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 1, tovrel::test::TestErrors()), kNoError);
+    EXPECT_EQ(withoutMessage.CheckRecord(records.get(), 2, tovrel::test::TestErrors()), HCD6000E);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -9,7 +9,7 @@
 namespace tovrel::test {
 
 std::unique_ptr<CsvRecordSet> Records(const std::string& csv, int columnCount) {
-    auto records = std::make_unique<CsvRecordSet>();
+    auto records = std::make_unique<CsvRecordSet>(tovrel::test::TestErrors());
     VARIANT data;
     VariantInit(&data);
     data.vt = VT_BSTR;
@@ -49,17 +49,18 @@ BuiltValidator BuildValidator(const std::string& valids, int32_t nodeColumn,
     built.validator = std::make_unique<CheckList>();
     if (!definition.parsed())
         return built;
-    built.initialized = built.validator->Initialize(nodeColumn, definition.cursor(), report);
+    built.initialized =
+        built.validator->Initialize(nodeColumn, definition.cursor(), report, TestErrors());
     built.cursorNode = definition.cursor().GetNodeName();
     return built;
 }
 
 std::string Errors() {
     // Copy the entries so that taking the text leaves the collector as it was.
-    ErrorCollector& collector = ErrorCollector::GetInstance();
+    ErrorCollector& collector = tovrel::test::TestErrors();
     const std::vector<RecordedError> entries = collector.GetErrorList();
     std::string text = test::Narrow(collector.TakeDetailText());
-    ErrorCollector::AddErrors(entries);
+    tovrel::test::TestErrors().AddErrors(entries);
     return text;
 }
 

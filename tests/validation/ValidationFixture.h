@@ -35,7 +35,7 @@ public:
     DomCursor& cursor() { return dom_; }
 
 private:
-    DomCursor dom_;
+    DomCursor dom_{tovrel::test::TestErrors()};
     bool parsed_ = false;
 };
 

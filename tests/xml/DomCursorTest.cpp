@@ -43,7 +43,7 @@ protected:
 
     bool Parse(const std::string& utf8) { return dom_.Parse(utf8.c_str(), u"Tovrel", u"UTF-8"); }
 
-    DomCursor dom_;
+    DomCursor dom_{tovrel::test::TestErrors()};
 };
 
 constexpr const char* kDefinition = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -143,7 +143,7 @@ TEST_F(DomCursorTest, InternalEntityContentIsSeenAsOrdinaryChildren) {
 
 TEST_F(DomCursorTest, MalformedFileLeavesOnlyTheUnexpectedErrorAndLogsThePosition) {
     LogCapture log;
-    ErrorCollector::GetInstance().AddError(HCD6034E, 3, 4);
+    tovrel::test::TestErrors().AddError(HCD6034E, 3, 4);
     EXPECT_FALSE(Parse("<definition>\n  <report>\n</definition>"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     const std::string bytes = log.Content();
@@ -172,7 +172,7 @@ TEST_F(DomCursorTest, EmptyInputFails) {
 }
 
 TEST(DomCursorLifeCycleTest, CursorWithoutDocumentAnswersNothing) {
-    DomCursor dom;
+    DomCursor dom{tovrel::test::TestErrors()};
     EXPECT_FALSE(dom.MoveToFirstChild());
     EXPECT_FALSE(dom.MoveToNextSibling());
     EXPECT_FALSE(dom.MoveToParent());
@@ -196,7 +196,7 @@ TEST(DomCursorLifeCycleTest, ParseWithoutParserOrWithNullArgumentIsUnexpected) {
     };
     for (const Case& c : cases) {
         ResetCollector();
-        DomCursor dom;
+        DomCursor dom{tovrel::test::TestErrors()};
         if (c.initialize) {
             ASSERT_TRUE(dom.Initialize());
         }
@@ -217,7 +217,7 @@ TEST(DomCursorLifeCycleTest, TextOverloadIsRefusedWithoutError) {
 
 TEST(DomCursorLifeCycleTest, InitializeTwiceAndTerminateAgainAreSafe) {
     ResetCollector();
-    DomCursor dom;
+    DomCursor dom{tovrel::test::TestErrors()};
     ASSERT_TRUE(dom.Initialize());
     ASSERT_TRUE(dom.Initialize());
     ASSERT_TRUE(dom.Parse("<r/>", u"Tovrel", u"UTF-8"));
@@ -240,7 +240,7 @@ TEST(DomCursorLifeCycleTest, InitializeTwiceAndTerminateAgainAreSafe) {
 TEST(DomCursorLifeCycleTest, AFailedFirstInitialisationFailsEveryLaterUse) {
     uint64_t count = 0;
     {
-        DomCursor counted;
+        DomCursor counted{tovrel::test::TestErrors()};
         test::ScopedAllocationFault counting(0);
         ASSERT_TRUE(counted.Initialize());
         count = test::AllocationFaults::Count();
@@ -254,12 +254,12 @@ TEST(DomCursorLifeCycleTest, AFailedFirstInitialisationFailsEveryLaterUse) {
         EXPECT_EXIT(
             {
                 {
-                    DomCursor faulty;
+                    DomCursor faulty{tovrel::test::TestErrors()};
                     test::ScopedAllocationFault fault(n);
                     faulty.Initialize();
                 }
                 ResetCollector();
-                DomCursor later;
+                DomCursor later{tovrel::test::TestErrors()};
                 const bool usable = later.Initialize() &&
                                     later.Parse("<r/>", u"Tovrel", u"UTF-8") &&
                                     Narrow(later.GetNodeName()) == "r";
@@ -276,7 +276,7 @@ TEST(DomCursorLifeCycleTest, WrappersOnManyThreadsStartAndEndTheLibrarySafely) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&parsed] {
             for (int i = 0; i < 40; ++i) {
-                DomCursor dom;
+                DomCursor dom{tovrel::test::TestErrors()};
                 if (!dom.Initialize())
                     continue;
                 if (dom.Parse("<definition><report reportId='x'/></definition>", u"Tovrel",

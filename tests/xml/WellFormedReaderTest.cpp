@@ -35,7 +35,7 @@ protected:
         return sax_.Parse(text.c_str(), u"Tovrel", u"UTF-16");
     }
 
-    WellFormedReader sax_;
+    WellFormedReader sax_{tovrel::test::TestErrors()};
 };
 
 TEST_F(WellFormedReaderTest, ProducedDocumentDeclaredAsUtf8IsWellFormed) {
@@ -60,7 +60,7 @@ TEST_F(WellFormedReaderTest, MalformedDocumentIsUnexpectedAndLogsThePosition) {
     std::string log;
     {
         const test::LogCapture capture;
-        ErrorCollector::GetInstance().AddError(HCD6034E, 1, 1);
+        tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
         EXPECT_FALSE(Check("<r>\n<a></b>\n</r>"));
         log = capture.Content();
     }
@@ -126,7 +126,7 @@ TEST(WellFormedReaderLifeCycleTest, ParseWithoutReaderOrWithNullArgumentIsUnexpe
     };
     for (const Case& c : cases) {
         ResetCollector();
-        WellFormedReader sax;
+        WellFormedReader sax{tovrel::test::TestErrors()};
         if (c.initialize) {
             ASSERT_TRUE(sax.Initialize());
         }
@@ -137,7 +137,7 @@ TEST(WellFormedReaderLifeCycleTest, ParseWithoutReaderOrWithNullArgumentIsUnexpe
 
 TEST(WellFormedReaderLifeCycleTest, ReinitialiseAfterTerminate) {
     ResetCollector();
-    WellFormedReader sax;
+    WellFormedReader sax{tovrel::test::TestErrors()};
     ASSERT_TRUE(sax.Initialize());
     ASSERT_TRUE(sax.Initialize());
     sax.Terminate();

@@ -24,6 +24,7 @@
 namespace tovrel {
 
 class DocumentStore;
+class ErrorCollector;
 class Job;
 class RunPipeline;
 
@@ -82,7 +83,7 @@ protected:
 
     // The pipeline object of one run. Virtual so that a test can end a run
     // through an exception.
-    virtual std::unique_ptr<RunPipeline> CreateManager();
+    virtual std::unique_ptr<RunPipeline> CreateManager(ErrorCollector& errors);
 
 private:
     // The reference count, the cancel flag, the locks and the last run's
@@ -101,10 +102,9 @@ private:
 
     static void RunWorker(Operation operation, std::unique_ptr<Job> job, Converter* self);
 
+    // One run on the worker thread, under the object lock; clears the
+    // job's copy of the caller's CSV data once it is read.
     HRESULT RunBody(Operation operation, Job& job);
-    HRESULT CsvCheckToDeductionInner(const Job& job);
-    // Clears the job's copy of the caller's CSV data once it is read.
-    HRESULT RunConversion(Job& job, bool fromFile, const char* method);
     void Publish(const std::u16string& detail, DocumentStore* documents);
 
     // The immediate failure of an operation on the caller's thread:

@@ -1,0 +1,247 @@
+#include "pipeline/RunOperation.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/DebugLog.h"
+#include "common/ErrorTable.h"
+#include "common/LogMessages.h"
+#include "common/RunContext.h"
+#include "csv/CsvSource.h"
+#include "pipeline/RunPipeline.h"
+
+namespace tovrel::RunOperation {
+
+namespace {
+
+struct Step {
+    const char* name;
+    std::function<StepResult()> run;
+};
+
+// A yes/no step's answer as a step result.
+StepResult Passed(bool passed) {
+    return passed ? StepResult::kDone : StepResult::kFailed;
+}
+
+struct StepsResult {
+    End end = End::kSucceeded;
+    const char* failedStep = nullptr;
+};
+
+// Runs the steps in order; after each one the cancel flag wins over the
+// step's result (a step that saw the cancellation itself goes on like a
+// done one, so that the flag decides). Where the run ends (after its last
+// step or a failed one) the cancel flag is read for the last time: a
+// cancel request after that point no longer changes the outcome.
+StepsResult RunSteps(const std::vector<Step>& steps, const RunContext& context) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const StepResult result = steps[i].run();
+        const bool failed = result == StepResult::kFailed || result == StepResult::kFoundErrors;
+        const bool ends = failed || i + 1 == steps.size();
+        if (ends ? !context.EndCancellation() : context.IsCancelled())
+            return {End::kCancelled, nullptr};
+        if (failed)
+            return {End::kFailed, steps[i].name};
+    }
+    return {};
+}
+
+// Records the unexpected error with its debug-log line and takes the text.
+std::u16string TakeUnexpected(ErrorCollector& errors, const char* method, const char* message) {
+    errors.SetUnexpectedError();
+    TOVREL_LOG(method, message);
+    return errors.TakeDetailText();
+}
+
+// The detail error text of a lone unexpected error, for the rare path on
+// which even a collector cannot be used.
+std::u16string LoneUnexpectedText() {
+    return u"00000-000-" + ErrorTable::CodeOf(HCD6000E);
+}
+
+// A failed run: the errors its steps recorded. A step that failed without
+// recording anything must not look like a success to the caller, so the
+// run then reports the unexpected error and the log names the step.
+std::u16string FailedDetail(ErrorCollector& errors, const char* failedStep) {
+    std::u16string detail = errors.TakeDetailText();
+    if (detail.empty())
+        detail = TakeUnexpected(errors, failedStep, logmsg::kUnexpected);
+    return detail;
+}
+
+// A run left through an exception: its own outcome is the unexpected
+// error, whatever was recorded before.
+std::u16string UnexpectedRunDetail(ErrorCollector& errors, const char* method) {
+    try {
+        return TakeUnexpected(errors, method, logmsg::kUnexpected);
+    } catch (...) {
+        return LoneUnexpectedText();
+    }
+}
+
+void NoteCounts(Outcome& outcome, const RunPipeline* pipeline) {
+    if (pipeline != nullptr) {
+        outcome.recordsRead = pipeline->RecordsRead();
+        outcome.recordsChecked = pipeline->RecordsChecked();
+    }
+}
+
+std::vector<Step> CheckSteps(RunPipeline& m, const Arguments& a, const RunContext& context) {
+    return {
+        {"RunPipeline::SetUpCheck",
+         [&] {
+             return Passed(m.SetUpCheck(a.csvFilePath.c_str(), a.deductionType.c_str(),
+                                        a.version.c_str(), a.propertyFolderPath.c_str(),
+                                        SetUpMode::kCheck));
+         }},
+        {"RunPipeline::LoadValidationAndCsv",
+         [&] { return Passed(m.LoadValidationAndCsv(&context)); }},
+        {"RunPipeline::CheckRecords", [&] { return m.CheckRecords(&context); }},
+    };
+}
+
+// The two conversions differ only in where the CSV text comes from.
+std::vector<Step> ConversionSteps(RunPipeline& m, Arguments& a, const RunContext& context,
+                                  bool fromFile, DocumentStore& store) {
+    return {
+        {fromFile ? "RunPipeline::SetUpFileConversion" : "RunPipeline::SetUpDataConversion",
+         [&, fromFile] {
+             return Passed(
+                 fromFile ? m.SetUpFileConversion(a.csvFilePath.c_str(), a.deductionType.c_str(),
+                                                  a.version.c_str(), a.propertyFolderPath.c_str(),
+                                                  a.softwareName.c_str(), a.producerName.c_str(),
+                                                  a.outputFolderPath.c_str())
+                          : m.SetUpDataConversion(a.deductionType.c_str(), a.version.c_str(),
+                                                  a.propertyFolderPath.c_str(),
+                                                  a.softwareName.c_str(), a.producerName.c_str()));
+         }},
+        {"RunPipeline::LoadValidationAndCsv",
+         [&, fromFile] {
+             if (fromFile)
+                 return Passed(m.LoadValidationAndCsv(&context));
+             VARIANT none;
+             VariantInit(&none);
+             const bool loaded =
+                 m.LoadValidationAndCsv(a.csvData ? *a.csvData : none, &context,
+                                        a.csvDataOverLimit ? CsvSource::DataSize::kOverLimit
+                                                           : CsvSource::DataSize::kToMeasure);
+             // The records hold their own cells: the copy of the text is
+             // not needed again.
+             if (a.csvData != nullptr)
+                 VariantClear(a.csvData);
+             return Passed(loaded);
+         }},
+        {"RunPipeline::LoadTemplate", [&] { return Passed(m.LoadTemplate()); }},
+        {"RunPipeline::CheckAndBuildDocuments",
+         [&] { return m.CheckAndBuildDocuments(store, &context); }},
+        {"RunPipeline::FinishOutput", [&] { return m.FinishOutput(store, &context); }},
+    };
+}
+
+Outcome RunCheck(Arguments& arguments, const RunContext& context, const char* method,
+                 const PipelineFactory& makePipeline, ErrorCollector& errors) {
+    Outcome outcome;
+    std::unique_ptr<RunPipeline> pipeline;
+    try {
+        pipeline = makePipeline(errors);
+        const StepsResult result = RunSteps(CheckSteps(*pipeline, arguments, context), context);
+        outcome.end = result.end;
+        if (result.end == End::kFailed)
+            outcome.detail = FailedDetail(errors, result.failedStep);
+    } catch (...) {
+        // A cancelled run ends without an error.
+        if (!context.EndCancellation()) {
+            outcome.end = End::kCancelled;
+        } else {
+            outcome.end = End::kFailed;
+            outcome.detail = UnexpectedRunDetail(errors, method);
+        }
+    }
+    NoteCounts(outcome, pipeline.get());
+    return outcome;
+}
+
+Outcome RunConversion(Arguments& arguments, const RunContext& context, bool fromFile,
+                      const char* method, const PipelineFactory& makePipeline,
+                      ErrorCollector& errors) {
+    Outcome outcome;
+    // The run builds into a store of its own, so nothing of an earlier run
+    // remains.
+    DocumentStore& store = outcome.documents;
+    std::unique_ptr<RunPipeline> pipeline;
+    try {
+        pipeline = makePipeline(errors);
+        const StepsResult result =
+            RunSteps(ConversionSteps(*pipeline, arguments, context, fromFile, store), context);
+        outcome.end = result.end;
+        if (result.end == End::kCancelled) {
+            store.ClearDocuments();
+            pipeline->DeleteFiles(store);  // every file this run wrote
+        } else if (result.end == End::kFailed) {
+            outcome.detail = FailedDetail(errors, result.failedStep);
+            store.ClearDocuments();  // files already written stay
+        }
+    } catch (...) {
+        // As in a check; a cancelled conversion also removes the files it
+        // wrote.
+        if (!context.EndCancellation()) {
+            outcome.end = End::kCancelled;
+            try {
+                if (pipeline)
+                    pipeline->DeleteFiles(store);
+            } catch (...) {
+            }
+        } else {
+            outcome.end = End::kFailed;
+            outcome.detail = UnexpectedRunDetail(errors, method);
+        }
+        store.ClearDocuments();
+    }
+    store.readPosition = 0;
+    NoteCounts(outcome, pipeline.get());
+    return outcome;
+}
+
+}  // namespace
+
+std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors) {
+    return std::make_unique<RunPipeline>(errors);
+}
+
+Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const char* method,
+            const PipelineFactory& makePipeline) {
+    try {
+        // Declared before the pipeline that records into it, so that it
+        // outlives it.
+        ErrorCollector errors;
+        const PipelineFactory& make =
+            makePipeline ? makePipeline : PipelineFactory(DefaultPipeline);
+        switch (kind) {
+            case Kind::kCheck:
+                return RunCheck(arguments, context, method, make, errors);
+            case Kind::kConvertFile:
+                return RunConversion(arguments, context, true, method, make, errors);
+            case Kind::kConvertData:
+                return RunConversion(arguments, context, false, method, make, errors);
+        }
+        return {End::kFailed, UnexpectedDetail(method, logmsg::kUnexpected), {}, 0, 0};
+    } catch (...) {
+        Outcome failed;
+        failed.end = context.EndCancellation() ? End::kFailed : End::kCancelled;
+        if (failed.end == End::kFailed)
+            failed.detail = LoneUnexpectedText();
+        return failed;
+    }
+}
+
+std::u16string UnexpectedDetail(const char* method, const char* message) {
+    try {
+        ErrorCollector own;
+        return TakeUnexpected(own, method, message);
+    } catch (...) {
+        return LoneUnexpectedText();
+    }
+}
+
+}  // namespace tovrel::RunOperation

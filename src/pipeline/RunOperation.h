@@ -1,0 +1,91 @@
+// One whole run of a long operation (a check, a file conversion, a data
+// conversion) on the calling thread: its steps in order, the cancel flag's
+// last word after each, and the outcome with the run's own errors. Both the
+// COM facade (on its worker thread) and the plain API (on the caller's
+// thread) run operations through here, so that they agree on every case.
+//
+// A run owns its error collector: runs on different threads, of the same
+// object or not, are independent and may overlap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <tovrel/platform/Variant.h>
+#include "common/ErrorCollector.h"
+#include "output/DocumentStore.h"
+
+namespace tovrel {
+
+class RunContext;
+class RunPipeline;
+
+namespace RunOperation {
+
+enum class Kind {
+    kCheck,        // checks a CSV file
+    kConvertFile,  // checks a CSV file and writes its documents into a folder
+    kConvertData,  // checks CSV text held in memory and keeps its documents
+};
+
+// The caller's arguments, as the interface takes them (texts not yet
+// trimmed; the run's set-up checks them).
+struct Arguments {
+    std::u16string csvFilePath;
+    std::u16string deductionType;
+    std::u16string version;
+    std::u16string propertyFolderPath;
+    std::u16string softwareName;
+    std::u16string producerName;
+    std::u16string outputFolderPath;
+    // kConvertData: the CSV text (a string or an array of lines); cleared
+    // once its records are read, so that the copy does not stay as large as
+    // the input for the whole run.
+    VARIANT* csvData = nullptr;
+    // The caller's text was over the size limit and was not copied
+    // (csvData stays empty): the run fails with the limit's error where it
+    // would read the text.
+    bool csvDataOverLimit = false;
+};
+
+enum class End {
+    kSucceeded,  // every step did its work
+    kFailed,     // a step failed; detail holds the run's errors
+    kCancelled,  // the cancel flag won; no error, no document, no file
+};
+
+struct Outcome {
+    End end = End::kSucceeded;
+    // The detail error text: empty unless the run failed, and never empty
+    // then (a failure that recorded nothing is the unexpected error).
+    std::u16string detail;
+    // A conversion's documents and written files; empty after a check, a
+    // failure (files already written stay and are listed) or a
+    // cancellation (every file of the run removed).
+    DocumentStore documents;
+    int32_t recordsRead = 0;
+    int32_t recordsChecked = 0;
+};
+
+// Makes the pipeline of one run over its collector; a test may end a run
+// through an exception here.
+using PipelineFactory = std::function<std::unique_ptr<RunPipeline>(ErrorCollector&)>;
+
+// Runs the operation to its end and returns its outcome; never throws.
+// context is asked for cancellation and told the progress; method names
+// the operation in the debug log. arguments.csvData is cleared.
+Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const char* method,
+            const PipelineFactory& makePipeline);
+
+// The pipeline a run uses when nobody stands in for it.
+std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors);
+
+// The detail error text of a lone unexpected error (with its log line), for
+// the failures of an interface call that happen before or outside a run.
+std::u16string UnexpectedDetail(const char* method, const char* message);
+
+}  // namespace RunOperation
+
+}  // namespace tovrel
