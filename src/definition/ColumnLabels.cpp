@@ -20,11 +20,7 @@ namespace tovrel {
 
 namespace {
 
-using XERCES_CPP_NAMESPACE::DOMElement;
-using XERCES_CPP_NAMESPACE::DOMNode;
-using XERCES_CPP_NAMESPACE::HandlerBase;
-using XERCES_CPP_NAMESPACE::MemBufInputSource;
-using XERCES_CPP_NAMESPACE::XercesDOMParser;
+namespace xc = XERCES_CPP_NAMESPACE;
 
 constexpr const char* kMethod = "ColumnLabels::Read";
 // Parsed as the loader parses a definition, so the labels are those of the
@@ -32,26 +28,26 @@ constexpr const char* kMethod = "ColumnLabels::Read";
 constexpr char16_t kSystemId[] = u"Tovrel";
 constexpr char16_t kEncoding[] = u"UTF-8";
 
-const DOMElement* FirstElementFrom(const DOMNode* node) {
-    while (node != nullptr && node->getNodeType() != DOMNode::ELEMENT_NODE)
+const xc::DOMElement* FirstElementFrom(const xc::DOMNode* node) {
+    while (node != nullptr && node->getNodeType() != xc::DOMNode::ELEMENT_NODE)
         node = node->getNextSibling();
-    return static_cast<const DOMElement*>(node);
+    return static_cast<const xc::DOMElement*>(node);
 }
 
-const DOMElement* NextElement(const DOMElement& element) {
+const xc::DOMElement* NextElement(const xc::DOMElement& element) {
     return FirstElementFrom(element.getNextSibling());
 }
 
-std::u16string AttributeOf(const DOMElement& element, const char16_t* name) {
+std::u16string AttributeOf(const xc::DOMElement& element, const char16_t* name) {
     const XMLCh* value = element.getAttribute(name);
     return value != nullptr ? std::u16string(value) : std::u16string();
 }
 
 // The labels of the items of the report, the root's first child element;
 // a column that several items name keeps the first.
-std::map<int32_t, std::string> LabelsOf(const DOMElement& report) {
+std::map<int32_t, std::string> LabelsOf(const xc::DOMElement& report) {
     std::map<int32_t, std::string> labels;
-    for (const DOMElement* item = FirstElementFrom(report.getFirstChild()); item != nullptr;
+    for (const xc::DOMElement* item = FirstElementFrom(report.getFirstChild()); item != nullptr;
          item = NextElement(*item)) {
         if (std::u16string(item->getTagName()) != u"item")
             continue;
@@ -69,21 +65,22 @@ std::map<int32_t, std::string> LabelsOf(const DOMElement& report) {
 // The library must be in use throughout: the parser and the exceptions it
 // throws belong to its memory.
 std::map<int32_t, std::string> ParseInUse(const std::string& bytes) {
-    const std::unique_ptr<XercesDOMParser> parser = XercesSecurity::CreateDomParser();
+    const std::unique_ptr<xc::XercesDOMParser> parser = XercesSecurity::CreateDomParser();
     parser->setDoNamespaces(true);
     parser->setCreateEntityReferenceNodes(false);
     // The default handler throws at the first fatal error, so a file that is
     // not well formed gives no labels.
-    HandlerBase handler;
+    xc::HandlerBase handler;
     parser->setErrorHandler(&handler);
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                             kSystemId, false);
+    xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
+                                 kSystemId, false);
     source.setEncoding(kEncoding);
     parser->parse(source);
-    const XERCES_CPP_NAMESPACE::DOMDocument* document = parser->getDocument();
-    const DOMElement* root =
+    const xc::DOMDocument* document = parser->getDocument();
+    const xc::DOMElement* root =
         document != nullptr ? FirstElementFrom(document->getFirstChild()) : nullptr;
-    const DOMElement* report = root != nullptr ? FirstElementFrom(root->getFirstChild()) : nullptr;
+    const xc::DOMElement* report =
+        root != nullptr ? FirstElementFrom(root->getFirstChild()) : nullptr;
     return report != nullptr ? LabelsOf(*report) : std::map<int32_t, std::string>();
 }
 
