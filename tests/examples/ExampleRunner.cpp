@@ -67,8 +67,9 @@ std::filesystem::path ExampleRunner::Sample(const std::string& name) {
 }
 
 RunOutcome ExampleRunner::Check(const std::filesystem::path& csv, const std::string& kind,
-                                const std::string& version) {
-    const BstrHolder p(Wide(csv)), k(Widen(kind)), v(Widen(version)), d(Wide(Definitions()));
+                                const std::string& version,
+                                const std::filesystem::path& definitions) {
+    const BstrHolder p(Wide(csv)), k(Widen(kind)), v(Widen(version)), d(Wide(definitions));
     return Run([&](CDICsvConvXML* object, IBindStatusCallback* sink) {
         return object->CsvCheckToDeduction(p.get(), k.get(), v.get(), d.get(), sink);
     });

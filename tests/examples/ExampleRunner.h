@@ -31,8 +31,11 @@ public:
     // examples/csv/name.
     static std::filesystem::path Sample(const std::string& name);
 
+    // Checks with the definitions of the folder given (the bundled ones by
+    // default).
     static RunOutcome Check(const std::filesystem::path& csv, const std::string& kind,
-                            const std::string& version);
+                            const std::string& version,
+                            const std::filesystem::path& definitions = Definitions());
     // Converts into output; the software name is kSoftware, the producer
     // name empty (so that the documents take it from the CSV).
     static RunOutcome Convert(const std::filesystem::path& csv, const std::string& kind,
