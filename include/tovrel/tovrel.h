@@ -1,0 +1,183 @@
+// Tovrel's plain C++ interface: check CSV files of electronic tax-deduction
+// certificates and convert them into the XML documents the e-filing service
+// accepts.
+//
+//     tovrel::Engine engine({"/usr/share/tovrel/definitions"});
+//     tovrel::RunOptions options;
+//     options.kind = "005";
+//     options.form_version = "1.0";
+//     tovrel::Result r = engine.Check("certificates.csv", options);
+//     for (const tovrel::Error& e : r.errors)
+//         std::cout << e.row << ' ' << e.column << ' ' << e.code << ' ' << e.message << '\n';
+//
+// Texts are UTF-8 in and out; paths are std::filesystem::path. Every call
+// is synchronous and returns a Result; none throws (a failure of the
+// library itself is the result's unexpected error, "HCD6000E").
+//
+// Threads: an Engine holds only its options; any number of threads may use
+// one Engine, or several, at the same time. Runs side by side are
+// independent: each result holds exactly the errors and documents of its
+// own run. Progress callbacks are called on the thread that made the call.
+//
+// This header needs C++17 or later and includes no Windows or COM names.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrel {
+
+// A way to ask a run to stop from another thread. Copies share one flag;
+// a default-made token is never cancelled. Any thread may use a token.
+class CancelToken {
+public:
+    CancelToken() = default;
+    bool CancelRequested() const { return flag_ && flag_->load(); }
+
+private:
+    friend class CancelSource;
+    explicit CancelToken(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+// Owns the flag its tokens read. RequestCancel may be called from any
+// thread, before or during a run; a run that has settled its outcome is no
+// longer changed by it.
+class CancelSource {
+public:
+    CancelSource() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
+    CancelToken Token() const { return CancelToken(flag_); }
+    void RequestCancel() const { flag_->store(true); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+struct EngineOptions {
+    // The folder of the definition files (<form>_<version>_vld.xml and
+    // _tpl.xml). Empty: the definitions installed with the library.
+    std::filesystem::path definitions;
+};
+
+struct RunOptions {
+    std::string kind;          // the certificate kind, "001" to "006"
+    std::string form_version;  // the form version of the definitions, e.g. "1.0"
+    // Conversions only: the names the documents carry (software required).
+    std::string software_name;
+    std::string producer_name;
+    // Called after each record of the pass over the records (records done,
+    // records in all) and at the end of each step; must not throw (what it
+    // throws is ignored).
+    std::function<void(int32_t done, int32_t total)> progress;
+    CancelToken cancel;
+};
+
+enum class Outcome {
+    kSucceeded,    // no error; a conversion's documents are in the result
+    kFoundErrors,  // the records or the file have errors (every one listed)
+    kSetUpError,   // an argument is wrong: no such file or folder, unknown kind or version, ...
+    kFailed,       // the run could not finish: its output could not be written, or the
+                   // unexpected error ("HCD6000E")
+    kCancelled,    // cancelled: no error, no document, no file of the run left
+};
+
+enum class ErrorScope {
+    kCell,      // one cell of a record
+    kRecord,    // a whole record (column 0)
+    kFile,      // the whole file or the run (row 0)
+    kArgument,  // an argument of the call (row 99999)
+};
+
+struct Error {
+    int32_t row = 0;          // 1-based record number; 0 the file, 99999 an argument
+    int32_t column = 0;       // 1-based column; 0 the whole record; the argument's number
+    std::string code;         // "HCD6034E"
+    std::string message;      // the code's message
+    std::string column_name;  // the column's name in the definitions, or the argument's
+    ErrorScope scope = ErrorScope::kCell;
+    std::string entry;  // the entry as the detail error text writes it: "00002-006-HCD6034E"
+};
+
+struct Document {
+    std::string key;                  // the document's key: the result line's first field
+    std::vector<std::string> fields;  // the result line's four fields, unquoted
+    std::string result_line;          // the four fields as the result list writes them
+    std::string file_name;            // the XML file's name (the last field)
+    std::string xml;                  // the document without its XML declaration
+    // The file written for it (ConvertFile), empty otherwise.
+    std::filesystem::path written_file;
+};
+
+struct Result {
+    Outcome outcome = Outcome::kSucceeded;
+    std::vector<Error> errors;  // sorted by row, column, code; without duplicates
+    // The errors as the component's detail error text ("," between entries),
+    // character for character.
+    std::string detail_text;
+    // More than the 100000 entries the text holds were found; the last entry
+    // is then "00000-000-HCD6021E".
+    bool truncated = false;
+    int32_t records_read = 0;         // the records the CSV text held
+    int32_t records_checked = 0;      // the records whose checks ran before the run ended
+    std::vector<Document> documents;  // conversions: in the order of the result list
+    // ConvertFile: the XML files in writing order, then the result list.
+    std::vector<std::filesystem::path> written_files;
+
+    bool Succeeded() const { return outcome == Outcome::kSucceeded; }
+};
+
+// How ConvertData's text is encoded.
+enum class TextEncoding {
+    kUtf8,
+    kShiftJis,  // code page 932 bytes, as the CSV files are written
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+
+    // The folder the runs read their definitions from.
+    const std::filesystem::path& Definitions() const { return options_.definitions; }
+
+    // Checks a CSV file (code page 932) against the definitions of the kind
+    // and version. Nothing is written.
+    Result Check(const std::filesystem::path& csv, const RunOptions& options) const;
+    // Checks a CSV file and, when it has no error, writes one XML file per
+    // document and the result list into outputFolder. After a failure no
+    // document is kept; files already written stay (and are listed); a
+    // cancelled run leaves no file of its own.
+    Result ConvertFile(const std::filesystem::path& csv, const RunOptions& options,
+                       const std::filesystem::path& outputFolder) const;
+    // Checks CSV text held in memory and converts it; the documents stay in
+    // the result. The text is limited to the size of the largest file.
+    Result ConvertData(std::string_view csv, const RunOptions& options,
+                       TextEncoding encoding = TextEncoding::kUtf8) const;
+    // The same for the text as lines (without their line ends).
+    Result ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
+                        TextEncoding encoding = TextEncoding::kUtf8) const;
+
+private:
+    EngineOptions options_;
+};
+
+struct MessageEntry {
+    std::string code;     // "HCD6034E"
+    std::string message;  // UTF-8
+};
+
+// The message of a code ("HCD6034E"); empty for a code the table does not
+// know.
+std::string Message(std::string_view code);
+// Every code with its message, in the table's order.
+std::vector<MessageEntry> Messages();
+
+// The library's version ("1.2.3").
+std::string Version();
+
+}  // namespace tovrel
