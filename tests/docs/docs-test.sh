@@ -6,6 +6,8 @@
 #   docs-test.sh completion TOOL SOURCE_DIR  the completion script, sourced by
 #       bash, registers for tovrel and completes subcommands, every option the
 #       help lists, and the values of --kind, --form-version, --lang and codes
+#   docs-test.sh readme TOOL SOURCE_DIR      the README's Quick start is two
+#       command lines; the first installs the minimal set, the second is CI's
 #
 # Exits with 77 (skipped) when groff, which renders the man page, is missing.
 set -euo pipefail
@@ -129,8 +131,22 @@ check_completion() {
     "$source/examples/csv/kind005.csv" "$source/examples/csv/kind005-mistakes.csv"
 }
 
+# CI runs the second Quick start line as it stands (.ci/run holds a copy),
+# so the block must stay two lines, the second one character for character.
+check_readme() {
+  local block
+  block=$(awk '/^## Quick start/ { on = 1 } on && /^```sh$/ { inside = 1; next }
+    inside && /^```$/ { exit } inside' "$source/README.md")
+  [ "$(wc -l <<<"$block")" -eq 2 ] || fail "the README's Quick start block is not two lines: $block"
+  [[ $(head -n 1 <<<"$block") == "./scripts/install-deps --minimal && "* ]] ||
+    fail "the first Quick start line does not start with ./scripts/install-deps --minimal"
+  grep -qxF -- "$(tail -n 1 <<<"$block")" "$source/.ci/run" ||
+    fail "the second Quick start line is not the line that .ci/run runs: $(tail -n 1 <<<"$block")"
+}
+
 case $mode in
   man) check_man ;;
   completion) check_completion ;;
+  readme) check_readme ;;
   *) fail "unknown mode $mode" ;;
 esac
