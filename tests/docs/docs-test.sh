@@ -24,8 +24,14 @@ fail() {
 subcommands() {
   "$tool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p'
 }
+# A help that lists no --kind has changed its layout: the test would check
+# nothing, so it fails instead.
 options_of() {
-  "$tool" "$1" --help | grep -oE '^ +(-[a-zA-Z], ?)?--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+'
+  local options
+  options=$("$tool" "$1" --help | grep -oE '^ +(-[a-zA-Z], ?)?--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+')
+  [[ $1 == explain || $'\n'$options$'\n' == *$'\n--kind\n'* ]] ||
+    fail "found no --kind in the options of 'tovrel $1 --help': $options"
+  echo "$options"
 }
 
 check_man() {
@@ -40,13 +46,14 @@ check_man() {
 
   # Each subcommand and option has an entry of its own: the tag line after
   # a ".TP". In roff source a hyphen is written "\-".
-  local listed=0 tags
+  local listed=0 tags options
   tags=$(awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' "$page")
   for sub in $(subcommands); do
     listed=$((listed + 1))
     grep -qxF ".B ${sub//-/\\-}" <<<"$tags" || fail "tovrel.1 has no entry for the subcommand $sub"
     [ "$sub" != help ] || continue
-    for option in $(options_of "$sub"); do
+    options=$(options_of "$sub")
+    for option in $options; do
       grep -qE -- "(^| )${option//-/\\\\-}( |\$)" <<<"$tags" ||
         fail "tovrel.1 has no entry for $option of tovrel $sub"
     done
@@ -89,7 +96,7 @@ expect_candidates() {
 }
 
 check_completion() {
-  local spec sub
+  local spec sub listed
   # shellcheck disable=SC1090  # the script under test
   spec=$(bash --norc --noprofile -c 'source "$1" && complete -p tovrel' completion "$script") ||
     fail "sourcing completion/tovrel.bash registers no completion for tovrel"
@@ -106,7 +113,8 @@ check_completion() {
   # Every option that a subcommand's help lists.
   for sub in "${subs[@]}"; do
     [ "$sub" != help ] || continue
-    mapfile -t options < <(options_of "$sub")
+    listed=$(options_of "$sub")
+    mapfile -t options <<<"$listed"
     expect_candidates tovrel "$sub" -- :: "${options[@]}"
   done
 
