@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace tovrel::com;  // the facade's VARIANT and BSTR
+
 using tovrel::CsvRecordSet;
 using tovrel::DefinitionNode;
 using tovrel::DocumentStore;

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace tovrel::com;  // the facade's VARIANT and BSTR
+
 using tovrel::CheckList;
 using tovrel::CsvRecordSet;
 

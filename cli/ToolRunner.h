@@ -12,7 +12,7 @@
 #include "ToolOptions.h"
 #include "ToolReport.h"
 
-struct CDICsvConvXML;
+#include <tovrel/component/CDICsvConvXML.h>
 
 namespace tovrel {
 class Converter;

@@ -2,7 +2,8 @@
 # the component:
 #
 #   lib/libtovrel.a                          the component (target Tovrel::tovrel)
-#   include/tovrel/...                       the facade and the types a caller needs
+#   include/tovrel/tovrel.h                  the plain C++ interface (target Tovrel::tovrel)
+#   include/tovrel/component/, platform/     the COM-shaped facade, for hosts that want it
 #   bin/tovrel                               the command-line tool
 #   share/tovrel/definitions/*.xml           the bundled definitions
 #   lib/cmake/Tovrel/TovrelConfig*.cmake     find_package(Tovrel)
@@ -37,12 +38,15 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
     "it needs --definitions ${CMAKE_INSTALL_PREFIX}/${TOVREL_INSTALL_DEFINITIONSDIR}.")
 endif()
 
-# The public headers: the facade, and what a caller needs to drive it (the
+# The public headers: the plain interface, which includes none of the others;
+# and, for a host that opts in by including them, the facade and what a
+# caller needs to drive it (the
 # COM-shaped types, the callback interface, BSTR, VARIANT and SAFEARRAY, the
 # task allocator, the holder of a COM reference, the text conversions of the
 # caller's side, the wait for the worker threads). Every header these include must be in the list too: the
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
+  tovrel.h
   component/Converter.h
   component/CDICsvConvXML.h
   component/WorkerCount.h
@@ -50,6 +54,7 @@ set(TOVREL_PUBLIC_HEADERS
   platform/Bstr.h
   platform/CodePage932.h
   platform/ComRef.h
+  platform/ComNamespace.h
   platform/ComRuntime.h
   platform/ComTypes.h
   platform/DispatchImpl.h

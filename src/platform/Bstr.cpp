@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tovrel::com {
+
 namespace {
 
 // The buffer: a 4-byte length in bytes, the UTF-16 units, a NUL unit.
@@ -52,3 +54,5 @@ void SysFreeString(BSTR bstrString) {
         return;
     std::free(reinterpret_cast<char*>(bstrString) - kPrefixBytes);
 }
+
+}  // namespace tovrel::com

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tovrel::com {
+
 namespace {
 
 thread_local unsigned g_threadInitCount = 0;
@@ -24,3 +26,5 @@ LPVOID CoTaskMemAlloc(size_t cb) {
 void CoTaskMemFree(LPVOID pv) {
     std::free(pv);
 }
+
+}  // namespace tovrel::com

@@ -6,6 +6,8 @@
 #include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/Variant.h>
 
+namespace tovrel::com {
+
 namespace {
 
 constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
@@ -145,3 +147,5 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
     *ppsaOut = copy;
     return S_OK;
 }
+
+}  // namespace tovrel::com

@@ -8,6 +8,8 @@
 #include <tovrel/platform/Utf8.h>
 #include "platform/VariantConversion.h"
 
+namespace tovrel::com {
+
 namespace {
 
 bool IsKnownBaseType(VARTYPE base) {
@@ -201,3 +203,5 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
     *pvargDest = result;
     return S_OK;
 }
+
+}  // namespace tovrel::com

@@ -85,6 +85,24 @@ done
   fail "the installed headers do not compile on their own: a public header includes one" \
     "that is not installed (add it to TOVREL_PUBLIC_HEADERS in cmake/TovrelPackage.cmake)"
 
+# A program with LONG, HRESULT, BSTR, VARIANT and SysAllocString of its own
+# in the global namespace builds and links with both interfaces.
+# shellcheck disable=SC2086  # the flags are words
+"$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror $extra_flags -I"$prefix/include" \
+  "$source/tests/package/own-windows-names.cpp" -o "$tmp/own-names" \
+  "$prefix/$libdir/libtovrel.a" -lxerces-c -pthread ||
+  fail "a program with Windows-type names of its own does not build with the library"
+"$tmp/own-names" || fail "a program with Windows-type names of its own fails"
+
+# The plain interface's header needs no more than C++17.
+# shellcheck disable=SC2086  # the flags are words
+"$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror $extra_flags -I"$prefix/include" \
+  -DTOVREL_DEFINITIONS_DIR="\"$prefix/share/tovrel/definitions\"" \
+  "$source/examples/consumer/consumer.cpp" -o "$tmp/consumer17" \
+  "$prefix/$libdir/libtovrel.a" -lxerces-c -pthread ||
+  fail "the consumer does not build as C++17"
+check_consumer "$tmp/consumer17"
+
 # find_package(Tovrel): no package registry, no system prefix of the build's.
 cmake -S "$source/examples/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \

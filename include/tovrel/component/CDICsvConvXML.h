@@ -1,7 +1,7 @@
 // The component's interface: three long operations that run on a worker
 // thread and report through the caller's IBindStatusCallback, and four short
-// ones that hand out the outcome of the last run. COM-shaped, so it stays in
-// the global namespace like the platform types it uses.
+// ones that hand out the outcome of the last run. COM-shaped, so it lives
+// where the platform types it uses live (ComNamespace.h).
 //
 // What every long operation (1, 2, 7) promises:
 // - It returns at once. S_OK: the run was started, and its callback gets
@@ -33,6 +33,8 @@
 #include <tovrel/platform/DispatchImpl.h>
 #include <tovrel/platform/Unknown.h>
 #include <tovrel/platform/Variant.h>
+
+TOVREL_COM_BEGIN
 
 // {7F1BE4B3-1DC0-49DF-95E3-D2BAD550CA1D}
 inline constexpr IID IID_CDICsvConvXML = {
@@ -101,3 +103,5 @@ struct CDICsvConvXML : DualInterfaceBase {
         VARIANT vCSVData, BSTR bstrDeductionType, BSTR bstrVersion, BSTR bstrPropertyFolderPath,
         BSTR bstrSoftNM, BSTR bstrSakuseiNM, IBindStatusCallback* pCallback) = 0;
 };
+
+TOVREL_COM_END

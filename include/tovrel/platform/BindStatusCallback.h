@@ -17,6 +17,7 @@
 // The system's URL moniker definitions.
 #include <urlmon.h>
 #else
+TOVREL_COM_BEGIN
 struct IBinding : IUnknown {
     virtual HRESULT Abort() = 0;
 };
@@ -28,4 +29,5 @@ struct IBindStatusCallback : IUnknown {
     virtual HRESULT OnStopBinding(HRESULT hresult, LPCWSTR szError) = 0;
 };
 
+TOVREL_COM_END
 #endif

@@ -6,6 +6,7 @@
 #include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation has them
+TOVREL_COM_BEGIN
 // A new BSTR that the caller frees with SysFreeString: a copy of the
 // NUL-terminated psz (null for a null psz), or of ui units of strIn (ui NUL
 // units for a null strIn). Null when there is no memory.
@@ -15,6 +16,7 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, uint32_t ui);
 uint32_t SysStringLen(BSTR pbstr);
 // Frees a BSTR of SysAllocString*; null is allowed.
 void SysFreeString(BSTR bstrString);
+TOVREL_COM_END
 #endif
 
 namespace tovrel {

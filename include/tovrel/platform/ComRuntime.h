@@ -4,6 +4,7 @@
 #include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's COM library has these
+TOVREL_COM_BEGIN
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
 
@@ -17,4 +18,5 @@ LPVOID CoTaskMemAlloc(size_t cb);
 // Frees a block of CoTaskMemAlloc; null is allowed.
 void CoTaskMemFree(LPVOID pv);
 
+TOVREL_COM_END
 #endif

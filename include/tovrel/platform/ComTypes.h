@@ -1,15 +1,18 @@
 // COM and OLE Automation types that cross the component's facade.
-// They keep their Windows names and stay in the global namespace, so that
-// the facade builds unchanged against the real Windows headers, which a
-// Windows build includes instead.
+// They keep their Windows names, so that the facade builds unchanged
+// against the real Windows headers, which a Windows build includes instead;
+// elsewhere they live in tovrel::com (ComNamespace.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include <tovrel/platform/ComNamespace.h>
+
 #ifdef _WIN32
 #include <tovrel/platform/win/WindowsHeaders.h>
 #else
+TOVREL_COM_BEGIN
 typedef int32_t HRESULT;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
@@ -67,6 +70,7 @@ inline bool operator==(const GUID& a, const GUID& b) {
 #define STDMETHODCALLTYPE
 #define OLESTR(str) u##str
 
+TOVREL_COM_END
 #endif  // _WIN32
 
 namespace tovrel {

@@ -74,7 +74,9 @@ public:
 
 #else
 
+TOVREL_COM_BEGIN
 typedef IUnknown DualInterfaceBase;
+TOVREL_COM_END
 
 namespace tovrel {
 

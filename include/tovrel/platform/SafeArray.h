@@ -4,6 +4,7 @@
 #include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation defines these
+TOVREL_COM_BEGIN
 // As on Windows, one thread at a time uses an array.
 struct SAFEARRAYBOUND {
     ULONG cElements;
@@ -40,4 +41,5 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 // on a failure *ppsaOut is null.
 HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
 
+TOVREL_COM_END
 #endif

@@ -4,6 +4,7 @@
 #include <tovrel/platform/ComTypes.h>
 
 #ifndef _WIN32  // on Windows the system's COM headers define these
+TOVREL_COM_BEGIN
 extern const IID IID_IUnknown;
 extern const IID IID_IBinding;
 extern const IID IID_IBindStatusCallback;
@@ -18,4 +19,5 @@ protected:
     virtual ~IUnknown() = default;
 };
 
+TOVREL_COM_END
 #endif

@@ -5,6 +5,7 @@
 #include <tovrel/platform/SafeArray.h>
 
 #ifndef _WIN32  // on Windows the system's OLE Automation defines these
+TOVREL_COM_BEGIN
 enum VARENUM : VARTYPE {
     VT_EMPTY = 0,
     VT_NULL = 1,
@@ -58,4 +59,5 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
                           VARTYPE vt);
 
+TOVREL_COM_END
 #endif
