@@ -29,6 +29,7 @@ double Round(const tovrel::Engine& engine, const std::string& csv,
     const auto start = std::chrono::steady_clock::now();
     {
         std::vector<std::jthread> threads;
+        threads.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             threads.emplace_back([&, i] {
                 succeeded[static_cast<size_t>(i)] = engine.Check(csv, options).Succeeded();

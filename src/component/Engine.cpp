@@ -246,7 +246,9 @@ std::u16string FileNamePart(std::u16string_view path) {
                                                                  : path.substr(separator + 1));
 }
 
-void AddDocuments(Result& result, const DocumentStore& store) {
+// Takes the documents out of the run's store one by one, so that a large
+// conversion holds its documents twice for one document only.
+void AddDocuments(Result& result, DocumentStore& store) {
     std::map<std::u16string, fs::path> writtenByName;
     for (const std::u16string& file : store.writtenFiles) {
         writtenByName.emplace(FileNamePart(file), PathOf(file));
@@ -254,10 +256,10 @@ void AddDocuments(Result& result, const DocumentStore& store) {
     }
     result.documents.reserve(store.keys.size());
     for (const DocumentKey& key : store.keys) {
-        const auto found = store.documents.find(key);
-        if (found == store.documents.end())
+        auto node = store.documents.extract(key);
+        if (node.empty())
             continue;
-        const StoredDocument& stored = found->second;
+        StoredDocument& stored = node.mapped();
         Document document;
         document.fields = FieldsOf(stored.resultLine);
         document.key = document.fields.empty() ? std::string() : document.fields.front();
@@ -270,6 +272,7 @@ void AddDocuments(Result& result, const DocumentStore& store) {
             document.written_file = written->second;
         result.documents.push_back(std::move(document));
     }
+    store.ClearDocuments();
 }
 
 Outcome OutcomeOf(const RunOperation::Outcome& run, const Result& result) {
