@@ -31,7 +31,58 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
     }
     // The run is over; what the parser recorded at the limit is nobody's.
     ErrorCollector::ReleaseInstance();
+    records.FindLines(ansi);
     return records;
+}
+
+// A record is stored when it has more than one column: blank lines and
+// lines of one value get no number. A quote opens a quoted value only as
+// the value's first byte; two quotes inside stand for one.
+void CsvRecords::FindLines(const std::string& ansi) {
+    long line = 1;
+    long recordLine = 1;
+    long columns = 1;
+    bool quoted = false;
+    bool valueStart = true;
+    const auto endRecord = [&] {
+        if (columns > 1 && static_cast<long>(lines_.size()) < count_)
+            lines_.push_back(recordLine);
+        columns = 1;
+        valueStart = true;
+    };
+    for (size_t i = 0; i < ansi.size() && ansi[i] != '\0'; ++i) {
+        const char c = ansi[i];
+        const bool lineEnd =
+            c == '\n' || (c == '\r' && (i + 1 >= ansi.size() || ansi[i + 1] != '\n'));
+        if (quoted) {
+            if (c == '"' && i + 1 < ansi.size() && ansi[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            line += lineEnd ? 1 : 0;
+            continue;
+        }
+        if (c == '"' && valueStart) {
+            quoted = true;
+            valueStart = false;
+        } else if (c == ',') {
+            ++columns;
+            valueStart = true;
+        } else if (c == '\r' || c == '\n') {
+            endRecord();
+            line += lineEnd ? 1 : 0;
+            recordLine = line;
+        } else {
+            valueStart = false;
+        }
+    }
+    endRecord();
+}
+
+long CsvRecords::LineOf(long number) const {
+    if (number < 1 || number > static_cast<long>(lines_.size()))
+        return 0;
+    return lines_[static_cast<size_t>(number - 1)];
 }
 
 std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {

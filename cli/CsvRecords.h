@@ -28,9 +28,17 @@ public:
     long Count() const { return count_; }
     // The cells of a wanted record; null for any other.
     const std::vector<std::string>* Cells(long number) const;
+    // The file's line (1-based) on which a record starts; 0 for a number
+    // that is no record. Lines end at CR LF, LF or CR, inside quotes too.
+    long LineOf(long number) const;
 
 private:
+    // The start line of every record, found by the same record ends as the
+    // parser's.
+    void FindLines(const std::string& ansi);
+
     long count_ = 0;
+    std::vector<long> lines_;  // record n starts on line lines_[n - 1]
     std::map<long, std::vector<std::string>> cells_;
 };
 

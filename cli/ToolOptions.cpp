@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,25 @@ CLI::Option* AddRunOptions(CLI::App& sub, ToolOptions& options, const std::strin
         ->type_name("DIR");
 }
 
+// --lang: the language of the tool's own texts. The locale does not count:
+// a batch job's locale is rarely the clerk's, and the same run should say
+// the same wherever it runs.
+void AddLanguageOption(CLI::App& sub, ToolOptions& options) {
+    sub.add_option("--lang", options.language,
+                   "language of the tool's own texts (labels, summaries, hints): ja (the "
+                   "default) or en; the error table's messages stay Japanese (--lang en)")
+        ->type_name("ja|en")
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, Language>{{"ja", Language::kJapanese},
+                                                                    {"en", Language::kEnglish}},
+                                    CLI::ignore_case));
+}
+
 void AddOutputOptions(CLI::App& sub, ToolOptions& options) {
+    AddLanguageOption(sub, options);
+    sub.add_flag("--quiet,-q", options.quiet,
+                 "no progress bar and no summary on standard error; errors and how far "
+                 "checking got are still said (--quiet)");
     sub.add_flag("--json", options.json,
                  "print one JSON object {hresult, error, errors, documents} instead of lines "
                  "(--json > result.json)");

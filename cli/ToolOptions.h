@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ToolLanguage.h"
+
 namespace tovrel::cli {
 
 enum class Command { kCheck, kConvert, kConvertData, kExplain };
@@ -25,6 +27,9 @@ struct ToolOptions {
     std::string code;    // explain: the code asked for; empty for all
     bool json = false;
     bool lines = false;
+    bool quiet = false;  // no progress bar, no summary on standard error
+    // Of what the tool adds to the messages; Japanese unless --lang en.
+    Language language = Language::kJapanese;
 
     // The name of the subcommand, for messages.
     const char* CommandName() const;

@@ -20,6 +20,7 @@
 #include "CsvDataInput.h"
 #include "ErrorReport.h"
 #include "ReportFile.h"
+#include "RunDetails.h"
 #include "ToolCallback.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
@@ -30,9 +31,13 @@ namespace tovrel::cli {
 
 namespace {
 
+// The exit statuses batch jobs rely on: the data is fine, the data has
+// errors, the run could not do its work because of its set-up (an argument
+// the component refused, a file that cannot be read, a report that cannot
+// be written). 2 is a usage error (ToolOptions); 128 + signal a cancel.
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitNotStarted = 2;
+constexpr int kExitDataErrors = 1;
+constexpr int kExitSetUp = 3;
 // A run cancelled without a signal of ours (another client of the object)
 // exits as after an interrupt.
 constexpr int kDefaultCancelSignal = SIGINT;
@@ -81,7 +86,7 @@ int ToolRunner::Run() {
     // the run, its files and its report are finished all the same.
     std::signal(SIGPIPE, SIG_IGN);
     if (!NamesAreUtf8(options_))
-        return kExitNotStarted;
+        return kExitSetUp;
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
         // Beyond the limit the component refuses the text whole; what is
@@ -90,17 +95,17 @@ int ToolRunner::Run() {
         const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes) {
             std::fprintf(stderr, "tovrel: cannot read %s\n", AsUtf8(options_.csvFile).c_str());
-            return kExitNotStarted;
+            return kExitSetUp;
         }
         csvText = CsvDataInput::TextOf(*bytes, limit);
     }
 
-    ToolCallback callback(isatty(STDERR_FILENO) == 1);
+    ToolCallback callback(isatty(STDERR_FILENO) == 1 && !options_.quiet);
     // Released only after the signal thread has ended.
     ComRef<CDICsvConvXML> objectRef;
     if (FAILED(Converter::CreateInstance(objectRef.out()))) {
         std::fprintf(stderr, "tovrel: the component cannot be created\n");
-        return kExitNotStarted;
+        return kExitSetUp;
     }
     CDICsvConvXML* const object = objectRef.get();
     // The C++ class behind the interface, for what the interface does not
@@ -123,7 +128,7 @@ int ToolRunner::Run() {
         if (!reportFile) {
             std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
                          options_.report.c_str(), problem.c_str());
-            return kExitNotStarted;
+            return kExitSetUp;
         }
     }
 
@@ -132,9 +137,6 @@ int ToolRunner::Run() {
     RunReport report;
     report.hresult = Start(*object, callback, csvText);
     report.started = SUCCEEDED(report.hresult);
-    // The job holds its own copy of the text; only the report reads it again.
-    if (!reportFile)
-        std::u16string().swap(csvText);
     // The component forgets a cancel request when a run starts: one that
     // came in before is made again (the signal thread records the signal
     // before it asks, so that none falls between the two).
@@ -150,28 +152,39 @@ int ToolRunner::Run() {
     object->GetError(error.out());
     report.error = error.text();
     report.errors = ErrorEntries::Parse(report.error);
-    ToolReport printer(options_, stdout);
-    printer.Begin(report);
-    if (report.started && options_.command != Command::kCheck) {
-        CollectDocuments(*object, report, printer);
-        CollectWrittenFiles(component, report);
-    }
     report.records = callback.RecordCount();
-    // The worker still holds the callback until it ends.
+    report.checked = callback.CheckedCount();
+    // The worker still holds the callback until it ends; and the details
+    // below read the definition and the records as a run does.
     WorkerCount::WaitUntilNone();
+    const bool converted = report.started && options_.command != Command::kCheck;
+    if (converted)
+        CollectWrittenFiles(component, report);
+    RunDetails::Complete(options_, csvText, report);
 
+    ToolReport printer(options_, stdout, stderr);
+    printer.Begin(report);
+    if (converted)
+        CollectDocuments(*object, report, printer);
     printer.End(report);
     int exitCode = kExitSuccess;
-    if (!report.started)
-        exitCode = kExitNotStarted;
-    else if (report.cancelled)
-        exitCode = 128 + (signals.Received() != 0 ? signals.Received() : kDefaultCancelSignal);
-    else if (FAILED(report.hresult))
-        exitCode = kExitFailed;
+    switch (report.Status()) {
+        case RunStatus::kOk:
+            break;
+        case RunStatus::kErrors:
+            exitCode = kExitDataErrors;
+            break;
+        case RunStatus::kSetupError:
+            exitCode = kExitSetUp;
+            break;
+        case RunStatus::kCancelled:
+            exitCode = 128 + (signals.Received() != 0 ? signals.Received() : kDefaultCancelSignal);
+            break;
+    }
     // A report that was asked for and not written is a failure of its own,
     // whatever the run found; a cancelled run keeps its signal's status.
-    if (reportFile && !WriteErrorReport(*reportFile, report, csvText) && !report.cancelled)
-        exitCode = kExitNotStarted;
+    if (reportFile && !WriteErrorReport(*reportFile, report) && !report.cancelled)
+        exitCode = kExitSetUp;
     return exitCode;
 }
 
@@ -226,16 +239,16 @@ void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
         ToolDocument document;
         document.csv = Utf8::FromUtf16(csv.text());
         if (options_.json)
-            printer.Document(document.csv, Utf8::FromUtf16(xml.text()));
+            printer.Document(document.csv, Utf8::FromUtf16(xml.text()),
+                             WrittenFileOf(report, csv.text()));
         report.documents.push_back(std::move(document));
         hr = object.GetNext(csv.out(), xml.out());
     }
 }
 
-bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report,
-                                  const std::u16string& csvText) const {
+bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) const {
     std::string problem;
-    bool written = ErrorReport::Write(ShownOptions(options_), report, csvText, file);
+    bool written = ErrorReport::Write(ShownOptions(options_), report, file);
     if (written)
         written = file.Commit(problem);
     else
@@ -251,13 +264,25 @@ void ToolRunner::CollectWrittenFiles(const Converter& component, RunReport& repo
         return;
     // The component takes the folder trimmed; so does the listing.
     const std::u16string folder = TrimText(std::u16string_view(Wide(options_.output)));
-    if (folder.empty() || report.documents.empty())
+    if (folder.empty() || component.WrittenFiles().empty())
         return;
     report.outputFolder = Utf8::FromUtf16(folder);
     // The component's own list: the result list may carry "(2)", "(3)", ...
     // when another run took its name in the same second.
     for (const std::u16string& path : component.WrittenFiles())
         report.writtenFiles.push_back(Utf8::FromUtf16(path));
+}
+
+// The written file whose name the result line gives; empty for none.
+std::string ToolRunner::WrittenFileOf(const RunReport& report, const std::u16string& resultLine) {
+    const std::string name = Utf8::FromUtf16(ResultLine::FileNameOf(resultLine));
+    if (name.empty())
+        return "";
+    for (const std::string& path : report.writtenFiles)
+        if (path.size() > name.size() && path.ends_with(name) &&
+            path[path.size() - name.size() - 1] == '/')
+            return path;
+    return "";
 }
 
 }  // namespace tovrel::cli
