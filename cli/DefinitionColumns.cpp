@@ -2,6 +2,7 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
+#include "common/ErrorTable.h"
 #include "common/Text.h"
 #include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
@@ -9,6 +10,8 @@
 #include "platform/FileSystem.h"
 #include "validation/CheckItem.h"
 #include "validation/CheckList.h"
+#include "validation/LengthCheck.h"
+#include "validation/RangeCheck.h"
 
 namespace tovrel::cli {
 
@@ -97,6 +100,27 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
     return result;
 }
 
+const CheckNumbers* DefinitionColumns::NumbersOf(long column, const std::string& code) const {
+    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(code));
+    const auto found = numbers_.find({column, number});
+    return number == kNoError || found == numbers_.end() ? nullptr : &found->second;
+}
+
+void DefinitionColumns::AddNumbers(long column, const CheckItem& check) {
+    const auto* length = dynamic_cast<const LengthCheck*>(&check);
+    const auto* range = dynamic_cast<const RangeCheck*>(&check);
+    if (length == nullptr && range == nullptr)
+        return;
+    CheckNumbers& numbers = numbers_[{column, check.ConfiguredMessage()}];
+    if (length != nullptr) {
+        numbers.exactLength = Utf8::FromUtf16(length->ExactText());
+        numbers.maxLength = Utf8::FromUtf16(length->MaxText());
+    } else {
+        numbers.min = range->MinText();
+        numbers.max = range->MaxText();
+    }
+}
+
 // The items of a loaded validation report, and their checks.
 void DefinitionColumns::ReadItems(const ReportNode& report) {
     for (const auto& item : report.Children()) {
@@ -109,6 +133,8 @@ void DefinitionColumns::ReadItems(const ReportNode& report) {
             continue;
         for (size_t i = 0; i < checks->ItemCount(); ++i) {
             const CheckItem& check = checks->Item(i);
+            if (!own.empty())
+                AddNumbers(*own.begin(), check);
             std::set<long> together = own;
             AddCheckColumns(check, together);
             // A precondition's columns decide whether the check applies.

@@ -80,7 +80,8 @@ RunStop StopOf(const RunReport& report) {
     return stop;
 }
 
-void AddDetails(const ToolOptions& options, RunReport& report) {
+void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes,
+                RunReport& report) {
     for (ErrorEntry& e : report.errors) {
         if (e.Scope() == ErrorScope::kArgument) {
             e.option = ToolReport::ArgumentName(options, e.column);
@@ -96,7 +97,7 @@ void AddDetails(const ToolOptions& options, RunReport& report) {
                 e.columnName = name->second;
         }
     }
-    ErrorHints::Add(options, report);
+    ErrorHints::Add(options, bytes, report);
 }
 
 }  // namespace
@@ -130,11 +131,13 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
         if (IsRecordError(e))
             wanted.insert(e.row);
     // A run that went over its records reported their count as its
-    // progress: without a record to show, the CSV text is not read again
+    // progress: without an error to explain, the CSV text is not read again
     // (for a large file that is a second parse of every record).
-    if (setUp && (!wanted.empty() || report.records == 0))
-        if (const std::optional<std::string> bytes = CsvBytes(options, csvText))
-            report.csv = CsvRecords::FromText(*bytes, wanted);
+    std::optional<std::string> bytes;
+    if (setUp && (!report.errors.empty() || report.records == 0))
+        bytes = CsvBytes(options, csvText);
+    if (bytes)
+        report.csv = CsvRecords::FromText(*bytes, wanted);
     if (report.records == 0 && report.csv)
         report.records = static_cast<unsigned long>(report.csv->Count());
     if (setUp) {
@@ -145,7 +148,7 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     report.stop = StopOf(report);
     if (report.stop.reason == StopReason::kArguments)
         report.stop.option = ToolReport::ArgumentName(options, report.stop.argument);
-    AddDetails(options, report);
+    AddDetails(options, bytes, report);
 }
 
 std::string RunDetails::RecordRange(Language language, long first, long last) {
