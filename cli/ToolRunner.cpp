@@ -18,7 +18,9 @@
 #include <tovrel/platform/Utf8.h>
 #include "CancelSignals.h"
 #include "CsvDataInput.h"
+#include "DefinitionFolder.h"
 #include "ErrorReport.h"
+#include "FirstRecord.h"
 #include "ReportFile.h"
 #include "RunDetails.h"
 #include "ToolCallback.h"
@@ -99,6 +101,8 @@ int ToolRunner::Run() {
         }
         csvText = CsvDataInput::TextOf(*bytes, limit);
     }
+
+    FindKindAndVersion(csvText);
 
     ToolCallback callback(isatty(STDERR_FILENO) == 1 && !options_.quiet);
     // Released only after the signal thread has ended.
@@ -188,6 +192,51 @@ int ToolRunner::Run() {
     return exitCode;
 }
 
+// A kind left out is column 1 of the first record; a version left out is
+// the one version of the form in the folder. Either is said on standard
+// error. What cannot be found stays empty, and the component says so.
+void ToolRunner::FindKindAndVersion(const std::u16string& csvText) {
+    const Language lang = options_.language;
+    const auto note = [this](const std::string& text) {
+        if (!options_.quiet)
+            std::fprintf(stderr, "tovrel: %s\n", text.c_str());
+    };
+    if (!options_.kindGiven) {
+        const std::optional<std::string> start =
+            options_.command == Command::kConvertData
+                ? std::optional<std::string>(CodePage932::ToAnsi(csvText))
+                : FirstRecord::StartOf(
+                      Utf8::FromUtf16(TrimText(std::u16string_view(Wide(options_.csvFile)))));
+        const std::string kind =
+            start ? Utf8::FromUtf16(CodePage932::ToWide(FirstRecord::KindOf(*start)))
+                  : std::string();
+        if (!DefinitionFolder::FormOf(kind).empty()) {
+            options_.kind = kind;
+            note(lang == Language::kJapanese
+                     ? "--kind " + kind + "（ファイルの最初のレコードの列 1 から）"
+                     : "--kind " + kind + " (column 1 of the file's first record)");
+        } else if (start) {
+            note(lang == Language::kJapanese
+                     ? "--kind をファイルから読み取れません（最初のレコードの列 1 が「" + kind +
+                           "」）。--kind を指定してください。"
+                     : "--kind cannot be taken from the file (column 1 of its first record is \"" +
+                           kind + "\"); give --kind.");
+        }
+    }
+    if (!options_.formVersionGiven) {
+        const std::vector<std::string> versions =
+            DefinitionFolder::VersionsOf(options_.definitions, options_.kind);
+        if (versions.size() == 1) {
+            options_.formVersion = versions.front();
+            note(lang == Language::kJapanese
+                     ? "--form-version " + versions.front() +
+                           "（定義フォルダにあるこの様式の唯一のバージョン）"
+                     : "--form-version " + versions.front() +
+                           " (the one version of the form in the definitions folder)");
+        }
+    }
+}
+
 HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
                           const std::u16string& csvText) {
     const BstrHolder kind(Wide(options_.kind));
@@ -223,7 +272,8 @@ HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
             return hr;
         }
         case Command::kExplain:
-            break;  // runs no operation
+        case Command::kHelp:
+            break;  // run no operation
     }
     return E_FAIL;
 }

@@ -183,6 +183,30 @@ TEST_F(ToolContractTest, ACutListSaysWhichRecordsItDoesNotCover) {
                                  "–10000 の誤りは一覧にありません。"));
 }
 
+// Left out, the kind is column 1 of the first record and the version the
+// one version of the form in the folder; both said on standard error.
+TEST_F(ToolContractTest, AKindAndVersionLeftOutAreTakenFromTheFileAndTheFolder) {
+    const std::string csv = dir_.Write("clean.csv", "\r\n" + ToolCsv(2)).string();
+    const ToolOutput r = ToolProcess::Run({"check", "--definitions", kDefs, csv});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err,
+              "tovrel: --kind 005（ファイルの最初のレコードの列 1 から）\n"
+              "tovrel: --form-version 1.0（定義フォルダにあるこの様式の唯一のバージョン）\n"
+              "check: エラーなし（2 レコード）\n");
+    EXPECT_EQ(ToolProcess::Run({"check", "--definitions", kDefs, "--quiet", csv}).err, "");
+
+    // A header row gives no kind: the component is asked without one.
+    const std::string header =
+        dir_.Write("header.csv", ToSjis("種類,名前\r\n") + ToolCsv(1)).string();
+    const ToolOutput none =
+        ToolProcess::Run({"check", "--form-version", "1.0", "--definitions", kDefs, header});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_THAT(
+        none.err,
+        HasSubstr("--kind をファイルから読み取れません（最初のレコードの列 1 が「種類」）"));
+    EXPECT_THAT(none.out, ::testing::StartsWith("99999 2 HCD6026E "));
+}
+
 // Cancelled once the first file is there: the object says so, lists no
 // document, and the exit status is the signal's.
 TEST_F(ToolContractTest, ACancelledRunNeverLooksLikeASuccess) {

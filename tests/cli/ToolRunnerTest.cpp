@@ -163,8 +163,8 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
     const std::vector<Case> cases = {
         {{}, "tovrel: a subcommand is required"},
         {{"verify", csv}, "tovrel: \"verify\" is not a subcommand"},
-        {{"check", "--form-version", "1.0", "--definitions", kDefs, csv},
-         "tovrel check: --kind is required"},
+        {{"check", "--lang", "fr", csv}, "tovrel check: --lang: fr not in {ja,en}"},
+        {{"help", "verify"}, "tovrel help: \"verify\" is not a subcommand"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
          "tovrel check: CSVFILE is required"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines",
@@ -344,7 +344,14 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
          {"(--kind ", "(--form-version ", "(--definitions ", "(--software ", "(--producer ",
           "(--lines)", "(--json", "(--report ", "standard input"}},
         {{"explain", "--help"}, {"CODE", "tovrel explain HCD6034E"}},
-        {{"--version"}, {std::string("tovrel ") + TOVREL_VERSION + "\n"}},
+        {{"--version"},
+         {std::string("tovrel ") + TOVREL_VERSION + "\ncommit ", "\nXML library Xerces-C++ 3.",
+          "\ndefinitions " TOVREL_SOURCE_DIR "/examples/definitions"}},
+        {{"help"}, {"check", "convert", "convert-data", "explain", "Exit status: 0 success"}},
+        {{"help", "check"}, {"Usage: tovrel check [OPTIONS] CSVFILE", "(--lang en)", "(--quiet)"}},
+        {{"explain", "00002-006-HCD6034E", "--kind", "005", "--definitions", kDefs},
+         {"HCD6034E 必須項目が空です。値を設定してください。\nレコード 2、列 6（name）: CSV "
+          "ファイルのレコード 2 の列 6（name）を直してください。\n"}},
         {{"explain", "HCD6034E"}, {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
         {{"explain", " 00002-006-hcd6034e "},
          {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
@@ -355,6 +362,13 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
         EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);
         for (const std::string& text : c.shown)
             EXPECT_THAT(r.out, HasSubstr(text)) << ::testing::PrintToString(c.args);
+    }
+
+    // The usage line once, whichever way the help is asked for.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"check", "--help"}, {"help", "convert"}}) {
+        const std::string text = ToolProcess::Run(args).out;
+        EXPECT_EQ(text.find("Usage:"), text.rfind("Usage:")) << text;
     }
 
     const std::vector<std::string> all = Lines(ToolProcess::Run({"explain"}).out);
