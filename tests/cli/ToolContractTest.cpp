@@ -35,23 +35,6 @@ std::vector<std::string> Args(const std::string& command, const std::string& csv
     return args;
 }
 
-// A record of kind 005 with 11 cells that are not numbers: 10000 of them
-// give more entries than the component lists.
-std::string ManyErrorsCsv(int records, int perRecord) {
-    std::string text;
-    for (int n = 1; n <= records; ++n) {
-        std::string record = ToolRecord(n);
-        for (int column = 8; column < 8 + perRecord; ++column) {
-            size_t start = 0;
-            for (int c = 1; c < column; ++c)
-                start = record.find(',', start) + 1;
-            record.replace(start, record.find(',', start) - start, "x");
-        }
-        text += record + "\r\n";
-    }
-    return ToSjis(text);
-}
-
 class ToolContractTest : public ::testing::Test {
 protected:
     TempDir dir_;
