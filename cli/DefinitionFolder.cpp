@@ -57,8 +57,12 @@ std::string DefinitionFolder::Contents(const std::string& folder) {
     for (const FormTableRow& row : FormTable::Rows()) {
         const std::string kind = Utf8::FromUtf16(std::u16string(row.kind));
         for (const std::string& version : VersionsOf(folder, kind))
-            text += (text.empty() ? "" : ", ") + kind + " " +
-                    Utf8::FromUtf16(std::u16string(row.form)) + " " + version;
+            text.append(text.empty() ? "" : ", ")
+                .append(kind)
+                .append(" ")
+                .append(Utf8::FromUtf16(std::u16string(row.form)))
+                .append(" ")
+                .append(version);
     }
     return text;
 }

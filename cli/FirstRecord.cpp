@@ -7,7 +7,7 @@ namespace tovrel::cli {
 namespace {
 
 // Enough for the first records of any form (224 columns of short values).
-constexpr size_t kStartSize = 64 * 1024;
+constexpr size_t kStartSize = size_t{64} * 1024;
 
 std::string TrimBlanks(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");

@@ -56,12 +56,24 @@ std::vector<ColumnCode> ByColumnAndCode(const std::vector<ErrorEntry>& errors) {
         }
     }
     std::vector<ColumnCode> sorted;
+    sorted.reserve(groups.size());
     for (auto& [key, group] : groups)
         sorted.push_back(std::move(group));
     // The largest groups first: a mistake made in every record leads.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const ColumnCode& a, const ColumnCode& b) { return a.count > b.count; });
     return sorted;
+}
+
+// A cell error is one record's: "in 3334 records" says how widespread the
+// mistake is. Other groups count their entries.
+std::string CountText(const HtmlReportInput& in, const ColumnCode& group) {
+    const std::string n = std::to_string(group.count);
+    if (in.language == Language::kJapanese)
+        return n + (group.column > 0 ? " レコード" : " 件");
+    if (group.column > 0)
+        return n + (group.count == 1 ? " record" : " records");
+    return n + (group.count == 1 ? " entry" : " entries");
 }
 
 void WriteValue(const ErrorEntry& e, HtmlOut& out) {
@@ -150,10 +162,9 @@ void WriteData(const HtmlReportInput& in, HtmlOut& out) {
 void HtmlErrorList::WriteColumnSummary(const HtmlReportInput& in, HtmlOut& out) {
     if (in.run->errors.empty())
         return;
-    const bool ja = in.language == Language::kJapanese;
     out << "<h2>" << Say(in, "列とコード別のエラー", "Errors by column and code") << "</h2>\n"
         << "<table class=\"bycol\">\n<thead><tr><th>" << Say(in, "列", "column") << "</th><th>"
-        << Say(in, "コード", "code") << "</th><th>" << Say(in, "件数", "entries") << "</th><th>"
+        << Say(in, "コード", "code") << "</th><th>" << Say(in, "件数", "count") << "</th><th>"
         << Say(in, "メッセージ", "message") << "</th></tr></thead>\n<tbody>\n";
     for (const ColumnCode& group : ByColumnAndCode(in.run->errors)) {
         const std::string name = group.column > 0 ? NameOf(in, group.column) : "";
@@ -169,10 +180,7 @@ void HtmlErrorList::WriteColumnSummary(const HtmlReportInput& in, HtmlOut& out) 
         out.Text(group.code) << "&amp;column="
                              << (group.column > 0 ? std::to_string(group.column) : "")
                              << "\"><code>";
-        out.Text(group.code) << "</code></a></td><td class=\"n\">"
-                             << (ja ? std::to_string(group.count) + " 件"
-                                    : std::to_string(group.count) +
-                                          (group.count == 1 ? " entry" : " entries"))
+        out.Text(group.code) << "</code></a></td><td class=\"n\">" << CountText(in, group)
                              << "</td><td>";
         out.Text(group.first->message) << "</td></tr>\n";
     }

@@ -53,6 +53,7 @@ tr.gap.unchecked td{background:#fff3cd;color:#6b4400;font-weight:bold}
 .empty{color:#888;font-style:italic;white-space:nowrap}
 #filter{margin:.6em 0}#filter select{margin-right:1em}
 table.list td{overflow-wrap:anywhere;max-width:28em}
+table.list td:nth-child(-n+3),table.list td.c{white-space:nowrap;overflow-wrap:normal}
 #pager button{margin:0 .3em}
 .print-only{display:none}
 @media print{@page{size:A4;margin:12mm}

@@ -71,6 +71,8 @@ TEST(ErrorReportTest, TheFileIsReadAgainOnlyForRecordsWithErrorsOrAMissingCount)
         const std::string page = PageOf(dir, csv, c.records, c.errors);
         for (const std::string& part : c.shown)
             EXPECT_THAT(page, HasSubstr(part)) << "records " << c.records;
+        // A clean file has no grid, and so no heading over nothing.
+        EXPECT_EQ(page.find("Records with errors") == std::string::npos, c.errors.empty());
     }
 }
 

@@ -535,8 +535,8 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
         {Check(Write("short.csv", shortRecord)),
          std::nullopt,
          {"<span class=\"where\">record 2 (the whole record), line 2</span>: <code>HCD6029E</code>",
-          "<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span "
-          "class=\"line\">line 2</span><span class=\"msg\">",
+          std::string("<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span ") +
+              "class=\"line\">line 2</span><span class=\"msg\">",
           ">record 1: not checked<", ">record 3: not checked<",
           "<p class=\"stop\">Checking stopped at record 2 (HCD6029E): the file was refused as a "
           "whole, so records 1–3 were not checked.</p>"}},
