@@ -15,11 +15,11 @@ namespace {
 constexpr std::string_view kValidationSuffix = "_vld.xml";
 constexpr std::string_view kTemplateSuffix = "_tpl.xml";
 
-std::string Trimmed(const std::string& utf8) {
+}  // namespace
+
+std::string DefinitionFolder::Trimmed(const std::string& utf8) {
     return Utf8::FromUtf16(TrimText(std::u16string_view(Utf8::ToUtf16(utf8))));
 }
-
-}  // namespace
 
 std::string DefinitionFolder::FormOf(const std::string& kind) {
     const FormTableRow* row = FormTable::FindByKind(Utf8::ToUtf16(Trimmed(kind)));

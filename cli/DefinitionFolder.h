@@ -13,6 +13,9 @@ namespace tovrel::cli {
 
 namespace DefinitionFolder {
 
+// An argument as the component takes it: trimmed of blanks, ideographic
+// spaces and line ends.
+std::string Trimmed(const std::string& utf8);
 // The form code of a certificate kind ("005" -> "TEG840"); empty for an
 // unknown kind. Both trimmed as the component trims them.
 std::string FormOf(const std::string& kind);

@@ -32,6 +32,8 @@ struct ErrorEntry {
     std::string hint;                  // what the clerk probably did, in the run's language
 
     ErrorScope Scope() const;
+    // Of a record: of one of its cells or of the record as a whole.
+    bool InRecord() const { return Scope() == ErrorScope::kCell || Scope() == ErrorScope::kRecord; }
     // The scope as the JSON output names it.
     static const char* ScopeName(ErrorScope scope);
 };

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr const char* kKindCodes[] = {"HCD6024E", "HCD6025E"};
-constexpr const char* kRefusedCode = "HCD6023E";
 constexpr const char* kMissingFileCode = "HCD6013E";
 constexpr const char* kNoDefinitionCode = "HCD6022E";
 constexpr long kFileArgument = 1;
@@ -68,10 +67,6 @@ std::string Quoted(Language lang, const std::string& text) {
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string Trimmed(const std::string& utf8) {
-    return Utf8::FromUtf16(TrimText(std::u16string_view(Utf8::ToUtf16(utf8))));
 }
 
 // Record 1's kind cell: a header, a kind with its zeros dropped, another kind.
@@ -141,7 +136,7 @@ std::string ArgumentHint(const ToolOptions& options, const ErrorEntry& e) {
     const Language lang = options.language;
     if (e.code == kMissingFileCode && e.column == kFileArgument) {
         const std::optional<uint64_t> size =
-            FileSystem::ReadableFileSize(Utf8::ToUtf16(Trimmed(options.csvFile)));
+            FileSystem::ReadableFileSize(Utf8::ToUtf16(DefinitionFolder::Trimmed(options.csvFile)));
         if (size && *size == 0)
             return Say(lang, "ファイルが空です（0 バイト）。", "The file is empty (0 bytes).");
         return "";
@@ -169,8 +164,8 @@ std::string CellHint(const ToolOptions& options, const RunReport& report, const 
     const Language lang = options.language;
     for (const char* code : kKindCodes)
         if (e.code == code && e.column == kKindColumn)
-            return KindHint(lang, Trimmed(options.kind), e);
-    if (e.code == kRefusedCode && e.value) {
+            return KindHint(lang, DefinitionFolder::Trimmed(options.kind), e);
+    if (e.code == RefusedCharacters::kCode && e.value) {
         const std::vector<RefusedCharacter> refused = RefusedCharacters::Of(*e.value);
         if (!refused.empty())
             return Say(lang, "使えない文字: ", "Characters not allowed: ") +

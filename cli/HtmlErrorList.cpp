@@ -13,8 +13,6 @@ namespace tovrel::cli {
 
 namespace {
 
-// The code whose values show their refused characters marked.
-constexpr const char* kRefusedCharactersCode = "HCD6023E";
 // Numbers per error in the data block: row, line, column, code, value, hint.
 constexpr long kDataFields = 6;
 
@@ -25,10 +23,6 @@ const char* Say(const HtmlReportInput& in, const char* japanese, const char* eng
 std::string NameOf(const HtmlReportInput& in, long column) {
     const auto name = in.run->columnNames.find(column);
     return name == in.run->columnNames.end() ? std::string() : name->second;
-}
-
-bool IsRecordError(const ErrorEntry& e) {
-    return e.Scope() == ErrorScope::kCell || e.Scope() == ErrorScope::kRecord;
 }
 
 // The column as the summary and the list show it: blank for a whole record
@@ -79,7 +73,7 @@ std::string CountText(const HtmlReportInput& in, const ColumnCode& group) {
 void WriteValue(const ErrorEntry& e, HtmlOut& out) {
     if (!e.value)
         return;
-    if (e.code == kRefusedCharactersCode)
+    if (e.code == RefusedCharacters::kCode)
         out << RefusedCharacters::MarkedHtml(*e.value);
     else
         out.Text(*e.value);
@@ -89,7 +83,7 @@ void WriteRow(const HtmlReportInput& in, const ErrorEntry& e, HtmlOut& out) {
     out << "<tr data-codes=\"";
     out.Text(e.code) << "\" data-col=\"" << (e.Scope() == ErrorScope::kCell ? e.column : 0L)
                      << "\"><td>";
-    if (IsRecordError(e))
+    if (e.InRecord())
         out << e.row;
     out << "</td><td>";
     if (e.line > 0)
@@ -140,7 +134,7 @@ void WriteData(const HtmlReportInput& in, HtmlOut& out) {
         const long code = IndexOf(codes, data["codes"], e.code);
         if (codes.size() != before)
             data["messages"].push_back(e.message);
-        numbers.push_back(IsRecordError(e) ? e.row : 0);
+        numbers.push_back(e.InRecord() ? e.row : 0);
         numbers.push_back(e.line);
         numbers.push_back(e.Scope() == ErrorScope::kCell ? e.column : 0);
         numbers.push_back(code);

@@ -14,9 +14,6 @@ namespace tovrel::cli {
 
 namespace {
 
-// The code whose cells show their refused characters marked.
-constexpr const char* kRefusedCharactersCode = "HCD6023E";
-
 using CellErrors = std::map<long, std::vector<const ErrorEntry*>>;  // column -> errors
 
 const char* const kStyle = R"(
@@ -136,10 +133,6 @@ std::string Esc(std::string_view text) {
     return HtmlText::Escape(text);
 }
 
-bool IsRecordError(const ErrorEntry& e) {
-    return e.Scope() == ErrorScope::kCell || e.Scope() == ErrorScope::kRecord;
-}
-
 std::string CodeAndMessage(const ErrorEntry& e) {
     std::string text = "<code>" + Esc(e.code) + "</code>";
     if (!e.message.empty())
@@ -153,9 +146,9 @@ class Page {
 public:
     Page(const HtmlReportInput& in, HtmlOut& out) : in_(in), run_(*in.run), out_(out) {
         for (const ErrorEntry& e : run_.errors) {
-            if (!IsRecordError(e) || e.column == 0)
+            if (!e.InRecord() || e.column == 0)
                 general_.push_back(&e);
-            if (IsRecordError(e))
+            if (e.InRecord())
                 records_[e.row][e.column].push_back(&e);
         }
         // The grid never says "no errors" past a record it shows.
@@ -390,7 +383,7 @@ void Page::WriteRecord(long row, const CellErrors& errors, const std::vector<lon
         }
         bool refused = false;
         for (const ErrorEntry* e : found->second)
-            refused = refused || e->code == kRefusedCharactersCode;
+            refused = refused || e->code == RefusedCharacters::kCode;
         out_ << "<td class=\"err\" data-c=\"" << column << "\" data-col=\"" << column
              << "\" data-codes=\"" << CodeList(found->second) << "\">"
              << CellValue(cells, column, refused) << Messages(found->second) << "</td>";
@@ -512,7 +505,7 @@ void Page::Write(const std::string& nonce) {
     if (!run_.errors.empty()) {
         std::set<long> columns;
         for (const ErrorEntry& e : run_.errors)
-            if (IsRecordError(e) && e.column > 0)
+            if (e.InRecord() && e.column > 0)
                 columns.insert(e.column);
         WriteFilter(columns);
     }

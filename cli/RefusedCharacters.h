@@ -22,6 +22,9 @@ struct RefusedCharacter {
 
 namespace RefusedCharacters {
 
+// The error of a cell that holds a character the service refuses.
+inline constexpr const char* kCode = "HCD6023E";
+
 // Each refused character of the UTF-8 value once, in order of appearance.
 std::vector<RefusedCharacter> Of(std::string_view utf8);
 // The value as HTML text, each refused character in a <mark>.

@@ -31,11 +31,6 @@ std::string DataAsComponentReadsIt(const std::u16string& text, bool asLines) {
     return ansi;
 }
 
-bool IsRecordError(const ErrorEntry& e) {
-    const ErrorScope scope = e.Scope();
-    return scope == ErrorScope::kCell || scope == ErrorScope::kRecord;
-}
-
 const ErrorEntry* FirstArgumentError(const RunReport& report) {
     for (const ErrorEntry& e : report.errors)
         if (e.Scope() == ErrorScope::kArgument)
@@ -65,7 +60,7 @@ RunStop StopOf(const RunReport& report) {
         stop.reason = StopReason::kCapped;
         stop.code = kCapCode;
         for (const ErrorEntry& e : report.errors)
-            if (IsRecordError(e))
+            if (e.InRecord())
                 stop.lastListed = std::max(stop.lastListed, e.row);
     } else if (report.started && FAILED(report.hresult) && checked == 0 && !report.errors.empty()) {
         // No record was walked: the file was refused before its values
@@ -85,7 +80,7 @@ void AddDetails(const ToolOptions& options, const std::optional<std::string>& by
     for (ErrorEntry& e : report.errors) {
         if (e.Scope() == ErrorScope::kArgument) {
             e.option = ToolReport::ArgumentName(options, e.column);
-        } else if (IsRecordError(e) && report.csv) {
+        } else if (e.InRecord() && report.csv) {
             e.line = report.csv->LineOf(e.row);
             const std::vector<std::string>* cells = report.csv->Cells(e.row);
             if (cells != nullptr && e.column >= 1 && static_cast<size_t>(e.column) <= cells->size())
@@ -128,7 +123,7 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     const bool setUp = report.started && FirstArgumentError(report) == nullptr;
     std::set<long> wanted;
     for (const ErrorEntry& e : report.errors)
-        if (IsRecordError(e))
+        if (e.InRecord())
             wanted.insert(e.row);
     // A run that went over its records reported their count as its
     // progress: without an error to explain, the CSV text is not read again
