@@ -298,6 +298,7 @@ void Page::WriteGap(long first, long last, size_t width) {
     switch (stop.reason) {
         case StopReason::kArguments:
         case StopReason::kFile:
+        case StopReason::kSetUp:
             WriteGapRow(first, last, " unchecked", unchecked, width);
             return;
         case StopReason::kCancelled: {

@@ -163,6 +163,9 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
     switch (stop.reason) {
         case StopReason::kNone:
             return "";
+        case StopReason::kSetUp:
+            return ja ? "実行できませんでした: " + report.problem
+                      : "Nothing was run: " + report.problem;
         case StopReason::kArguments: {
             const std::string what = stop.option + ", " + stop.code;
             return ja ? "引数の誤り（" + what +

@@ -34,6 +34,7 @@ enum class StopReason {
     kFile,       // the file was refused as a whole: no record's values were checked
     kCancelled,  // the run was cancelled while it checked
     kCapped,     // every record was checked, the list was cut at its entry limit
+    kSetUp,      // the tool found a problem of the set-up before any run (problem)
 };
 
 struct RunStop {
@@ -59,6 +60,7 @@ struct RunReport {
     unsigned long records = 0;  // records read: the progress calls' count, else the file's
     unsigned long checked = 0;  // records checked before the run ended
     bool truncated = false;     // the list was cut at its entry limit
+    std::string problem;        // kSetUp: what the tool found (in English)
     RunStop stop;
     // The records with errors as the tool read them again; none when the
     // file could not be read or no record has an error.

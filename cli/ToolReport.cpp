@@ -19,7 +19,7 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 // A reader that has stopped reading ends the listing.
 void WriteLine(std::FILE* out, const std::string& line) {
-    if (std::ferror(out) != 0)
+    if (out == nullptr || std::ferror(out) != 0)
         return;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
@@ -201,6 +201,8 @@ const char* StopName(StopReason reason) {
             return "cancelled";
         case StopReason::kCapped:
             return "truncated";
+        case StopReason::kSetUp:
+            return "setup";
     }
     return "";
 }
@@ -308,7 +310,8 @@ void ToolReport::End(const RunReport& report) {
         WriteLine(err_, "tovrel: " + stop);
     if (!options_.quiet)
         WriteLine(err_, Summary(options_, report));
-    std::fflush(err_);
+    if (err_ != nullptr)
+        std::fflush(err_);
     if (options_.json) {
         WriteLine(out_, "]}");
         std::fflush(out_);

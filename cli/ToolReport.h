@@ -19,7 +19,8 @@ namespace tovrel::cli {
 
 class ToolReport {
 public:
-    // out: standard output; err: standard error (summaries and notes).
+    // out: standard output; err: standard error (summaries and notes), or
+    // null for none.
     ToolReport(const ToolOptions& options, std::FILE* out, std::FILE* err)
         : options_(options), out_(out), err_(err) {}
 

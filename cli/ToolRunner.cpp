@@ -54,22 +54,17 @@ std::string AsUtf8(const std::string& text) {
 }
 
 // A name that reaches the component in UTF-16 must be UTF-8 here: any other
-// bytes would name another file, reported as missing. False, with a line on
-// standard error, for the first name that is not.
-bool NamesAreUtf8(const ToolOptions& options) {
+// bytes would name another file, reported as missing. The problem with the
+// first name that is not; empty when all are.
+std::string NameProblem(const ToolOptions& options) {
     std::vector<const std::string*> names = {&options.definitions, &options.output};
     if (options.command != Command::kConvertData)
         names.push_back(&options.csvFile);  // a data conversion reads its file itself
-    for (const std::string* name : names) {
-        if (Utf8::IsValid(*name))
-            continue;
-        std::fprintf(stderr,
-                     "tovrel: the name %s is not UTF-8 and cannot be represented; rename it or "
-                     "give the name in UTF-8\n",
-                     AsUtf8(*name).c_str());
-        return false;
-    }
-    return true;
+    for (const std::string* name : names)
+        if (!Utf8::IsValid(*name))
+            return "the name " + AsUtf8(*name) +
+                   " is not UTF-8 and cannot be represented; rename it or give the name in UTF-8";
+    return "";
 }
 
 // The options as the report shows them: every text valid UTF-8.
@@ -87,18 +82,16 @@ int ToolRunner::Run() {
     // A reader that stops reading (| head) ends the listing, not the run:
     // the run, its files and its report are finished all the same.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!NamesAreUtf8(options_))
-        return kExitSetUp;
+    if (const std::string problem = NameProblem(options_); !problem.empty())
+        return SetUpFailed(problem);
     std::u16string csvText;
     if (options_.command == Command::kConvertData) {
         // Beyond the limit the component refuses the text whole; what is
         // read past it is never needed.
         const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
         const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
-        if (!bytes) {
-            std::fprintf(stderr, "tovrel: cannot read %s\n", AsUtf8(options_.csvFile).c_str());
-            return kExitSetUp;
-        }
+        if (!bytes)
+            return SetUpFailed("cannot read " + AsUtf8(options_.csvFile));
         csvText = CsvDataInput::TextOf(*bytes, limit);
     }
 
@@ -107,10 +100,8 @@ int ToolRunner::Run() {
     ToolCallback callback(isatty(STDERR_FILENO) == 1 && !options_.quiet);
     // Released only after the signal thread has ended.
     ComRef<CDICsvConvXML> objectRef;
-    if (FAILED(Converter::CreateInstance(objectRef.out()))) {
-        std::fprintf(stderr, "tovrel: the component cannot be created\n");
-        return kExitSetUp;
-    }
+    if (FAILED(Converter::CreateInstance(objectRef.out())))
+        return SetUpFailed("the component cannot be created");
     CDICsvConvXML* const object = objectRef.get();
     // The C++ class behind the interface, for what the interface does not
     // tell: whether the run was really cancelled, and the files it wrote.
@@ -129,11 +120,9 @@ int ToolRunner::Run() {
         std::string problem;
         const bool fromStdin = options_.command == Command::kConvertData && options_.csvFile == "-";
         reportFile = ReportFile::Open(options_.report, fromStdin ? "" : options_.csvFile, problem);
-        if (!reportFile) {
-            std::fprintf(stderr, "tovrel: the report %s cannot be written: %s\n",
-                         options_.report.c_str(), problem.c_str());
-            return kExitSetUp;
-        }
+        if (!reportFile)
+            return SetUpFailed("the report " + AsUtf8(options_.report) +
+                               " cannot be written: " + problem);
     }
 
     if (beforeStart_)
@@ -190,6 +179,23 @@ int ToolRunner::Run() {
     if (reportFile && !WriteErrorReport(*reportFile, report) && !report.cancelled)
         exitCode = kExitSetUp;
     return exitCode;
+}
+
+// A problem of the set-up found before the run: one line on standard error
+// and, for --json, an object that says so (no run, no documents).
+int ToolRunner::SetUpFailed(const std::string& problem) const {
+    std::fprintf(stderr, "tovrel: %s\n", problem.c_str());
+    if (options_.json) {
+        RunReport report;
+        report.started = false;
+        report.hresult = E_FAIL;
+        report.problem = problem;
+        report.stop.reason = StopReason::kSetUp;
+        ToolReport printer(options_, stdout, nullptr);  // the line above says it
+        printer.Begin(report);
+        printer.End(report);
+    }
+    return kExitSetUp;
 }
 
 // A kind left out is column 1 of the first record; a version left out is

@@ -38,6 +38,7 @@ public:
     int Run();
 
 private:
+    int SetUpFailed(const std::string& problem) const;
     void FindKindAndVersion(const std::u16string& csvText);
     HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
     void CollectDocuments(CDICsvConvXML& object, RunReport& report, ToolReport& printer) const;

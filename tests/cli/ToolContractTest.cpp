@@ -126,6 +126,20 @@ TEST_F(ToolContractTest, JsonNamesTheRunItsRecordsAndEachError) {
     }
 }
 
+// A problem the tool finds before any run still gives the object a batch
+// job reads, and the exit status of a set-up error.
+TEST_F(ToolContractTest, ASetUpProblemBeforeTheRunIsAnObjectToo) {
+    const ToolOutput r = ToolProcess::Run(Args("convert-data", dir_.Path("missing.csv")));
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "tovrel: cannot read " + dir_.Path("missing.csv") + "\n");
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j.at("status"), "setup-error");
+    EXPECT_EQ(j.at("errors"), Json::array());
+    EXPECT_EQ(j.at("documents"), Json::array());
+    EXPECT_EQ(j["stop"].at("reason"), "setup");
+    EXPECT_THAT(j["stop"].at("message").get<std::string>(), HasSubstr("missing.csv"));
+}
+
 TEST_F(ToolContractTest, DocumentsNameTheirKeyAndTheFileWritten) {
     const std::string csv = dir_.Write("two.csv", ToolCsv(2)).string();
     const std::string out = (dir_.path() / "out").string();
