@@ -115,6 +115,7 @@ void WriteData(const HtmlReportInput& in, HtmlOut& out) {
     nlohmann::json data;
     data["n"] = kDataFields;
     data["page"] = HtmlReport::kListPage;
+    data["printAll"] = HtmlReport::kWholeList;
     data["pageText"] = Say(in, "%1 / %2 ページ（%3 件）", "page %1 of %2 (%3 errors)");
     data["codes"] = nlohmann::json::array();
     data["messages"] = nlohmann::json::array();
@@ -192,13 +193,17 @@ void HtmlErrorList::WriteList(const HtmlReportInput& in, HtmlOut& out) {
             << (in.language == Language::kJapanese
                     ? std::to_string(errors.size()) + " 件のエラーを " +
                           std::to_string(HtmlReport::kListPage) +
-                          " 件ずつのページで示します。印刷されるのは表示中のページです（列とコード"
-                          "別"
-                          "の集計はすべてのエラーを含みます）。"
+                          " 件ずつのページで示します。印刷すると、コードや列で絞り込んだエラーが " +
+                          std::to_string(HtmlReport::kWholeList) +
+                          " 件以下なら全件を、それより多ければ表示中のページを印刷します（列とコー"
+                          "ド別の集計はすべてのエラーを含みます）。"
                     : std::to_string(errors.size()) + " errors, in pages of " +
                           std::to_string(HtmlReport::kListPage) +
-                          "; printing prints the page shown (the summary by column and code "
-                          "covers every error).")
+                          "; printing prints every error of the filter by code or column when "
+                          "there are at most " +
+                          std::to_string(HtmlReport::kWholeList) +
+                          ", else the page shown (the summary by column and code covers every "
+                          "error).")
             << "</p>\n<div id=\"pager\" hidden><button id=\"p-prev\" type=\"button\">"
             << Say(in, "前へ", "previous") << "</button><span id=\"p-text\"></span>"
             << "<button id=\"p-next\" type=\"button\">" << Say(in, "次へ", "next")

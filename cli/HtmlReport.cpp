@@ -73,8 +73,8 @@ function match(el,c,k){return has(el.getAttribute('data-codes'),c)&&has(el.getAt
 var dataEl=document.getElementById('list-data'),D=dataEl?JSON.parse(dataEl.textContent):null;
 var body=document.getElementById('list-body'),pager=document.getElementById('pager'),page=0,sel=[];
 function cell(tr,t){var td=document.createElement('td');td.textContent=t;tr.appendChild(td);return td;}
-function renderList(){
-if(!D)return;var per=D.page,e=D.e,n=D.n,from=page*per,to=Math.min(sel.length,from+per);
+function renderList(all){
+if(!D)return;var per=D.page,e=D.e,n=D.n,from=all?0:page*per,to=all?sel.length:Math.min(sel.length,from+per);
 body.textContent='';
 for(var i=from;i<to;i++){var b=sel[i]*n,tr=document.createElement('tr');
 cell(tr,e[b]>0&&e[b]!==99999?e[b]:'');cell(tr,e[b+1]||'');cell(tr,e[b+2]||'');
@@ -90,6 +90,8 @@ function filterList(c,k){if(!D)return;sel=[];var e=D.e,n=D.n;
 for(var i=0;i*n<e.length;i++){var b=i*n;if((!c||D.codes[e[b+3]]===c)&&(!k||String(e[b+2])===k))sel.push(i);}
 page=0;renderList();}
 if(D){pager.hidden=false;
+window.addEventListener('beforeprint',function(){if(sel.length<=D.printAll)renderList(true);});
+window.addEventListener('afterprint',function(){renderList(false);});
 document.getElementById('p-prev').addEventListener('click',function(){page--;renderList();});
 document.getElementById('p-next').addEventListener('click',function(){page++;renderList();});}
 function apply(){

@@ -14,10 +14,12 @@
 // whose certificate a record is, the columns with errors and the columns
 // that a check of the definition looks at together with them; the record's
 // heading names the columns of its errors, so that none is off-screen
-// without a sign. Printed, the page leaves the grid out and prints the
-// list. The list is written out whole up to kWholeList errors; beyond that
-// its first page is written out and the script pages the rest from a
-// compact data block, so that 100 000 errors stay a page of a few MB.
+// without a sign. Printed on A4, the page leaves the grid out and prints
+// the list. The list is written out whole up to kWholeList errors; beyond
+// that its first page is written out and the script pages the rest from a
+// compact data block, so that 100 000 errors stay a page of a few MB; it
+// prints all of a filter's errors when they are at most kWholeList, else
+// the page shown.
 #pragma once
 
 #include <cstdio>

@@ -60,7 +60,7 @@ struct RunReport {
     unsigned long records = 0;  // records read: the progress calls' count, else the file's
     unsigned long checked = 0;  // records checked before the run ended
     bool truncated = false;     // the list was cut at its entry limit
-    std::string problem;        // kSetUp: what the tool found (in English)
+    std::string problem;        // kSetUp: what the tool found, in the run's language
     RunStop stop;
     // The records with errors as the tool read them again; none when the
     // file could not be read or no record has an error.

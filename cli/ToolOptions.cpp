@@ -85,7 +85,8 @@ RunOptions AddRunOptions(CLI::App& sub, ToolOptions& options, const std::string&
 void AddLanguageOption(CLI::App& sub, std::string& language) {
     sub.add_option("--lang", language,
                    "language of the tool's own texts (labels, summaries, hints): ja (the "
-                   "default) or en; the error table's messages stay Japanese (--lang en)")
+                   "default, whatever the locale) or en; the error table's messages stay "
+                   "Japanese (--lang en)")
         ->type_name("ja|en")
         ->check(CLI::IsMember({"ja", "en"}));
 }

@@ -62,9 +62,22 @@ std::string NameProblem(const ToolOptions& options) {
         names.push_back(&options.csvFile);  // a data conversion reads its file itself
     for (const std::string* name : names)
         if (!Utf8::IsValid(*name))
-            return "the name " + AsUtf8(*name) +
-                   " is not UTF-8 and cannot be represented; rename it or give the name in UTF-8";
+            return options.language == Language::kJapanese
+                       ? "名前 " + AsUtf8(*name) +
+                             " は UTF-8 ではないため扱えません。名前を変えるか、UTF-8 で指定して"
+                             "ください"
+                       : "the name " + AsUtf8(*name) +
+                             " is not UTF-8 and cannot be represented; rename it or give the "
+                             "name in UTF-8";
     return "";
+}
+
+// "the report r.html cannot be written: why" in the language.
+std::string ReportProblem(Language language, const std::string& report, const std::string& why) {
+    const std::string shown = AsUtf8(report);
+    if (language == Language::kJapanese)
+        return "レポート " + shown + " を書き出せません" + (why.empty() ? "" : ": " + why);
+    return "the report " + shown + " cannot be written" + (why.empty() ? "" : ": " + why);
 }
 
 // The options as the report shows them: every text valid UTF-8.
@@ -91,7 +104,9 @@ int ToolRunner::Run() {
         const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
         const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes)
-            return SetUpFailed("cannot read " + AsUtf8(options_.csvFile));
+            return SetUpFailed(options_.language == Language::kJapanese
+                                   ? AsUtf8(options_.csvFile) + " を読み込めません"
+                                   : "cannot read " + AsUtf8(options_.csvFile));
         csvText = CsvDataInput::TextOf(*bytes, limit);
     }
 
@@ -101,7 +116,8 @@ int ToolRunner::Run() {
     // Released only after the signal thread has ended.
     ComRef<CDICsvConvXML> objectRef;
     if (FAILED(Converter::CreateInstance(objectRef.out())))
-        return SetUpFailed("the component cannot be created");
+        return SetUpFailed(Say(options_.language, "コンポーネントを作成できません",
+                               "the component cannot be created"));
     CDICsvConvXML* const object = objectRef.get();
     // The C++ class behind the interface, for what the interface does not
     // tell: whether the run was really cancelled, and the files it wrote.
@@ -121,8 +137,7 @@ int ToolRunner::Run() {
         const bool fromStdin = options_.command == Command::kConvertData && options_.csvFile == "-";
         reportFile = ReportFile::Open(options_.report, fromStdin ? "" : options_.csvFile, problem);
         if (!reportFile)
-            return SetUpFailed("the report " + AsUtf8(options_.report) +
-                               " cannot be written: " + problem);
+            return SetUpFailed(ReportProblem(options_.language, options_.report, problem));
     }
 
     if (beforeStart_)
@@ -310,8 +325,8 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) con
     else
         file.Abandon(problem);
     if (!written)
-        std::fprintf(stderr, "tovrel: the report %s cannot be written%s%s\n",
-                     options_.report.c_str(), problem.empty() ? "" : ": ", problem.c_str());
+        std::fprintf(stderr, "tovrel: %s\n",
+                     ReportProblem(options_.language, options_.report, problem).c_str());
     return written;
 }
 

@@ -177,7 +177,7 @@ TEST(ReportFileTest, AReportThatCannotBeWrittenExitsThreeAndLeavesNoOlderOne) {
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("HCD6034E"));
     EXPECT_THAT(r.err, HasSubstr("check: エラー 1 件"));
-    EXPECT_THAT(r.err, HasSubstr("report.html cannot be written: File too large"));
+    EXPECT_THAT(r.err, HasSubstr("レポート " + report + " を書き出せません: File too large"));
     EXPECT_FALSE(fs::exists(report));
     EXPECT_EQ(Entries(dir.path()).size(), 1u);  // data.csv, and no temporary file
 }

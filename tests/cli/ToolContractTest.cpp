@@ -131,7 +131,7 @@ TEST_F(ToolContractTest, JsonNamesTheRunItsRecordsAndEachError) {
 TEST_F(ToolContractTest, ASetUpProblemBeforeTheRunIsAnObjectToo) {
     const ToolOutput r = ToolProcess::Run(Args("convert-data", dir_.Path("missing.csv")));
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err, "tovrel: cannot read " + dir_.Path("missing.csv") + "\n");
+    EXPECT_EQ(r.err, "tovrel: " + dir_.Path("missing.csv") + " を読み込めません\n");
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j.at("status"), "setup-error");
     EXPECT_EQ(j.at("errors"), Json::array());

@@ -419,7 +419,7 @@ TEST_F(ToolRunnerTest, NamesThatAreNotUtf8AreRefusedOrShownAsText) {
     const ToolOutput check = ToolProcess::Run(Check(name, {"--report", report}));
     EXPECT_EQ(check.exitCode, 3);
     EXPECT_EQ(check.out, "");
-    EXPECT_THAT(check.err, HasSubstr("is not UTF-8 and cannot be represented"));
+    EXPECT_THAT(check.err, HasSubstr(" は UTF-8 ではないため扱えません。"));
     EXPECT_FALSE(fs::exists(report));
 
     // Read by the tool itself, the file converts; its name is shown as text.
@@ -591,7 +591,7 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenStopsTheToolBeforeTheRun) {
                           (dir_.path() / "no" / "r.html").string(), Write("clean.csv", Csv(2))});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("no/r.html cannot be written")));
+    EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("no/r.html を書き出せません")));
     EXPECT_TRUE(fs::is_empty(out));  // nothing was converted
 
     // A written report leaves nothing else behind.
