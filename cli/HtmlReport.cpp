@@ -22,7 +22,7 @@ h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
 table{border-collapse:collapse}
 th,td{border:1px solid #bbb;padding:.25em .45em;vertical-align:top;text-align:left}
 table.summary th{background:#f2f2f2;font-weight:normal}
-td.n{text-align:right}
+td.n{text-align:right;white-space:nowrap}
 .ok{color:#1a6b1a;font-weight:bold}.fail{color:#b00020;font-weight:bold}
 p.stop{padding:.6em .8em;background:#fff3cd;border-left:6px solid #c77700;font-weight:bold}
 ul.general{padding-left:1.2em}
@@ -100,8 +100,10 @@ document.querySelectorAll('tr.rec').forEach(function(r){
 var ok=false;r.querySelectorAll('.err').forEach(function(e){if(match(e,c,k)){ok=true;
 var d=e.getAttribute('data-col');if(d)keep[d]=1;}});
 r.hidden=!ok;if(ok)shown++;});
-document.querySelectorAll('table.grid [data-c]').forEach(function(el){
-el.hidden=!!(c||k)&&!el.classList.contains('ctx')&&!keep[el.getAttribute('data-c')];});
+var ctx={};document.querySelectorAll('table.grid thead th.ctx').forEach(function(th){
+ctx[th.getAttribute('data-c')]=1;});
+document.querySelectorAll('table.grid [data-c]').forEach(function(el){var d=el.getAttribute('data-c');
+el.hidden=!!(c||k)&&!ctx[d]&&!keep[d];});
 document.querySelectorAll('tr.gap').forEach(function(r){r.hidden=!!(c||k);});
 document.querySelectorAll('ul.general li').forEach(function(li){li.hidden=!match(li,c,k);});
 if(!D)document.querySelectorAll('#list-body tr').forEach(function(r){r.hidden=!match(r,c,k);});
@@ -440,15 +442,17 @@ void Page::WriteGrid() {
     const std::vector<long> columns = GridColumns(errorColumns);
     out_ << "<div class=\"grid-part\">\n<h2>" << Say("エラーのあるレコード", "Records with errors")
          << "</h2>\n<p>";
+    const bool capped = run_.stop.reason == StopReason::kCapped;
     if (in_.language == Language::kJapanese)
-        out_
-            << recordCount_ << " レコード中 " << static_cast<long>(records_.size())
-            << " レコードにエラーがあります。表には、証明書を示す列、エラーのある列と、それと一緒に"
-               "チェックされる列を示します。エラーのあるセルには印を付け、コードとメッセージを添"
-               "えています。各レコードの見出しにエラーのある列を示します。";
+        out_ << recordCount_ << " レコード中 " << static_cast<long>(records_.size())
+             << (capped ? " レコードに一覧のエラーがあります。" : " レコードにエラーがあります。")
+             << "表には、証明書を示す列、エラーのある列と、それと一緒に"
+                "チェックされる列を示します。エラーのあるセルには印を付け、コードとメッセージを添"
+                "えています。各レコードの見出しにエラーのある列を示します。";
     else
         out_ << static_cast<long>(records_.size()) << " of " << recordCount_
-             << " records have errors. The grid shows the columns that say whose certificate a "
+             << (capped ? " records have listed errors." : " records have errors.")
+             << " The grid shows the columns that say whose certificate a "
                 "record is, the columns with errors and the columns checked together with them; "
                 "every erroneous cell is marked and carries its codes and messages, and each "
                 "record's heading names the columns of its errors.";

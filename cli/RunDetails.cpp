@@ -214,7 +214,7 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
                     : std::string();
             if (ja)
                 return "エラーの一覧は 100000 件で打ち切られました（" + std::string(kCapCode) +
-                       "）。すべてのレコードをチェックしましたが、一覧は " + last +
+                       "）。すべてのレコードをチェックしましたが、一覧は" + last +
                        " まで（その誤りも途中まで）です。" +
                        (rest.empty() ? "" : rest + " の誤りは一覧にありません。");
             return "The list of errors was cut at 100000 entries (" + std::string(kCapCode) +

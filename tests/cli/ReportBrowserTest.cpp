@@ -126,7 +126,11 @@ TEST_F(ReportBrowserTest, AHundredThousandErrorsOpenWithinSeconds) {
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
     EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"8\" class=\"ecol\" hidden=\"\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"9\" class=\"ecol\">"));
-    EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"1\" class=\"ctx\">"));  // kept
+    // The columns that say whose certificate it is stay, heading and cells.
+    EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"1\" class=\"ctx\">"));
+    EXPECT_THAT(filtered.out, HasSubstr("<td data-c=\"1\">005</td>"));
+    EXPECT_THAT(filtered.out, HasSubstr("<td class=\"err\" data-c=\"10\" data-col=\"10\" "
+                                        "data-codes=\"HCD6037E\" hidden=\"\">"));
 }
 
 }  // namespace
