@@ -538,8 +538,8 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
           std::string("<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span ") +
               "class=\"line\">line 2</span><span class=\"msg\">",
           ">record 1: not checked<", ">record 3: not checked<",
-          "<p class=\"stop\">Checking stopped at record 2 (HCD6029E): the file was refused as a "
-          "whole, so records 1–3 were not checked.</p>"}},
+          std::string("<p class=\"stop\">Checking stopped at record 2 (HCD6029E): the file ") +
+              "was refused as a whole, so records 1–3 were not checked.</p>"}},
         // An error in the year shows the era beside it: one check reads both.
         {Check(Write("year.csv", ToSjis(Record(1) + "\r\n" + RecordWith(2, 4, "x") + "\r\n"))),
          std::nullopt,
