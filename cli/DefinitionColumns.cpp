@@ -68,14 +68,21 @@ void DefinitionColumns::AddCheck(const std::set<long>& columns) {
         checksOf_[column].push_back(check);
 }
 
+std::u16string DefinitionColumns::PathOf(const std::string& definitions, const std::string& kind,
+                                         const std::string& version) {
+    const FormTableRow* row = FormTable::FindByKind(Trimmed(kind));
+    if (row == nullptr)
+        return u"";
+    return FileSystem::Join(Trimmed(definitions),
+                            std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
+}
+
 DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const std::string& kind,
                                           const std::string& version) {
     DefinitionColumns result;
-    const FormTableRow* row = FormTable::FindByKind(Trimmed(kind));
-    if (row == nullptr)
+    const std::u16string path = PathOf(definitions, kind, version);
+    if (path.empty())
         return result;
-    const std::u16string path = FileSystem::Join(
-        Trimmed(definitions), std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
     try {
         // The same loader a run uses, so the grid's names and partners are
         // those of the checks the run made.

@@ -37,6 +37,10 @@ public:
     // failures where a run's errors go, and this clears them.
     static DefinitionColumns Read(const std::string& definitions, const std::string& kind,
                                   const std::string& version);
+    // The validation definition's path that Read loads; empty for an
+    // unknown kind.
+    static std::u16string PathOf(const std::string& definitions, const std::string& kind,
+                                 const std::string& version);
 
     // 1-based column -> name (UTF-8); a column that several items name
     // keeps the first. Only columns of the form (up to its column count)

@@ -59,7 +59,7 @@ std::string WhereAndWhat(const ToolOptions& options, const std::string& text) {
     }
     RunReport report;
     report.columns = DefinitionColumns::Read(run.definitions, run.kind, run.formVersion);
-    report.columnNames = RunDetails::ColumnNames(report.columns);
+    report.columnNames = RunDetails::ColumnNames(run, report.columns);
     report.errors = std::move(entries);
     ErrorEntry& e = report.errors.front();
     e.option = e.Scope() == ErrorScope::kArgument ? ToolReport::ArgumentName(run, e.column) : "";

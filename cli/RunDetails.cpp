@@ -111,7 +111,10 @@ std::optional<std::string> RunDetails::CsvBytes(const ToolOptions& options,
     return CsvRecords::ReadFile(Utf8::FromUtf16(path));
 }
 
-std::map<long, std::string> RunDetails::ColumnNames(const DefinitionColumns& columns) {
+// The options name the file (DefinitionColumns::PathOf) for a reader of
+// the definition's labels.
+std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& /*options*/,
+                                                    const DefinitionColumns& columns) {
     return columns.Names();
 }
 
@@ -138,7 +141,7 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     if (setUp) {
         report.columns =
             DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
-        report.columnNames = ColumnNames(report.columns);
+        report.columnNames = ColumnNames(options, report.columns);
     }
     report.stop = StopOf(report);
     if (report.stop.reason == StopReason::kArguments)

@@ -28,8 +28,11 @@ void Complete(const ToolOptions& options, const std::u16string& csvText, RunRepo
 std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText);
 
 // The column names of the form's validation definition (column -> UTF-8
-// name), the one place that decides what a column is called.
-std::map<long, std::string> ColumnNames(const DefinitionColumns& columns);
+// name), the one place that decides what a column is called: today the
+// items' ids; the definition's labels once it has them. columns: as
+// DefinitionColumns::Read gives them for the options.
+std::map<long, std::string> ColumnNames(const ToolOptions& options,
+                                        const DefinitionColumns& columns);
 
 // How far checking got, in a sentence; empty when every record was checked
 // and every error listed.

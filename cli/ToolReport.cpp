@@ -361,6 +361,12 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                HresultName(report.hresult) + ")";
     if (report.cancelled)
         return name + Say(lang, "取り消しました", "cancelled");
+    if (report.Status() == RunStatus::kSetupError)
+        return name +
+               (ja ? "実行できませんでした（引数の誤り " + std::to_string(report.errors.size()) +
+                         " 件）"
+                   : "not run (" +
+                         Plural(report.errors.size(), "argument error", "argument errors") + ")");
     if (FAILED(report.hresult)) {
         std::string text = name + (report.errors.empty()
                                        ? std::string(Say(lang, "失敗しました", "failed"))
