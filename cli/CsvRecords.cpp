@@ -8,7 +8,8 @@
 
 namespace tovrel::cli {
 
-CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted) {
+CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
+                                const CellSet& cells) {
     CsvRecords records;
     {
         CsvRecordSet parser;
@@ -20,13 +21,21 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
             if (number < 1 || number > records.count_)
                 continue;
             const int index = static_cast<int>(number - 1);
-            std::vector<std::string>& cells = records.cells_[number];
+            std::vector<std::string>& row = records.cells_[number];
             for (int column = 0;; ++column) {
                 const std::string* cell = parser.GetCell(index, column);
                 if (cell == nullptr)
                     break;
-                cells.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
+                row.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
             }
+        }
+        for (const auto& [number, column] : cells) {
+            if (number < 1 || number > records.count_ || column < 1 || wanted.count(number) != 0)
+                continue;
+            const std::string* cell =
+                parser.GetCell(static_cast<int>(number - 1), static_cast<int>(column - 1));
+            if (cell != nullptr)
+                records.someCells_[{number, column}] = Utf8::FromUtf16(CodePage932::ToWide(*cell));
         }
     }
     // The run is over; what the parser recorded at the limit is nobody's.
@@ -91,6 +100,15 @@ std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
     if (!size || *size > CsvSource::kMaxFileSize)
         return std::nullopt;
     return FileSystem::ReadWholeFile(widePath);
+}
+
+const std::string* CsvRecords::Cell(long number, long column) const {
+    if (const std::vector<std::string>* row = Cells(number))
+        return column >= 1 && static_cast<size_t>(column) <= row->size()
+                   ? &(*row)[static_cast<size_t>(column - 1)]
+                   : nullptr;
+    const auto found = someCells_.find({number, column});
+    return found == someCells_.end() ? nullptr : &found->second;
 }
 
 const std::vector<std::string>* CsvRecords::Cells(long number) const {

@@ -7,6 +7,7 @@
 #include <tovrel/platform/Utf8.h>
 #include "CsvDataInput.h"
 #include "ErrorHints.h"
+#include "HtmlReport.h"
 #include "ToolReport.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
@@ -82,9 +83,8 @@ void AddDetails(const ToolOptions& options, const std::optional<std::string>& by
             e.option = ToolReport::ArgumentName(options, e.column);
         } else if (e.InRecord() && report.csv) {
             e.line = report.csv->LineOf(e.row);
-            const std::vector<std::string>* cells = report.csv->Cells(e.row);
-            if (cells != nullptr && e.column >= 1 && static_cast<size_t>(e.column) <= cells->size())
-                e.value = (*cells)[static_cast<size_t>(e.column - 1)];
+            if (const std::string* cell = report.csv->Cell(e.row, e.column))
+                e.value = *cell;
         }
         if (e.column >= 1 && e.Scope() != ErrorScope::kArgument) {
             const auto name = report.columnNames.find(e.column);
@@ -124,10 +124,18 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
                        report.errors.back().row == 0 &&
                        report.errors.size() == static_cast<size_t>(kMaxEntries);
     const bool setUp = report.started && FirstArgumentError(report) == nullptr;
+    // The records the report's grid shows are kept whole; of the others only
+    // the cells with errors.
     std::set<long> wanted;
-    for (const ErrorEntry& e : report.errors)
-        if (e.InRecord())
+    CsvRecords::CellSet cells;
+    for (const ErrorEntry& e : report.errors) {
+        if (!e.InRecord())
+            continue;
+        if (wanted.size() < HtmlReport::kGridRecords || wanted.count(e.row) != 0)
             wanted.insert(e.row);
+        else if (e.column > 0)
+            cells.insert({e.row, e.column});
+    }
     // A run that went over its records reported their count as its
     // progress: without an error to explain, the CSV text is not read again
     // (for a large file that is a second parse of every record).
@@ -135,7 +143,7 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     if (setUp && (!report.errors.empty() || report.records == 0))
         bytes = CsvBytes(options, csvText);
     if (bytes)
-        report.csv = CsvRecords::FromText(*bytes, wanted);
+        report.csv = CsvRecords::FromText(*bytes, wanted, cells);
     if (report.records == 0 && report.csv)
         report.records = static_cast<unsigned long>(report.csv->Count());
     if (setUp) {

@@ -25,6 +25,9 @@ void WriteLine(std::FILE* out, const std::string& line) {
     std::fputc('\n', out);
 }
 
+// The JSON text goes to the stream in pieces of about this size.
+constexpr size_t kJsonChunk = 1 << 16;
+
 std::string Dump(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -255,14 +258,10 @@ std::string KeyOf(const std::string& resultLine) {
 
 }  // namespace
 
+// The errors are dumped one by one into the text of the object: 100 000 of
+// them never stand as one tree of JSON values.
 void ToolReport::BeginJson(const RunReport& report) {
-    Json errors = Json::array();
-    for (const ErrorEntry& e : report.errors)
-        errors.push_back(ErrorJson(e));
-    const Json head = {{"hresult", HresultName(report.hresult)},
-                       {"error", Utf8::FromUtf16(report.error)},
-                       {"errors", std::move(errors)},
-                       {"schema", kJsonSchema},
+    const Json rest = {{"schema", kJsonSchema},
                        {"tool", "tovrel"},
                        {"version", TOVREL_VERSION},
                        {"status", StatusName(report.Status())},
@@ -274,8 +273,22 @@ void ToolReport::BeginJson(const RunReport& report) {
                        {"errorCount", report.errors.size()},
                        {"truncated", report.truncated},
                        {"stop", StopJson(options_, report)}};
-    std::string text = Dump(head);
-    text.pop_back();  // the closing brace
+    std::string text =
+        Dump({{"hresult", HresultName(report.hresult)}, {"error", Utf8::FromUtf16(report.error)}});
+    text.back() = ',';  // the closing brace
+    text += "\"errors\":[";
+    for (size_t i = 0; i < report.errors.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += Dump(ErrorJson(report.errors[i]));
+        if (text.size() >= kJsonChunk) {
+            std::fwrite(text.data(), 1, text.size(), out_);
+            text.clear();
+        }
+    }
+    text += "],";
+    const std::string tail = Dump(rest);
+    text.append(tail, 1, tail.size() - 2);  // without its braces
     text += ",\"documents\":[";
     std::fwrite(text.data(), 1, text.size(), out_);
 }
