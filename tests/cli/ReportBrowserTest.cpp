@@ -60,22 +60,26 @@ protected:
     int runs_ = 0;
 };
 
-TEST_F(ReportBrowserTest, EveryMistakesSampleListsEachErrorAndClaimsNothingUnchecked) {
-    for (const char* kind : {"001", "002", "003", "004", "005", "006"}) {
-        SCOPED_TRACE(kind);
-        const nlohmann::json run =
-            Check(kExamples + "/csv/kind" + std::string(kind) + "-mistakes.csv");
-        ASSERT_EQ(run.at("status"), "errors");
-        const std::string dom = Dom();
-        EXPECT_EQ(Count(dom, "<tr data-codes="), run.at("errorCount").get<size_t>());
-        for (const char* part : {"<h2>列とコード別のエラー</h2>", "<h2>エラーの一覧</h2>",
-                                 "<th>チェックしたレコード</th>"})
-            EXPECT_THAT(dom, HasSubstr(part));
-        EXPECT_THAT(dom, Not(HasSubstr("class=\"stop\"")));
-        EXPECT_THAT(dom, Not(HasSubstr("チェックしていません")));
-        EXPECT_EQ(Count(dom, "<td class=\"err\""), Count(dom, "<td class=\"err\" data-c="));
-    }
+// One test per sample, so that the browser runs side by side.
+class MistakesSampleTest : public ReportBrowserTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MistakesSampleTest, ListsEachErrorAndClaimsNothingUnchecked) {
+    const nlohmann::json run =
+        Check(kExamples + "/csv/kind" + std::string(GetParam()) + "-mistakes.csv");
+    ASSERT_EQ(run.at("status"), "errors");
+    const std::string dom = Dom();
+    EXPECT_EQ(Count(dom, "<tr data-codes="), run.at("errorCount").get<size_t>());
+    for (const char* part : {"<h2>列とコード別のエラー</h2>", "<h2>エラーの一覧</h2>",
+                             "<th>チェックしたレコード</th>"})
+        EXPECT_THAT(dom, HasSubstr(part));
+    EXPECT_THAT(dom, Not(HasSubstr("class=\"stop\"")));
+    EXPECT_THAT(dom, Not(HasSubstr("チェックしていません")));
+    EXPECT_EQ(Count(dom, "<td class=\"err\""), Count(dom, "<td class=\"err\" data-c="));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MistakesSampleTest,
+                         ::testing::Values("001", "002", "003", "004", "005", "006"));
 
 TEST_F(ReportBrowserTest, AFileThatStopsEarlySaysSoAndNeverNoErrors) {
     const std::string sample = ReadFileBytes(kExamples + "/csv/kind005.csv");
@@ -107,7 +111,7 @@ TEST_F(ReportBrowserTest, AFileThatStopsEarlySaysSoAndNeverNoErrors) {
 
 // 10 000 records with about ten errors each, more than the component
 // lists: the grid is bounded, the list paged, the page small; the note says
-// where the list ends. Filtering by column narrows the grid's columns.
+// where the list ends.
 TEST_F(ReportBrowserTest, AHundredThousandErrorsOpenWithinSeconds) {
     const nlohmann::json run = Check(dir_.Write("many.csv", ManyErrorsCsv(10000, 11)).string());
     ASSERT_EQ(run.at("truncated"), true);
@@ -120,17 +124,23 @@ TEST_F(ReportBrowserTest, AHundredThousandErrorsOpenWithinSeconds) {
     EXPECT_THAT(dom, HasSubstr("<span id=\"p-text\">1 / 100 ページ（100000 件）</span>"));
     EXPECT_EQ(Count(dom, "<tr data-codes="), 0u);  // the script's rows carry no attributes
     EXPECT_THAT(dom, HasSubstr("の誤りは一覧にありません。</p>"));
+}
 
+// Filtering by column narrows the grid's columns; the columns that say
+// whose certificate a record is stay, headings and cells alike.
+TEST_F(ReportBrowserTest, FilteringByColumnNarrowsTheColumns) {
+    Check(dir_.Write("two.csv", ManyErrorsCsv(3, 3)).string());
     const ToolOutput filtered = HeadlessChromium::Run(
         *browser_, dir_.path() / "filtered", {"--dump-dom"}, "file://" + Report() + "#column=9");
     ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
     EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"8\" class=\"ecol\" hidden=\"\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"9\" class=\"ecol\">"));
-    // The columns that say whose certificate it is stay, heading and cells.
     EXPECT_THAT(filtered.out, HasSubstr("<th data-c=\"1\" class=\"ctx\">"));
     EXPECT_THAT(filtered.out, HasSubstr("<td data-c=\"1\">005</td>"));
     EXPECT_THAT(filtered.out, HasSubstr("<td class=\"err\" data-c=\"10\" data-col=\"10\" "
                                         "data-codes=\"HCD6037E\" hidden=\"\">"));
+    // The list narrows too: its rows carry the column they are of.
+    EXPECT_THAT(filtered.out, HasSubstr("<tr data-codes=\"HCD6037E\" data-col=\"8\" hidden=\"\">"));
 }
 
 }  // namespace
