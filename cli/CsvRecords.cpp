@@ -8,7 +8,8 @@
 
 namespace tovrel::cli {
 
-CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted) {
+CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
+                                const CellSet& cells) {
     CsvRecords records;
     {
         ErrorCollector ignored;  // the run has reported its errors already
@@ -21,16 +22,75 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
             if (number < 1 || number > records.count_)
                 continue;
             const int index = static_cast<int>(number - 1);
-            std::vector<std::string>& cells = records.cells_[number];
+            std::vector<std::string>& row = records.cells_[number];
             for (int column = 0;; ++column) {
                 const std::string* cell = parser.GetCell(index, column);
                 if (cell == nullptr)
                     break;
-                cells.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
+                row.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
             }
         }
+        for (const auto& [number, column] : cells) {
+            if (number < 1 || number > records.count_ || column < 1 || wanted.count(number) != 0)
+                continue;
+            const std::string* cell =
+                parser.GetCell(static_cast<int>(number - 1), static_cast<int>(column - 1));
+            if (cell != nullptr)
+                records.someCells_[{number, column}] = Utf8::FromUtf16(CodePage932::ToWide(*cell));
+        }
     }
+    records.FindLines(ansi);
     return records;
+}
+
+// A record is stored when it has more than one column: blank lines and
+// lines of one value get no number. A quote opens a quoted value only as
+// the value's first byte; two quotes inside stand for one.
+void CsvRecords::FindLines(const std::string& ansi) {
+    long line = 1;
+    long recordLine = 1;
+    long columns = 1;
+    bool quoted = false;
+    bool valueStart = true;
+    const auto endRecord = [&] {
+        if (columns > 1 && static_cast<long>(lines_.size()) < count_)
+            lines_.push_back(recordLine);
+        columns = 1;
+        valueStart = true;
+    };
+    for (size_t i = 0; i < ansi.size() && ansi[i] != '\0'; ++i) {
+        const char c = ansi[i];
+        const bool lineEnd =
+            c == '\n' || (c == '\r' && (i + 1 >= ansi.size() || ansi[i + 1] != '\n'));
+        if (quoted) {
+            if (c == '"' && i + 1 < ansi.size() && ansi[i + 1] == '"')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+            line += lineEnd ? 1 : 0;
+            continue;
+        }
+        if (c == '"' && valueStart) {
+            quoted = true;
+            valueStart = false;
+        } else if (c == ',') {
+            ++columns;
+            valueStart = true;
+        } else if (c == '\r' || c == '\n') {
+            endRecord();
+            line += lineEnd ? 1 : 0;
+            recordLine = line;
+        } else {
+            valueStart = false;
+        }
+    }
+    endRecord();
+}
+
+long CsvRecords::LineOf(long number) const {
+    if (number < 1 || number > static_cast<long>(lines_.size()))
+        return 0;
+    return lines_[static_cast<size_t>(number - 1)];
 }
 
 std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
@@ -39,6 +99,15 @@ std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
     if (!size || *size > CsvSource::kMaxFileSize)
         return std::nullopt;
     return FileSystem::ReadWholeFile(widePath);
+}
+
+const std::string* CsvRecords::Cell(long number, long column) const {
+    if (const std::vector<std::string>* row = Cells(number))
+        return column >= 1 && static_cast<size_t>(column) <= row->size()
+                   ? &(*row)[static_cast<size_t>(column - 1)]
+                   : nullptr;
+    const auto found = someCells_.find({number, column});
+    return found == someCells_.end() ? nullptr : &found->second;
 }
 
 const std::vector<std::string>* CsvRecords::Cells(long number) const {

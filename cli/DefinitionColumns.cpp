@@ -2,6 +2,7 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
+#include "common/ErrorTable.h"
 #include "common/Text.h"
 #include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
@@ -9,6 +10,8 @@
 #include "platform/FileSystem.h"
 #include "validation/CheckItem.h"
 #include "validation/CheckList.h"
+#include "validation/LengthCheck.h"
+#include "validation/RangeCheck.h"
 
 namespace tovrel::cli {
 
@@ -65,14 +68,21 @@ void DefinitionColumns::AddCheck(const std::set<long>& columns) {
         checksOf_[column].push_back(check);
 }
 
+std::u16string DefinitionColumns::PathOf(const std::string& definitions, const std::string& kind,
+                                         const std::string& version) {
+    const FormTableRow* row = FormTable::FindByKind(Trimmed(kind));
+    if (row == nullptr)
+        return u"";
+    return FileSystem::Join(Trimmed(definitions),
+                            std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
+}
+
 DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const std::string& kind,
                                           const std::string& version) {
     DefinitionColumns result;
-    const FormTableRow* row = FormTable::FindByKind(Trimmed(kind));
-    if (row == nullptr)
+    const std::u16string path = PathOf(definitions, kind, version);
+    if (path.empty())
         return result;
-    const std::u16string path = FileSystem::Join(
-        Trimmed(definitions), std::u16string(row->form) + u"_" + Trimmed(version) + u"_vld.xml");
     try {
         // The same loader a run uses, so the grid's names and partners are
         // those of the checks the run made.
@@ -96,6 +106,27 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
     return result;
 }
 
+const CheckNumbers* DefinitionColumns::NumbersOf(long column, const std::string& code) const {
+    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(code));
+    const auto found = numbers_.find({column, number});
+    return number == kNoError || found == numbers_.end() ? nullptr : &found->second;
+}
+
+void DefinitionColumns::AddNumbers(long column, const CheckItem& check) {
+    const auto* length = dynamic_cast<const LengthCheck*>(&check);
+    const auto* range = dynamic_cast<const RangeCheck*>(&check);
+    if (length == nullptr && range == nullptr)
+        return;
+    CheckNumbers& numbers = numbers_[{column, check.ConfiguredMessage()}];
+    if (length != nullptr) {
+        numbers.exactLength = Utf8::FromUtf16(length->ExactText());
+        numbers.maxLength = Utf8::FromUtf16(length->MaxText());
+    } else {
+        numbers.min = range->MinText();
+        numbers.max = range->MaxText();
+    }
+}
+
 // The items of a loaded validation report, and their checks.
 void DefinitionColumns::ReadItems(const ReportNode& report) {
     for (const auto& item : report.Children()) {
@@ -108,6 +139,8 @@ void DefinitionColumns::ReadItems(const ReportNode& report) {
             continue;
         for (size_t i = 0; i < checks->ItemCount(); ++i) {
             const CheckItem& check = checks->Item(i);
+            if (!own.empty())
+                AddNumbers(*own.begin(), check);
             std::set<long> together = own;
             AddCheckColumns(check, together);
             // A precondition's columns decide whether the check applies.

@@ -18,6 +18,15 @@ class ReportNode;
 
 namespace tovrel::cli {
 
+// The numbers a length or range check of the definition tests a cell
+// against, as the definition writes them; empty when not given.
+struct CheckNumbers {
+    std::string exactLength;  // length "value"
+    std::string maxLength;    // length "max"
+    std::string min;          // range "min"
+    std::string max;          // range "max"
+};
+
 class DefinitionColumns {
 public:
     // Loads the validation definition that a run of this kind and version
@@ -28,6 +37,10 @@ public:
     // failures where a run's errors go, and this clears them.
     static DefinitionColumns Read(const std::string& definitions, const std::string& kind,
                                   const std::string& version);
+    // The validation definition's path that Read loads; empty for an
+    // unknown kind.
+    static std::u16string PathOf(const std::string& definitions, const std::string& kind,
+                                 const std::string& version);
 
     // 1-based column -> name (UTF-8); a column that several items name
     // keeps the first. Only columns of the form (up to its column count)
@@ -40,12 +53,16 @@ public:
     // however many of its columns are asked for, so the cost stays that of
     // the definition's size plus the answer's.
     std::set<long> WithPartners(const std::set<long>& columns) const;
+    // The numbers of the length and range checks of the column that report
+    // the code (both merged when both do); null when none does.
+    const CheckNumbers* NumbersOf(long column, const std::string& code) const;
 
 private:
     void ReadItems(const ReportNode& report);
     void AddCheck(const std::set<long>& columns);
     void AddColumn(int32_t index, std::set<long>& columns) const;
     void AddCheckColumns(const CheckItem& check, std::set<long>& columns) const;
+    void AddNumbers(long column, const CheckItem& check);
 
     long columnCount_ = 0;  // the form's; 0 when the file names none
     std::map<long, std::string> names_;
@@ -54,6 +71,8 @@ private:
     // check's width.
     std::vector<std::vector<long>> checks_;
     std::map<long, std::vector<size_t>> checksOf_;
+    // (column, message number) -> the numbers its checks test against.
+    std::map<std::pair<long, int32_t>, CheckNumbers> numbers_;
 };
 
 }  // namespace tovrel::cli

@@ -33,6 +33,28 @@ ErrorEntry EntryOf(const std::u16string& entryText) {
 
 }  // namespace
 
+ErrorScope ErrorEntry::Scope() const {
+    if (row == kArgumentRow)
+        return ErrorScope::kArgument;
+    if (row <= 0)
+        return ErrorScope::kFile;
+    return column == 0 ? ErrorScope::kRecord : ErrorScope::kCell;
+}
+
+const char* ErrorEntry::ScopeName(ErrorScope scope) {
+    switch (scope) {
+        case ErrorScope::kCell:
+            return "cell";
+        case ErrorScope::kRecord:
+            return "record";
+        case ErrorScope::kFile:
+            return "file";
+        case ErrorScope::kArgument:
+            return "argument";
+    }
+    return "";
+}
+
 std::vector<ErrorEntry> ErrorEntries::Parse(const std::u16string& detail) {
     std::vector<ErrorEntry> entries;
     size_t start = 0;

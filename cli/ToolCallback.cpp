@@ -24,6 +24,7 @@ HRESULT ToolCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG /*
                                  LPCWSTR /*szStatusText*/) {
     std::lock_guard lock(mutex_);
     recordCount_ = ulProgressMax;
+    checkedCount_ = ulProgress;
     if (progressBar_)
         DrawProgress(ulProgress, ulProgressMax);
     return S_OK;
@@ -62,6 +63,11 @@ bool ToolCallback::CancelRequested() const {
 ULONG ToolCallback::RecordCount() const {
     std::lock_guard lock(mutex_);
     return recordCount_;
+}
+
+ULONG ToolCallback::CheckedCount() const {
+    std::lock_guard lock(mutex_);
+    return checkedCount_;
 }
 
 // Redraws only when the percentage changes: 10000 records must not mean

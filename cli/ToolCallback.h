@@ -38,6 +38,8 @@ public:
     bool CancelRequested() const;
     // The number of records the run reported progress for (0 when none).
     ULONG RecordCount() const;
+    // The number of records checked: the last progress reported (0 when none).
+    ULONG CheckedCount() const;
 
 private:
     void DrawProgress(ULONG progress, ULONG max);
@@ -51,6 +53,7 @@ private:
     bool cancelRequested_ = false;
     HRESULT stopResult_ = S_OK;
     ULONG recordCount_ = 0;
+    ULONG checkedCount_ = 0;
     int drawnPercent_ = -1;
     bool barShown_ = false;
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <xercesc/util/XercesVersion.hpp>
+
 #include "DefaultDefinitions.h"
 
 namespace tovrel::cli {
@@ -14,47 +16,94 @@ namespace {
 
 constexpr int kUsageExit = 2;
 
-constexpr const char* kToolUsage = "tovrel check|convert|convert-data|explain [OPTIONS]";
+constexpr const char* kToolUsage = "tovrel check|convert|convert-data|explain|help [OPTIONS]";
 constexpr const char* kCheckUsage =
-    "tovrel check --kind KIND --form-version VERSION [--definitions DIR] [--json] "
-    "[--report FILE.html] CSVFILE";
+    "tovrel check [--kind KIND] [--form-version VERSION] [--definitions DIR] [--json] "
+    "[--report FILE.html] [--lang ja|en] [--quiet] CSVFILE";
 constexpr const char* kConvertUsage =
-    "tovrel convert --kind KIND --form-version VERSION --software NAME [--producer NAME] "
-    "[--output DIR] [--definitions DIR] [--json] [--report FILE.html] CSVFILE";
+    "tovrel convert [--kind KIND] [--form-version VERSION] --software NAME [--producer NAME] "
+    "[--output DIR] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
+    "CSVFILE";
 constexpr const char* kConvertDataUsage =
-    "tovrel convert-data --kind KIND --form-version VERSION --software NAME [--producer NAME] "
-    "[--lines] [--definitions DIR] [--json] [--report FILE.html] CSVFILE|-";
-constexpr const char* kExplainUsage = "tovrel explain [CODE]";
+    "tovrel convert-data [--kind KIND] [--form-version VERSION] --software NAME [--producer "
+    "NAME] [--lines] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
+    "CSVFILE|-";
+constexpr const char* kExplainUsage =
+    "tovrel explain [CODE] [--kind KIND [--form-version VERSION] [--definitions DIR]]";
+constexpr const char* kHelpUsage = "tovrel help [SUBCOMMAND]";
 
-// The options every run subcommand has; returns the --definitions option,
-// whose absence selects the bundled definitions.
-CLI::Option* AddRunOptions(CLI::App& sub, ToolOptions& options, const std::string& bundled) {
-    sub.add_option("--kind", options.kind,
-                   "certificate kind code, 001 to 006: 001 life insurance, 002 earthquake "
-                   "insurance, 003 donation receipt, 004 donation deduction, 005 national "
-                   "pension, 006 small-enterprise mutual aid (--kind 005)")
-        ->type_name("KIND")
-        ->required();
-    sub.add_option("--form-version", options.formVersion,
-                   "form version, the VERSION in the definition file names "
-                   "FORM_VERSION_vld.xml and FORM_VERSION_tpl.xml (--form-version 1.0)")
-        ->type_name("VERSION")
-        ->required();
-    return sub
-        .add_option("--definitions", options.definitions,
-                    "folder of the definition files; without it the bundled definitions "
-                    "are used (now " +
-                        bundled + ") (--definitions ./my-definitions)")
-        ->type_name("DIR");
+// The exit statuses, as every help text states them.
+constexpr const char* kExitStatuses =
+    "Exit status: 0 success; 1 the data has errors; 2 usage error (or an unknown code for "
+    "explain); 3 the run could not do its work because of its set-up (an argument the "
+    "component refused: a missing file or folder, an unknown kind or version, missing "
+    "definitions; an input that cannot be read, a report that cannot be written); 128 + "
+    "signal when cancelled: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
+
+// What --version prints: the tool, the commit it was built from, the XML
+// library it uses and the definitions it uses without --definitions.
+std::string VersionText(const std::string& bundled) {
+    return std::string("tovrel ") + TOVREL_VERSION + "\ncommit " + TOVREL_COMMIT +
+           "\nXML library Xerces-C++ " + XERCES_FULLVERSIONDOT + "\ndefinitions " + bundled;
 }
 
-void AddOutputOptions(CLI::App& sub, ToolOptions& options) {
+struct RunOptions {
+    CLI::Option* kind;
+    CLI::Option* version;
+    CLI::Option* definitions;
+};
+
+// The options every run subcommand has (explain too, to name a column);
+// the absence of --definitions selects the bundled definitions, that of
+// --kind and --form-version lets the tool find them.
+RunOptions AddRunOptions(CLI::App& sub, ToolOptions& options, const std::string& bundled) {
+    RunOptions added{};
+    added.kind = sub.add_option("--kind", options.kind,
+                                "certificate kind code, 001 to 006: 001 life insurance, 002 "
+                                "earthquake insurance, 003 donation receipt, 004 donation "
+                                "deduction, 005 national pension, 006 small-enterprise mutual "
+                                "aid; without it, column 1 of the file's first record "
+                                "(--kind 005)")
+                     ->type_name("KIND");
+    added.version = sub.add_option("--form-version", options.formVersion,
+                                   "form version, the VERSION in the definition file names "
+                                   "FORM_VERSION_vld.xml and FORM_VERSION_tpl.xml; without it, "
+                                   "the one version of the form in the definitions folder "
+                                   "(--form-version 1.0)")
+                        ->type_name("VERSION");
+    added.definitions = sub.add_option("--definitions", options.definitions,
+                                       "folder of the definition files; without it the bundled "
+                                       "definitions are used (now " +
+                                           bundled + ") (--definitions ./my-definitions)")
+                            ->type_name("DIR");
+    return added;
+}
+
+// --lang: the language of the tool's own texts. The locale does not count:
+// a batch job's locale is rarely the clerk's, and the same run should say
+// the same wherever it runs.
+void AddLanguageOption(CLI::App& sub, std::string& language) {
+    sub.add_option("--lang", language,
+                   "language of the tool's own texts (labels, summaries, hints): ja (the "
+                   "default, whatever the locale) or en; the error table's messages stay "
+                   "Japanese (--lang en)")
+        ->type_name("ja|en")
+        ->check(CLI::IsMember({"ja", "en"}));
+}
+
+void AddOutputOptions(CLI::App& sub, ToolOptions& options, std::string& language) {
+    AddLanguageOption(sub, language);
+    sub.add_flag("--quiet,-q", options.quiet,
+                 "no progress bar, no summary and no notes on standard error; errors and how far "
+                 "checking got are still said (--quiet)");
     sub.add_flag("--json", options.json,
-                 "print one JSON object {hresult, error, errors, documents} instead of lines "
+                 "print one JSON object instead of lines: hresult, error, errors and documents, "
+                 "with schema, status, records, checked, errorCount, truncated and stop "
                  "(--json > result.json)");
     sub.add_option("--report", options.report,
-                   "also write the run's errors as one HTML page, with the erroneous records as "
-                   "a grid (--report errors.html)")
+                   "also write the run's errors as one HTML page: a summary by column and code, "
+                   "the records with errors as a grid and every error in a list "
+                   "(--report errors.html)")
         ->type_name("FILE.html");
 }
 
@@ -96,7 +145,7 @@ struct Subcommand {
     CLI::App* app;
     Command command;
     const char* usage;
-    CLI::Option* definitions;  // null for explain
+    RunOptions run;
 };
 
 // The parser's message as part of a sentence: "A subcommand is required"
@@ -127,8 +176,43 @@ void PrintUsageError(const std::string& what, const Subcommand* failed) {
 std::string ToolLevelProblem(int argc, char** argv, const CLI::ParseError& error) {
     if (argc > 1 && argv[1][0] != '-')
         return std::string("\"") + argv[1] +
-               "\" is not a subcommand (check, convert, convert-data, explain)";
+               "\" is not a subcommand (check, convert, convert-data, explain, help)";
     return error.what();
+}
+
+}  // namespace
+
+namespace {
+
+// tovrel help [SUBCOMMAND]: the help text on standard output, as --help
+// prints it; an unknown subcommand is a usage error.
+std::optional<ToolOptions> Help(const CLI::App& app, const std::vector<Subcommand>& subs,
+                                const std::string& name, int& exitCode) {
+    exitCode = 0;
+    if (name.empty()) {
+        // The formatter itself: the app's own help would show the help
+        // subcommand, which is the one parsed.
+        std::fputs(app.get_formatter()
+                       ->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal)
+                       .c_str(),
+                   stdout);
+        return std::nullopt;
+    }
+    for (const Subcommand& sub : subs) {
+        if (sub.app->get_name() == name) {
+            std::fputs(
+                sub.app->get_formatter()
+                    ->make_help(sub.app, app.get_name() + " " + name, CLI::AppFormatMode::Normal)
+                    .c_str(),
+                stdout);
+            return std::nullopt;
+        }
+    }
+    const Subcommand* help = &subs.back();
+    PrintUsageError("\"" + name + "\" is not a subcommand (check, convert, convert-data, explain)",
+                    help);
+    exitCode = kUsageExit;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -143,6 +227,8 @@ const char* ToolOptions::CommandName() const {
             return "convert-data";
         case Command::kExplain:
             return "explain";
+        case Command::kHelp:
+            return "help";
     }
     return "";
 }
@@ -150,84 +236,93 @@ const char* ToolOptions::CommandName() const {
 std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCode) {
     ToolOptions options;
     const std::string bundled = DefaultDefinitions::Folder();
+    std::string language = "ja";
     CLI::App app{
         "Checks CSV files of electronic tax-deduction certificates and converts them into Kalvo "
         "XML documents.",
         "tovrel"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("tovrel ") + TOVREL_VERSION,
-                         "print the version and exit (tovrel --version)");
-    app.footer(
-        "Examples:\n"
-        "  tovrel check --kind 005 --form-version 1.0 data.csv\n"
-        "  tovrel convert --kind 005 --form-version 1.0 --software \"Payroll 5\" --output out "
-        "data.csv\n"
-        "  tovrel check --kind 005 --form-version 1.0 --report errors.html data.csv\n"
-        "  tovrel explain HCD6034E\n"
-        "Exit status: 0 success, 1 the run found errors, 2 usage error, unknown code, the "
-        "operation could not be started or the report not written, 128 + signal when "
-        "cancelled: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n"
-        "tovrel SUBCOMMAND --help describes the options of a subcommand.\n");
+    app.set_version_flag("--version", VersionText(bundled),
+                         "print the version, the commit, the XML library's version and the "
+                         "bundled definitions folder, and exit (tovrel --version)");
+    app.footer(std::string("Examples:\n"
+                           "  tovrel check data.csv\n"
+                           "  tovrel check --kind 005 --form-version 1.0 --report errors.html "
+                           "data.csv\n"
+                           "  tovrel convert --software \"Payroll 5\" --output out data.csv\n"
+                           "  tovrel explain 00002-006-HCD6034E --kind 005\n") +
+               kExitStatuses +
+               "tovrel help SUBCOMMAND (or tovrel SUBCOMMAND --help) describes the options of a "
+               "subcommand.\n");
 
     std::vector<Subcommand> subs;
     CLI::App* check = app.add_subcommand("check", "validate a CSV file and list its errors");
-    CLI::Option* checkDefs = AddRunOptions(*check, options, bundled);
-    AddOutputOptions(*check, options);
+    const RunOptions checkRun = AddRunOptions(*check, options, bundled);
+    AddOutputOptions(*check, options, language);
     check->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
         ->type_name("")
         ->required();
     check->footer(std::string("Example:\n  tovrel check --kind 005 --form-version 1.0 "
-                              "--report errors.html data.csv\nUsage: ") +
-                  kCheckUsage + "\n");
-    subs.push_back({check, Command::kCheck, kCheckUsage, checkDefs});
+                              "--report errors.html data.csv\n") +
+                  kExitStatuses);
+    subs.push_back({check, Command::kCheck, kCheckUsage, checkRun});
 
     CLI::App* convert = app.add_subcommand(
         "convert", "validate a CSV file and, when it has no errors, write its XML documents");
-    CLI::Option* convertDefs = AddRunOptions(*convert, options, bundled);
+    const RunOptions convertRun = AddRunOptions(*convert, options, bundled);
     AddConversionOptions(*convert, options);
     convert
         ->add_option("--output", options.output,
                      "folder for the XML files and the result list 保存結果_<time>.csv; without "
                      "it the documents stay in memory and are listed (--output out)")
         ->type_name("DIR");
-    AddOutputOptions(*convert, options);
+    AddOutputOptions(*convert, options, language);
     convert->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
         ->type_name("")
         ->required();
     convert->footer(std::string("Example:\n  tovrel convert --kind 005 --form-version 1.0 "
-                                "--software \"Payroll 5\" --output out data.csv\nUsage: ") +
-                    kConvertUsage + "\n");
-    subs.push_back({convert, Command::kConvert, kConvertUsage, convertDefs});
+                                "--software \"Payroll 5\" --output out data.csv\n") +
+                    kExitStatuses);
+    subs.push_back({convert, Command::kConvert, kConvertUsage, convertRun});
 
     CLI::App* data =
         app.add_subcommand("convert-data",
                            "hand CSV text (Shift_JIS) to the component in memory and list the "
                            "documents it makes");
-    CLI::Option* dataDefs = AddRunOptions(*data, options, bundled);
+    const RunOptions dataRun = AddRunOptions(*data, options, bundled);
     AddConversionOptions(*data, options);
     data->add_flag("--lines", options.lines,
                    "hand the text over as an array of lines instead of one text (--lines)");
-    AddOutputOptions(*data, options);
+    AddOutputOptions(*data, options, language);
     data->add_option("CSVFILE", options.csvFile,
                      "the CSV file, Shift_JIS; - for standard input (- < data.csv)")
         ->type_name("")
         ->required();
     data->footer(std::string("Example:\n  tovrel convert-data --kind 005 --form-version 1.0 "
-                             "--software \"Payroll 5\" --json - < data.csv\nUsage: ") +
-                 kConvertDataUsage + "\n");
-    subs.push_back({data, Command::kConvertData, kConvertDataUsage, dataDefs});
+                             "--software \"Payroll 5\" --json - < data.csv\n") +
+                 kExitStatuses);
+    subs.push_back({data, Command::kConvertData, kConvertDataUsage, dataRun});
 
-    CLI::App* explain =
-        app.add_subcommand("explain", "print the message of an error code, or of every code");
+    CLI::App* explain = app.add_subcommand(
+        "explain",
+        "print the message of an error code, or of every code; with --kind, an entry of the "
+        "detail error text also names its record, column and the column's name");
     explain
         ->add_option("CODE", options.code,
                      "an error code, or an entry of the detail error text; without it every "
                      "code is listed (HCD6034E, 00002-006-HCD6034E)")
         ->type_name("");
-    explain->footer(std::string("Examples:\n  tovrel explain HCD6034E\n  tovrel explain\n"
-                                "Usage: ") +
-                    kExplainUsage + "\n");
-    subs.push_back({explain, Command::kExplain, kExplainUsage, nullptr});
+    const RunOptions explainRun = AddRunOptions(*explain, options, bundled);
+    AddLanguageOption(*explain, language);
+    explain->footer(
+        std::string("Examples:\n  tovrel explain HCD6034E\n  tovrel explain 00002-006-HCD6034E "
+                    "--kind 005 --form-version 1.0\n  tovrel explain\n"));
+    subs.push_back({explain, Command::kExplain, kExplainUsage, explainRun});
+
+    CLI::App* help = app.add_subcommand("help", "describe the tool, or a subcommand");
+    help->add_option("SUBCOMMAND", options.code, "the subcommand to describe (check)")
+        ->type_name("");
+    subs.push_back({help, Command::kHelp, kHelpUsage, {}});
 
     try {
         std::vector<std::string> args = ParserArguments(argc, argv);
@@ -244,13 +339,18 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         exitCode = kUsageExit;
         return std::nullopt;
     }
+    options.language = language == "en" ? Language::kEnglish : Language::kJapanese;
     for (const Subcommand& sub : subs) {
         if (!sub.app->parsed())
             continue;
         options.command = sub.command;
-        if (sub.definitions != nullptr && sub.definitions->count() == 0)
+        if (sub.run.definitions != nullptr && sub.run.definitions->count() == 0)
             options.definitions = bundled;
+        options.kindGiven = sub.run.kind != nullptr && sub.run.kind->count() != 0;
+        options.formVersionGiven = sub.run.version != nullptr && sub.run.version->count() != 0;
     }
+    if (options.command == Command::kHelp)
+        return Help(app, subs, options.code, exitCode);
     return options;
 }
 

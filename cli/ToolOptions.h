@@ -7,14 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "ToolLanguage.h"
+
 namespace tovrel::cli {
 
-enum class Command { kCheck, kConvert, kConvertData, kExplain };
+enum class Command { kCheck, kConvert, kConvertData, kExplain, kHelp };
 
 struct ToolOptions {
     Command command = Command::kCheck;
     std::string kind;
     std::string formVersion;
+    // Whether --kind and --form-version were given (an empty value too);
+    // when not, the tool finds them (see ToolRunner).
+    bool kindGiven = false;
+    bool formVersionGiven = false;
     // The bundled definitions when --definitions is left out.
     std::string definitions;
     std::string software;
@@ -22,16 +28,20 @@ struct ToolOptions {
     std::string output;
     std::string csvFile;
     std::string report;  // the HTML report to write; empty for none
-    std::string code;    // explain: the code asked for; empty for all
+    std::string code;    // explain: the code asked for, empty for all; help: the subcommand
     bool json = false;
     bool lines = false;
+    bool quiet = false;  // no progress bar, no summary on standard error
+    // Of what the tool adds to the messages; Japanese unless --lang en.
+    Language language = Language::kJapanese;
 
     // The name of the subcommand, for messages.
     const char* CommandName() const;
 
-    // Parses argv. On a usage error or a help or version request, prints
-    // what the user needs and sets exitCode (2, or 0 for help and version);
-    // the result is then empty. A usage error is one line on standard error.
+    // Parses argv. On a usage error or a help or version request (also
+    // "help [SUBCOMMAND]"), prints what the user needs and sets exitCode (2,
+    // or 0 for help and version); the result is then empty. A usage error is
+    // one line on standard error.
     static std::optional<ToolOptions> Parse(int argc, char** argv, int& exitCode);
 };
 

@@ -7,12 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <tovrel/platform/Utf8.h>
+#include "RunDetails.h"
 
 namespace tovrel::cli {
 
 namespace {
-
-constexpr long kArgumentRow = 99999;
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -20,11 +19,14 @@ std::string Plural(size_t n, const char* one, const char* many) {
 
 // A reader that has stopped reading ends the listing.
 void WriteLine(std::FILE* out, const std::string& line) {
-    if (std::ferror(out) != 0)
+    if (out == nullptr || std::ferror(out) != 0)
         return;
     std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
 }
+
+// The JSON text goes to the stream in pieces of about this size.
+constexpr size_t kJsonChunk = 1 << 16;
 
 std::string Dump(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -156,42 +158,173 @@ std::string ToolReport::HresultName(HRESULT hr) {
 // Same bytes as one dump of the whole object: the object's text without its
 // closing brace, then the documents one by one.
 void ToolReport::Begin(const RunReport& report) {
-    if (!options_.json) {
-        for (const ErrorEntry& e : report.errors)
-            WriteLine(out_, Describe(options_, e));
+    if (options_.json) {
+        BeginJson(report);
         return;
     }
-    nlohmann::ordered_json errors = nlohmann::ordered_json::array();
     for (const ErrorEntry& e : report.errors)
-        errors.push_back(
-            {{"row", e.row}, {"column", e.column}, {"code", e.code}, {"message", e.message}});
-    const nlohmann::ordered_json head = {{"hresult", HresultName(report.hresult)},
-                                         {"error", Utf8::FromUtf16(report.error)},
-                                         {"errors", std::move(errors)}};
-    std::string text = Dump(head);
-    text.pop_back();  // the closing brace
+        WriteLine(out_, Describe(options_, e));
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json TextOrNull(const std::string& text) {
+    return text.empty() ? Json(nullptr) : Json(text);
+}
+
+Json NumberOrNull(long n) {
+    return n == 0 ? Json(nullptr) : Json(n);
+}
+
+const char* StatusName(RunStatus status) {
+    switch (status) {
+        case RunStatus::kOk:
+            return "ok";
+        case RunStatus::kErrors:
+            return "errors";
+        case RunStatus::kSetupError:
+            return "setup-error";
+        case RunStatus::kCancelled:
+            return "cancelled";
+    }
+    return "";
+}
+
+const char* StopName(StopReason reason) {
+    switch (reason) {
+        case StopReason::kNone:
+            return "";
+        case StopReason::kArguments:
+            return "argument";
+        case StopReason::kFile:
+            return "file";
+        case StopReason::kCancelled:
+            return "cancelled";
+        case StopReason::kCapped:
+            return "truncated";
+        case StopReason::kSetUp:
+            return "setup";
+    }
+    return "";
+}
+
+Json StopJson(const ToolOptions& options, const RunReport& report) {
+    const RunStop& stop = report.stop;
+    if (stop.reason == StopReason::kNone)
+        return nullptr;
+    return {{"reason", StopName(stop.reason)},
+            {"code", TextOrNull(stop.code)},
+            {"record", NumberOrNull(stop.record)},
+            {"option", TextOrNull(stop.option)},
+            {"firstUnchecked", NumberOrNull(stop.firstUnchecked)},
+            {"lastUnchecked", NumberOrNull(stop.lastUnchecked)},
+            {"lastListed", NumberOrNull(stop.lastListed)},
+            {"message", RunDetails::StopText(options.language, report)}};
+}
+
+Json ErrorJson(const ErrorEntry& e) {
+    // The keys of the first schema first, as they were.
+    return {{"row", e.row},
+            {"column", e.column},
+            {"code", e.code},
+            {"message", e.message},
+            {"scope", ErrorEntry::ScopeName(e.Scope())},
+            {"line", NumberOrNull(e.line)},
+            {"columnName", TextOrNull(e.columnName)},
+            {"value", e.value ? Json(*e.value) : Json(nullptr)},
+            {"option", TextOrNull(e.option)},
+            {"hint", TextOrNull(e.hint)}};
+}
+
+// The document key: the result line's first field, without its quotes.
+std::string KeyOf(const std::string& resultLine) {
+    if (resultLine.empty() || resultLine[0] != '"')
+        return "";
+    std::string key;
+    for (size_t i = 1; i < resultLine.size(); ++i) {
+        if (resultLine[i] != '"') {
+            key += resultLine[i];
+        } else if (i + 1 < resultLine.size() && resultLine[i + 1] == '"') {
+            key += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+// The errors are dumped one by one into the text of the object: 100 000 of
+// them never stand as one tree of JSON values.
+void ToolReport::BeginJson(const RunReport& report) {
+    const Json rest = {{"schema", kJsonSchema},
+                       {"tool", "tovrel"},
+                       {"version", TOVREL_VERSION},
+                       {"status", StatusName(report.Status())},
+                       {"file", options_.csvFile},
+                       {"kind", options_.kind},
+                       {"formVersion", options_.formVersion},
+                       {"records", report.records},
+                       {"checked", report.checked},
+                       {"errorCount", report.errors.size()},
+                       {"truncated", report.truncated},
+                       {"stop", StopJson(options_, report)}};
+    std::string text =
+        Dump({{"hresult", HresultName(report.hresult)}, {"error", Utf8::FromUtf16(report.error)}});
+    text.back() = ',';  // the closing brace
+    text += "\"errors\":[";
+    for (size_t i = 0; i < report.errors.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += Dump(ErrorJson(report.errors[i]));
+        if (text.size() >= kJsonChunk) {
+            std::fwrite(text.data(), 1, text.size(), out_);
+            text.clear();
+        }
+    }
+    text += "],";
+    const std::string tail = Dump(rest);
+    text.append(tail, 1, tail.size() - 2);  // without its braces
     text += ",\"documents\":[";
     std::fwrite(text.data(), 1, text.size(), out_);
 }
 
-void ToolReport::Document(const std::string& csv, const std::string& xml) {
+void ToolReport::Document(const std::string& csv, const std::string& xml, const std::string& file) {
     if (!options_.json)
         return;
     if (!firstDocument_)
         std::fputc(',', out_);
     firstDocument_ = false;
-    // The bytes of one dump of {"csv": csv, "xml": xml}, without building
-    // the object (a copy of both texts) and running the library's escaping
-    // over every byte of the document.
+    // The bytes of one dump of {"csv": csv, "xml": xml, ...}, without
+    // building the object (a copy of both texts) and running the library's
+    // escaping over every byte of the document.
     documentText_.assign("{\"csv\":");
     AppendJsonString(documentText_, csv);
     documentText_ += ",\"xml\":";
     AppendJsonString(documentText_, xml);
+    documentText_ += ",\"key\":";
+    AppendJsonString(documentText_, KeyOf(csv));
+    documentText_ += ",\"file\":";
+    if (file.empty())
+        documentText_ += "null";
+    else
+        AppendJsonString(documentText_, file);
     documentText_ += '}';
     std::fwrite(documentText_.data(), 1, documentText_.size(), out_);
 }
 
 void ToolReport::End(const RunReport& report) {
+    const std::string stop = RunDetails::StopText(options_.language, report);
+    if (!stop.empty())  // said even when quiet: it tells what the listing does not show
+        WriteLine(err_, "tovrel: " + stop);
+    if (!options_.quiet)
+        WriteLine(err_, Summary(options_, report));
+    if (err_ != nullptr)
+        std::fflush(err_);
     if (options_.json) {
         WriteLine(out_, "]}");
         std::fflush(out_);
@@ -204,7 +337,6 @@ void ToolReport::End(const RunReport& report) {
         for (const ToolDocument& d : report.documents)
             WriteLine(out_, d.csv);
     }
-    WriteLine(out_, Summary(options_, report));
     std::fflush(out_);
 }
 
@@ -216,34 +348,58 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
         line += " " + e.message;
     if (e.row == kArgumentRow)
         line += std::string(" (") + ArgumentName(options, e.column) + ")";
+    const Language lang = options.language;
+    std::string where = e.columnName;
+    if (e.line > 0)
+        where += (where.empty() ? "" : Say(lang, "、", ", ")) +
+                 (lang == Language::kJapanese ? std::to_string(e.line) + "行目"
+                                              : "line " + std::to_string(e.line));
+    if (!where.empty())
+        line += Say(lang, "（", " (") + where + Say(lang, "）", ")");
+    if (!e.hint.empty())
+        line += Say(lang, " ヒント: ", " Hint: ") + e.hint;
     return line;
 }
 
 std::string ToolReport::Summary(const ToolOptions& options, const RunReport& report) {
+    const Language lang = options.language;
+    const bool ja = lang == Language::kJapanese;
     const std::string name = std::string(options.CommandName()) + ": ";
+    const auto count = [ja](size_t n, const char* jaUnit, const char* one, const char* many) {
+        return ja ? std::string(jaUnit) + " " + std::to_string(n) + " 件" : Plural(n, one, many);
+    };
     if (!report.started)
-        return name + "the operation could not be started (" + HresultName(report.hresult) + ")";
+        return name +
+               Say(lang, "処理を開始できませんでした (", "the operation could not be started (") +
+               HresultName(report.hresult) + ")";
     if (report.cancelled)
-        return name + "cancelled";
+        return name + Say(lang, "取り消しました", "cancelled");
+    if (report.Status() == RunStatus::kSetupError)
+        return name +
+               (ja ? "実行できませんでした（引数の誤り " + std::to_string(report.errors.size()) +
+                         " 件）"
+                   : "not run (" +
+                         Plural(report.errors.size(), "argument error", "argument errors") + ")");
     if (FAILED(report.hresult)) {
-        std::string text =
-            name + (report.errors.empty() ? std::string("failed")
-                                          : Plural(report.errors.size(), "error", "errors"));
+        std::string text = name + (report.errors.empty()
+                                       ? std::string(Say(lang, "失敗しました", "failed"))
+                                       : count(report.errors.size(), "エラー", "error", "errors"));
         if (options.command != Command::kCheck)
-            text += ", no documents";
+            text += Say(lang, "、文書なし", ", no documents");
         return text;
     }
     if (options.command == Command::kCheck) {
-        std::string text = name + "no errors";
+        std::string text = name + Say(lang, "エラーなし", "no errors");
         if (report.records > 0)
-            text += " in " + Plural(report.records, "record", "records");
+            text += ja ? "（" + std::to_string(report.records) + " レコード）"
+                       : " in " + Plural(report.records, "record", "records");
         return text;
     }
-    std::string text = name + Plural(report.documents.size(), "document", "documents");
+    std::string text = name + count(report.documents.size(), "文書", "document", "documents");
     if (!report.outputFolder.empty())
-        text += " written to " + report.outputFolder;
+        text += Say(lang, "、書き出し先 ", " written to ") + report.outputFolder;
     else
-        text += " in memory";
+        text += Say(lang, "（メモリ内）", " in memory");
     return text;
 }
 

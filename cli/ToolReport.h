@@ -1,5 +1,6 @@
-// What the tool prints about a run: one line per error entry, the written
-// files or documents and a summary; or one JSON object. The JSON object is
+// What the tool prints about a run: on standard output one line per error
+// entry and the written files or documents, or one JSON object; on
+// standard error how far checking got and a summary. The JSON object is
 // written as the documents arrive, so that no more than one document's text
 // is held at a time.
 //
@@ -11,37 +12,28 @@
 #include <string_view>
 #include <vector>
 
-#include <tovrel/platform/ComTypes.h>
-#include "ErrorEntries.h"
+#include "RunReport.h"
 #include "ToolOptions.h"
 
 namespace tovrel::cli {
 
-struct ToolDocument {
-    std::string csv;  // the result line (UTF-8)
-};
-
-struct RunReport {
-    bool started = true;  // false: the operation failed at once
-    bool cancelled = false;
-    HRESULT hresult = S_OK;  // OnStopBinding's, or the immediate result
-    std::u16string error;    // what GetError returned
-    std::vector<ErrorEntry> errors;
-    std::vector<ToolDocument> documents;
-    std::vector<std::string> writtenFiles;  // XML files and result list
-    std::string outputFolder;               // where the files went (empty: in memory)
-    unsigned long records = 0;              // as reported by the progress calls
-};
-
 class ToolReport {
 public:
-    ToolReport(const ToolOptions& options, std::FILE* out) : options_(options), out_(out) {}
+    // out: standard output; err: standard error (summaries and notes), or
+    // null for none.
+    ToolReport(const ToolOptions& options, std::FILE* out, std::FILE* err)
+        : options_(options), out_(out), err_(err) {}
 
-    // Call in this order: Begin once the outcome and the errors are known,
-    // Document for every document in production order, End once the run's
-    // files are listed.
+    // The version of the JSON object's keys; raised only when a key changes
+    // its meaning or goes.
+    static constexpr int kJsonSchema = 1;
+
+    // Call in this order: Begin once the outcome and the errors are known
+    // (and completed by RunDetails), Document for every document in
+    // production order, End once the run's files are listed.
     void Begin(const RunReport& report);
-    void Document(const std::string& csv, const std::string& xml);
+    // file: the XML file written for the document; empty for none.
+    void Document(const std::string& csv, const std::string& xml, const std::string& file);
     void End(const RunReport& report);
 
     // Appends text as a JSON string, quotes included: the bytes the JSON
@@ -51,7 +43,8 @@ public:
     static void AppendJsonString(std::string& out, std::string_view text);
 
     static std::string HresultName(HRESULT hr);
-    // The last line of the text output, for example "check: 2 errors".
+    // The last line of the text output, for example "check: 2 errors"
+    // (in the run's language).
     static std::string Summary(const ToolOptions& options, const RunReport& report);
     // The option that stands for an argument number of the interface
     // operation (the column of an error at row 99999).
@@ -59,9 +52,11 @@ public:
 
 private:
     static std::string Describe(const ToolOptions& options, const ErrorEntry& entry);
+    void BeginJson(const RunReport& report);
 
     const ToolOptions& options_;
     std::FILE* out_;
+    std::FILE* err_;
     bool firstDocument_ = true;
     std::string documentText_;  // reused for every document
 };

@@ -30,20 +30,23 @@ public:
     explicit ToolRunner(ToolOptions options, std::function<void()> beforeStart = {})
         : options_(std::move(options)), beforeStart_(std::move(beforeStart)) {}
 
-    // The exit status: 0 success, 1 the run failed, 2 the operation could
-    // not be started (or its input not read, a name not UTF-8, the report's
-    // place refused or the report not written), 128 + signal when cancelled
-    // (also when the report could then not be written).
+    // The exit status: 0 success, 1 the data has errors, 3 the run could not
+    // do its work because of its set-up (an argument the component refused,
+    // the operation not started, its input not read, a name not UTF-8, the
+    // report's place refused or the report not written), 128 + signal when
+    // cancelled (also when the report could then not be written).
     int Run();
 
 private:
+    int SetUpFailed(const std::string& problem) const;
+    void FindKindAndVersion(const std::u16string& csvText);
     HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
     void CollectDocuments(CDICsvConvXML& object, RunReport& report, ToolReport& printer) const;
     // Writes the HTML report and moves it into place; false, with a line on
     // standard error, when that fails.
-    bool WriteErrorReport(ReportFile& file, const RunReport& report,
-                          const std::u16string& csvText) const;
+    bool WriteErrorReport(ReportFile& file, const RunReport& report) const;
     void CollectWrittenFiles(const Converter& component, RunReport& report) const;
+    static std::string WrittenFileOf(const RunReport& report, const std::u16string& resultLine);
 
     ToolOptions options_;
     std::function<void()> beforeStart_;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         if (!options)
             return exitCode;
         if (options->command == tovrel::cli::Command::kExplain)
-            return tovrel::cli::ExplainCommand::Run(options->code, stdout, stderr);
+            return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
         return tovrel::cli::ToolRunner(std::move(*options)).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());

@@ -21,6 +21,11 @@ public:
     // 0 without digits; saturates at the 32-bit bounds.
     static int32_t ParseNumber(const std::u16string& text);
 
+    // The definition's texts: the exact length ("value") and the longest
+    // ("max"); empty when not given.
+    const std::u16string& ExactText() const { return exactText_; }
+    const std::u16string& MaxText() const { return maxText_; }
+
 private:
     [[nodiscard]] MessageNo Test(size_t units) const;
     [[nodiscard]] MessageNo Failure() const;

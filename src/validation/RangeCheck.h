@@ -18,6 +18,10 @@ public:
 
     [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
 
+    // The definition's bounds as written; empty when not given.
+    const std::string& MinText() const { return min_; }
+    const std::string& MaxText() const { return max_; }
+
 private:
     [[nodiscard]] MessageNo RangeTest(const std::string& cell);
 

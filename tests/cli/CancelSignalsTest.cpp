@@ -1,5 +1,6 @@
 // The signals that end the tool: each cancels the run, which then cleans up
 // after itself, however early it comes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ TEST(CancelSignalsTest, HangupAndQuitCancelTheRunLikeTerminate) {
         tool.Signal(signal);
         const ToolOutput r = tool.Wait();
         EXPECT_EQ(r.exitCode, 128 + signal);
-        EXPECT_EQ(r.out, "convert: cancelled\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, ::testing::EndsWith("convert: 取り消しました\n"));
         EXPECT_TRUE(fs::is_empty(out));
         for (const fs::directory_entry& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("r.html.", 0), 0u) << e.path();

@@ -50,6 +50,34 @@ TEST(DefinitionColumnsTest, PartnersStayWithinTheFormsColumns) {
     EXPECT_EQ(columns.WithPartners({11, 12}), (std::set<long>{11, 12}));
 }
 
+// The numbers a hint states are the definition's, found by the column and
+// the code the check reports.
+TEST(DefinitionColumnsTest, LengthAndRangeChecksTellTheirNumbers) {
+    const DefinitionColumns columns =
+        DefinitionColumns::Read(TOVREL_TEST_DATA "/defs", "005", "1.0");
+    struct Case {
+        long column;
+        const char* code;
+        cli::CheckNumbers numbers;
+    };
+    const std::vector<Case> cases = {
+        {5, "HCD6040E", {"10", "", "", ""}},
+        {6, "HCD6036E", {"", "30", "", ""}},
+        {8, "HCD6046E", {"", "", "0", "999999999999999"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const cli::CheckNumbers* numbers = columns.NumbersOf(c.column, c.code);
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_EQ(numbers->exactLength, c.numbers.exactLength);
+        EXPECT_EQ(numbers->maxLength, c.numbers.maxLength);
+        EXPECT_EQ(numbers->min, c.numbers.min);
+        EXPECT_EQ(numbers->max, c.numbers.max);
+    }
+    EXPECT_EQ(columns.NumbersOf(6, "HCD6034E"), nullptr);  // a presence check has none
+    EXPECT_EQ(columns.NumbersOf(5, "HCD6036E"), nullptr);  // another column's code
+}
+
 // One check naming thousands of columns used to store every column against
 // every other: gigabytes and minutes for a few records' report.
 TEST(DefinitionColumnsTest, AWideCheckCostsItsWidthNotItsSquare) {

@@ -4,6 +4,7 @@
 
 #include "ErrorReport.h"
 #include "ReportFile.h"
+#include "RunDetails.h"
 #include "TestSupport.h"
 #include "ToolCsv.h"
 
@@ -21,8 +22,10 @@ std::string PageOf(const TempDir& dir, const std::string& csvFile, unsigned long
     options.formVersion = "1.0";
     options.definitions = TOVREL_TEST_DATA "/defs";
     options.csvFile = csvFile;
+    options.language = cli::Language::kEnglish;
     cli::RunReport report;
     report.records = records;
+    report.checked = records;
     report.errors = errors;
     report.hresult = errors.empty() ? S_OK : E_FAIL;
     const std::string path = dir.Path("report.html");
@@ -31,7 +34,8 @@ std::string PageOf(const TempDir& dir, const std::string& csvFile, unsigned long
     EXPECT_TRUE(file.has_value()) << problem;
     if (!file)
         return "";
-    EXPECT_TRUE(cli::ErrorReport::Write(options, report, u"", *file));
+    cli::RunDetails::Complete(options, u"", report);
+    EXPECT_TRUE(cli::ErrorReport::Write(options, report, *file));
     EXPECT_TRUE(file->Commit(problem)) << problem;
     return ReadFileBytes(path);
 }
@@ -55,17 +59,20 @@ TEST(ErrorReportTest, TheFileIsReadAgainOnlyForRecordsWithErrorsOrAMissingCount)
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {7, {}, {"<th>records</th><td>7</td>", "No record has an error of its own."}},
+        {7, {}, {"<th>records</th><td>7</td>", "Every record was checked; none has an error."}},
         {0, {}, {"<th>records</th><td>3</td>"}},
         {3,
          {missingName},
-         {"<th>records</th><td>3</td>", "<tr class=\"rec\" id=\"r2\"><th>2</th><td>005</td>",
+         {"<th>records</th><td>3</td>",
+          "<tr class=\"rec\" id=\"r2\"><th>2<span class=\"line\">line 2</span>",
           ">record 3: no errors<"}},
     };
     for (const Case& c : cases) {
         const std::string page = PageOf(dir, csv, c.records, c.errors);
         for (const std::string& part : c.shown)
             EXPECT_THAT(page, HasSubstr(part)) << "records " << c.records;
+        // A clean file has no grid, and so no heading over nothing.
+        EXPECT_EQ(page.find("Records with errors") == std::string::npos, c.errors.empty());
     }
 }
 

@@ -74,7 +74,7 @@ TEST(ReportFileTest, NothingButAnEarlierReportIsReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const ToolOutput r = ToolProcess::Run(c.args);
-        EXPECT_EQ(r.exitCode, 2) << r.out;
+        EXPECT_EQ(r.exitCode, 3) << r.out;
         EXPECT_EQ(r.out, "");  // refused before the run
         EXPECT_THAT(r.err, HasSubstr(c.reason));
         std::map<std::string, std::string> after = Entries(dir.path());
@@ -91,7 +91,7 @@ TEST(ReportFileTest, ADeviceIsNeverReplaced) {
     TempDir dir;
     const ToolOutput r =
         ToolProcess::Run(Check(dir.Write("data.csv", ToolCsv(2)).string(), "/dev/null"));
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_THAT(r.err, HasSubstr("is not a regular file"));
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
@@ -138,7 +138,7 @@ TEST(ReportFileTest, AReportTheCallerCannotWriteIsRefused) {
     } else {
         r = ToolProcess::Run(args);
     }
-    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(r.err, HasSubstr("Permission denied"));
     EXPECT_EQ(ReadFileBytes(report), before);
@@ -158,14 +158,14 @@ TEST(ReportFileTest, RootDoesNotReplaceAnotherUsersReport) {
     ASSERT_EQ(::chown(report.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(report.c_str(), 0644), 0);
     const ToolOutput r = ToolProcess::Run(Check(data, report));
-    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_THAT(r.err, HasSubstr("Permission denied"));
     EXPECT_EQ(ReadFileBytes(report), before);
 }
 
 // A full disk, as a file size limit: the page cannot be written, so the
-// tool says so, exits 2 and leaves no earlier report looking current.
-TEST(ReportFileTest, AReportThatCannotBeWrittenExitsTwoAndLeavesNoOlderOne) {
+// tool says so, exits 3 and leaves no earlier report looking current.
+TEST(ReportFileTest, AReportThatCannotBeWrittenExitsThreeAndLeavesNoOlderOne) {
     TempDir dir;
     const std::string data = dir.Write("data.csv", ToolCsv(3, 2)).string();
     const std::string report = dir.Path("report.html");
@@ -174,9 +174,10 @@ TEST(ReportFileTest, AReportThatCannotBeWrittenExitsTwoAndLeavesNoOlderOne) {
     args.insert(args.begin(),
                 {"-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", TOVREL_TOOL_PATH});
     const ToolOutput r = ToolProcess::RunProgram("bash", args);
-    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-    EXPECT_THAT(r.out, HasSubstr("check: 1 error"));
-    EXPECT_THAT(r.err, HasSubstr("report.html cannot be written: File too large"));
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("HCD6034E"));
+    EXPECT_THAT(r.err, HasSubstr("check: エラー 1 件"));
+    EXPECT_THAT(r.err, HasSubstr("レポート " + report + " を書き出せません: File too large"));
     EXPECT_FALSE(fs::exists(report));
     EXPECT_EQ(Entries(dir.path()).size(), 1u);  // data.csv, and no temporary file
 }

@@ -39,4 +39,19 @@ std::string ToolCsv(int count, int withoutName) {
     return ToSjis(text);
 }
 
+std::string ManyErrorsCsv(int records, int perRecord) {
+    std::string text;
+    for (int n = 1; n <= records; ++n) {
+        std::string record = ToolRecord(n);
+        for (int column = 8; column < 8 + perRecord; ++column) {
+            size_t start = 0;
+            for (int c = 1; c < column; ++c)
+                start = record.find(',', start) + 1;
+            record.replace(start, record.find(',', start) - start, "x");
+        }
+        text += record + "\r\n";
+    }
+    return ToSjis(text);
+}
+
 }  // namespace tovrel::test

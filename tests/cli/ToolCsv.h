@@ -12,5 +12,10 @@ std::string ToolRecord(int n, bool withName = true);
 std::string ToolRecordWith(int n, int column, const std::string& value);
 // count records in code page 932, record withoutName lacking its name.
 std::string ToolCsv(int count, int withoutName = 0);
+// records records in code page 932 whose perRecord cells from column 8 on
+// hold "x": with the bundled definitions, a record gives more errors than
+// it has such cells, so 10000 records of 11 give more entries than the
+// component lists.
+std::string ManyErrorsCsv(int records, int perRecord);
 
 }  // namespace tovrel::test

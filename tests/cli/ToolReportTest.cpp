@@ -31,7 +31,7 @@ TEST(ToolReportTest, AClosedStandardOutputEndsTheListingNotTheRun) {
                  "env", "--default-signal=PIPE", TOVREL_TOOL_PATH, "check", "--kind", "005",
                  "--form-version", "1.0", "--definitions", kDefs, "--report", report, csv});
     EXPECT_THAT(r.err, HasSubstr("status 1\n"));
-    EXPECT_THAT(ReadFileBytes(report), HasSubstr("check: 3000 errors"));
+    EXPECT_THAT(ReadFileBytes(report), HasSubstr("check: エラー 3000 件"));
     size_t entries = 0;
     for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(dir.path()))
         ++entries;

@@ -73,18 +73,33 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(ToolRunnerTest, CleanFilePrintsOnlyTheSummary) {
-    const ToolOutput r = ToolProcess::Run(Check(Write("clean.csv", Csv(3))));
+// Standard output holds only the error lines; the summary goes to standard
+// error, in Japanese unless --lang en, and --quiet leaves it out.
+TEST_F(ToolRunnerTest, ACleanFileSaysSoOnStandardErrorOnly) {
+    const std::string csv = Write("clean.csv", Csv(3));
+    const ToolOutput r = ToolProcess::Run(Check(csv));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "check: no errors in 3 records\n");
-    EXPECT_EQ(r.err, "");  // no progress bar: standard error is no terminal
+    EXPECT_EQ(r.out, "");
+    // No progress bar: standard error is no terminal.
+    EXPECT_EQ(r.err, "check: エラーなし（3 レコード）\n");
+    const ToolOutput en = ToolProcess::Run(Check(csv, {"--lang", "en"}));
+    EXPECT_EQ(en.err, "check: no errors in 3 records\n");
+    const ToolOutput quiet = ToolProcess::Run(Check(csv, {"--quiet"}));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 TEST_F(ToolRunnerTest, RecordErrorsArePrintedOnePerLineWithTheirMessages) {
     const ToolOutput r = ToolProcess::Run(Check(Write("errors.csv", Csv(3, 2))));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_THAT(Lines(r.out), ElementsAre("2 6 HCD6034E 必須項目が空です。値を設定してください。",
-                                          "check: 1 error"));
+    EXPECT_THAT(
+        Lines(r.out),
+        ElementsAre("2 6 HCD6034E 必須項目が空です。値を設定してください。（name、2行目）"));
+    EXPECT_EQ(r.err, "check: エラー 1 件\n");
+    const ToolOutput en = ToolProcess::Run(Check(Write("errors.csv", Csv(3, 2)), {"--lang", "en"}));
+    EXPECT_THAT(
+        Lines(en.out),
+        ElementsAre("2 6 HCD6034E 必須項目が空です。値を設定してください。 (name, line 2)"));
 }
 
 TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
@@ -96,40 +111,40 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
     };
     const std::vector<Case> cases = {
         {{"check", "--kind", "", "--form-version", "1.0", "--definitions", kDefs, csv},
-         1,
+         3,
          "99999 2 HCD6026E "
          "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定し"
          "てください。 (--kind)\n"},
         {{"check", "--kind=", "--form-version", "1.0", "--definitions", kDefs, csv},
-         1,
+         3,
          "99999 2 HCD6026E"},
         {{"check", "--kind", " 005 ", "--form-version", "\t1.0", "--definitions", kDefs, csv},
          0,
-         "check: no errors in 1 record"},
+         ""},
         {{"check", "--kind", "005", "--form-version", "", "--definitions", kDefs, csv},
-         1,
+         3,
          "99999 3 HCD6022E"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", "", csv},
-         1,
+         3,
          "99999 4 HCD6011E"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, ""},
-         1,
+         3,
          "99999 1 HCD6010E"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--software",
           "", csv},
-         1,
+         3,
          "99999 5 HCD6031E"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--software",
           "s", "--output", (dir_.path() / "nowhere").string(), csv},
-         1,
+         3,
          "99999 7 HCD6016E"},
         // A missing file, an unknown kind, a folder without definitions.
-        {Check((dir_.path() / "missing.csv").string()), 1, "99999 1 HCD6013E"},
+        {Check((dir_.path() / "missing.csv").string()), 3, "99999 1 HCD6013E"},
         {{"check", "--kind", "009", "--form-version", "1.0", "--definitions", kDefs, csv},
-         1,
+         3,
          "99999 2 HCD6026E"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", Folder("empty"), csv},
-         1,
+         3,
          "99999 3 HCD6022E"},
     };
     for (const Case& c : cases) {
@@ -148,8 +163,8 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
     const std::vector<Case> cases = {
         {{}, "tovrel: a subcommand is required"},
         {{"verify", csv}, "tovrel: \"verify\" is not a subcommand"},
-        {{"check", "--form-version", "1.0", "--definitions", kDefs, csv},
-         "tovrel check: --kind is required"},
+        {{"check", "--lang", "fr", csv}, "tovrel check: --lang: fr not in {ja,en}"},
+        {{"help", "verify"}, "tovrel help: \"verify\" is not a subcommand"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
          "tovrel check: CSVFILE is required"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines",
@@ -182,9 +197,9 @@ TEST_F(ToolRunnerTest, JsonIsExactlyOneObjectOfTheFixedShape) {
     const ToolOutput r = ToolProcess::Run(Check(Write("errors.csv", Csv(3, 2)), {"--json"}));
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_THAT(Lines(r.out), ::testing::SizeIs(1));
+    EXPECT_EQ(r.err, "check: エラー 1 件\n");
     const nlohmann::json j = nlohmann::json::parse(r.out);
     ASSERT_TRUE(j.is_object());
-    EXPECT_EQ(j.size(), 4u);
     EXPECT_EQ(j.at("hresult"), "E_FAIL");
     EXPECT_EQ(j.at("error"), "00002-006-HCD6034E");
     ASSERT_EQ(j.at("errors").size(), 1u);
@@ -223,7 +238,7 @@ TEST_F(ToolRunnerTest, ConvertWritesTheFilesAndListsThem) {
          "soft", "--producer", "作成者", "--output", out, Write("three.csv", Csv(3))});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[static_cast<size_t>(i)], out + "/国民年金保険料等控除証明書_0000" +
                                                      std::to_string(i + 1) + "_山田　太郎" +
@@ -232,7 +247,7 @@ TEST_F(ToolRunnerTest, ConvertWritesTheFilesAndListsThem) {
     }
     EXPECT_THAT(lines[3], StartsWith(out + "/保存結果_"));
     EXPECT_TRUE(fs::exists(lines[3]));
-    EXPECT_EQ(lines[4], "convert: 3 documents written to " + out);
+    EXPECT_EQ(r.err, "convert: 文書 3 件、書き出し先 " + out + "\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
 }
 
@@ -242,9 +257,9 @@ TEST_F(ToolRunnerTest, ConvertWithoutOutputKeepsTheDocumentsInMemory) {
                           kDefs, "--software", "soft", Write("two.csv", Csv(2))});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], StartsWith("\"00001\",\"山田　太郎1\""));
-    EXPECT_EQ(lines[2], "convert: 2 documents in memory");
+    EXPECT_EQ(r.err, "convert: 文書 2 件（メモリ内）\n");
 }
 
 TEST_F(ToolRunnerTest, ConvertDataGivesTheSameDocumentsAsTextAsLinesAndFromStandardInput) {
@@ -264,18 +279,18 @@ TEST_F(ToolRunnerTest, ConvertDataGivesTheSameDocumentsAsTextAsLinesAndFromStand
                         StartsWith("<?xml-stylesheet"));
         }
     }
-    const ToolOutput plain = ToolProcess::Run(ConvertData(csv));
-    EXPECT_EQ(Lines(plain.out).back(), "convert-data: 3 documents in memory");
+    const ToolOutput plain = ToolProcess::Run(ConvertData(csv, {"--lang", "en"}));
+    EXPECT_EQ(plain.err, "convert-data: 3 documents in memory\n");
 }
 
 TEST_F(ToolRunnerTest, ConvertDataReportsRecordErrorsAndUnreadableInput) {
     const ToolOutput errors = ToolProcess::Run(ConvertData("-", {"--lines"}), Csv(3, 3));
     EXPECT_EQ(errors.exitCode, 1);
-    EXPECT_THAT(Lines(errors.out),
-                ElementsAre(StartsWith("3 6 HCD6034E "), "convert-data: 1 error, no documents"));
+    EXPECT_THAT(Lines(errors.out), ElementsAre(StartsWith("3 6 HCD6034E ")));
+    EXPECT_EQ(errors.err, "convert-data: エラー 1 件、文書なし\n");
     const ToolOutput missing =
         ToolProcess::Run(ConvertData((dir_.path() / "missing.csv").string()));
-    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.exitCode, 3);
     EXPECT_THAT(missing.err, HasSubstr("missing.csv"));
 }
 
@@ -291,7 +306,8 @@ TEST_F(ToolRunnerTest, InterruptCancelsTheConversionAndRemovesItsFiles) {
     tool.Signal(SIGINT);
     const ToolOutput r = tool.Wait();
     EXPECT_EQ(r.exitCode, 128 + SIGINT);
-    EXPECT_EQ(r.out, "convert: cancelled\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, EndsWith("convert: 取り消しました\n"));
     EXPECT_TRUE(fs::is_empty(out));
 }
 
@@ -328,7 +344,14 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
          {"(--kind ", "(--form-version ", "(--definitions ", "(--software ", "(--producer ",
           "(--lines)", "(--json", "(--report ", "standard input"}},
         {{"explain", "--help"}, {"CODE", "tovrel explain HCD6034E"}},
-        {{"--version"}, {std::string("tovrel ") + TOVREL_VERSION + "\n"}},
+        {{"--version"},
+         {std::string("tovrel ") + TOVREL_VERSION + "\ncommit ", "\nXML library Xerces-C++ 3.",
+          "\ndefinitions " TOVREL_SOURCE_DIR "/examples/definitions"}},
+        {{"help"}, {"check", "convert", "convert-data", "explain", "Exit status: 0 success"}},
+        {{"help", "check"}, {"Usage: tovrel check [OPTIONS] CSVFILE", "(--lang en)", "(--quiet)"}},
+        {{"explain", "00002-006-HCD6034E", "--kind", "005", "--definitions", kDefs},
+         {"HCD6034E 必須項目が空です。値を設定してください。\nレコード 2、列 6（name）: CSV "
+          "ファイルのレコード 2 の列 6（name）を直してください。\n"}},
         {{"explain", "HCD6034E"}, {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
         {{"explain", " 00002-006-hcd6034e "},
          {"HCD6034E 必須項目が空です。値を設定してください。\n"}},
@@ -339,6 +362,13 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
         EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);
         for (const std::string& text : c.shown)
             EXPECT_THAT(r.out, HasSubstr(text)) << ::testing::PrintToString(c.args);
+    }
+
+    // The usage line once, whichever way the help is asked for.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"check", "--help"}, {"help", "convert"}}) {
+        const std::string text = ToolProcess::Run(args).out;
+        EXPECT_EQ(text.find("Usage:"), text.rfind("Usage:")) << text;
     }
 
     const std::vector<std::string> all = Lines(ToolProcess::Run({"explain"}).out);
@@ -359,7 +389,7 @@ TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
         ToolProcess::Run({"check", "--kind", "005", "--form-version", "1.0",
                           std::string(TOVREL_SOURCE_DIR) + "/examples/csv/kind005.csv"});
     EXPECT_EQ(built.exitCode, 0) << built.out << built.err;
-    EXPECT_EQ(built.out, "check: no errors in 3 records\n");
+    EXPECT_EQ(built.err, "check: エラーなし（3 レコード）\n");
 
     const fs::path prefix = dir_.path() / "prefix";
     fs::create_directories(prefix / "bin");
@@ -371,7 +401,7 @@ TEST_F(ToolRunnerTest, WithoutDefinitionsTheBundledOnesAreUsed) {
     const std::vector<std::string> args = {"check", "--kind", "005", "--form-version", "1.0", csv};
 
     const ToolOutput empty = ToolProcess::RunProgram(tool.string(), args);
-    EXPECT_EQ(empty.exitCode, 1);  // the component's own check reports it
+    EXPECT_EQ(empty.exitCode, 3);  // the component's own check reports it
     EXPECT_THAT(empty.out, StartsWith("99999 "));
 
     fs::copy(kDefs, installed);
@@ -387,9 +417,9 @@ TEST_F(ToolRunnerTest, NamesThatAreNotUtf8AreRefusedOrShownAsText) {
     const std::string name = Write("\x83\x65\x83\x58\x83\x67.csv", Csv(2));
     const std::string report = dir_.Path("r.html");
     const ToolOutput check = ToolProcess::Run(Check(name, {"--report", report}));
-    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_EQ(check.exitCode, 3);
     EXPECT_EQ(check.out, "");
-    EXPECT_THAT(check.err, HasSubstr("is not UTF-8 and cannot be represented"));
+    EXPECT_THAT(check.err, HasSubstr(" は UTF-8 ではないため扱えません。"));
     EXPECT_FALSE(fs::exists(report));
 
     // Read by the tool itself, the file converts; its name is shown as text.
@@ -417,7 +447,7 @@ protected:
     std::string ReportOf(const std::vector<std::string>& args, int exitCode) const {
         const std::string report = dir_.Path("report.html");
         std::vector<std::string> all = args;
-        all.insert(all.end() - 1, {"--report", report});
+        all.insert(all.end() - 1, {"--lang", "en", "--report", report});
         const ToolOutput r = ToolProcess::Run(all);
         EXPECT_EQ(r.exitCode, exitCode) << r.out << r.err;
         return fs::exists(report) ? ReadFileBytes(report) : std::string();
@@ -463,11 +493,15 @@ TEST_F(ReportTest, RecordsWithErrorsFormAGridAndTheRestIsSummarised) {
           "<td><code>HCD6034E</code></td><td class=\"n\">1</td><td>必須項目が空です。"})
         EXPECT_THAT(page, HasSubstr(part));
     // The erroneous cells, marked, with their codes and messages as text.
-    EXPECT_THAT(page, HasSubstr("<tr class=\"rec\" id=\"r2\"><th>2</th><td>005</td>"));
-    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-col=\"6\" data-codes=\"HCD6034E\"><span "
+    EXPECT_THAT(page, HasSubstr("<tr class=\"rec\" id=\"r2\"><th>2<span class=\"line\">line "
+                                "2</span><span class=\"cols\">col. 6</span></th><td "
+                                "data-c=\"1\">005</td>"));
+    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-c=\"6\" data-col=\"6\" "
+                                "data-codes=\"HCD6034E\"><span "
                                 "class=\"empty\">(empty)</span><span class=\"msg\"><code>"
                                 "HCD6034E</code> 必須項目が空です。値を設定してください。</span>"));
-    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-col=\"6\" data-codes=\"HCD6036E\">"
+    EXPECT_THAT(page, HasSubstr("<td class=\"err\" data-c=\"6\" data-col=\"6\" "
+                                "data-codes=\"HCD6036E\">"
                                 "&lt;script&gt;alert(1)&lt;/script&gt;と長すぎる名前の値"));
     EXPECT_EQ(Count(page, "<td class=\"err\""), 2u);
     // Records without errors, in ranges.
@@ -487,6 +521,7 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
         std::vector<std::string> args;
         std::optional<std::string> input;
         std::vector<std::string> shown;
+        int exitCode = 1;
     };
     const std::string shortRecord =
         ToSjis(Record(1) + "\r\n" + Record(2).substr(0, 40) + "\r\n" + Record(3) + "\r\n");
@@ -494,19 +529,26 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
         {Check((dir_.path() / "missing.csv").string()),
          std::nullopt,
          {"<span class=\"where\">argument 1 (CSVFILE)</span>: <code>HCD6013E</code>",
-          "No record has an error of its own."}},
+          "Checking did not start: an argument was refused (CSVFILE, HCD6013E); no record was "
+          "checked."},
+         3},
         {Check(Write("short.csv", shortRecord)),
          std::nullopt,
-         {"<span class=\"where\">record 2 (the whole record)</span>: <code>HCD6029E</code>",
-          "<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span class=\"msg\">",
-          ">record 1: no errors<", ">record 3: no errors<"}},
+         {"<span class=\"where\">record 2 (the whole record), line 2</span>: <code>HCD6029E</code>",
+          std::string("<th class=\"err\" data-col=\"0\" data-codes=\"HCD6029E\">2<span ") +
+              "class=\"line\">line 2</span><span class=\"msg\">",
+          ">record 1: not checked<", ">record 3: not checked<",
+          std::string("<p class=\"stop\">Checking stopped at record 2 (HCD6029E): the file ") +
+              "was refused as a whole, so records 1–3 were not checked.</p>"}},
         // An error in the year shows the era beside it: one check reads both.
         {Check(Write("year.csv", ToSjis(Record(1) + "\r\n" + RecordWith(2, 4, "x") + "\r\n"))),
          std::nullopt,
-         {"<th>record</th><th><span class=\"col\">1</span><br>kind</th><th><span "
-          "class=\"col\">2</span><br>group</th><th><span "
-          "class=\"col\">3</span><br>yearEra</th><th><span "
-          "class=\"col\">4</span><br>year</th></tr>",
+         {"<th>record</th><th data-c=\"1\" class=\"ctx\"><span class=\"col\">1</span><br>kind</th>"
+          "<th data-c=\"2\" class=\"ctx\"><span class=\"col\">2</span><br>group</th>"
+          "<th data-c=\"6\" class=\"ctx\"><span class=\"col\">6</span><br>name</th>"
+          "<th data-c=\"7\" class=\"ctx\"><span class=\"col\">7</span><br>address</th>"
+          "<th data-c=\"3\"><span class=\"col\">3</span><br>yearEra</th>"
+          "<th data-c=\"4\" class=\"ecol\"><span class=\"col\">4</span><br>year</th></tr>",
           "data-col=\"4\" data-codes=\"HCD6037E\">x<span"}},
         // Data from standard input as lines: numbered as the component numbers
         // them, blank lines not counted.
@@ -518,9 +560,9 @@ TEST_F(ReportTest, WholeFileRecordAndArgumentErrorsStandAboveTheGrid) {
     for (const Case& c : cases) {
         const std::string report = dir_.Path("report.html");
         std::vector<std::string> args = c.args;
-        args.insert(args.end() - 1, {"--report", report});
+        args.insert(args.end() - 1, {"--lang", "en", "--report", report});
         const ToolOutput r = ToolProcess::Run(args, c.input);
-        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
         const std::string page = ReadFileBytes(report);
         for (const std::string& part : c.shown)
             EXPECT_THAT(page, HasSubstr(part)) << ::testing::PrintToString(c.args);
@@ -547,9 +589,9 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenStopsTheToolBeforeTheRun) {
         ToolProcess::Run({"convert", "--kind", "005", "--form-version", "1.0", "--definitions",
                           kDefs, "--software", "soft", "--output", out, "--report",
                           (dir_.path() / "no" / "r.html").string(), Write("clean.csv", Csv(2))});
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("no/r.html cannot be written")));
+    EXPECT_THAT(Lines(r.err), ElementsAre(HasSubstr("no/r.html を書き出せません")));
     EXPECT_TRUE(fs::is_empty(out));  // nothing was converted
 
     // A written report leaves nothing else behind.
@@ -589,7 +631,7 @@ TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
     EXPECT_THAT(dom.out,
                 HasSubstr("data-codes=\"HCD6036E\">&lt;script&gt;alert(1)&lt;/script&gt;"));
     EXPECT_EQ(Count(dom.out, "<script"), 1u);
-    EXPECT_THAT(dom.out, HasSubstr("<div id=\"filter\"><label>"));  // shown by the script
+    EXPECT_THAT(dom.out, HasSubstr("<div id=\"filter\" data-shown="));  // shown by the script
     EXPECT_THAT(dom.out, HasSubstr("<tr class=\"rec\" id=\"r2\">"));
 
     const ToolOutput filtered = HeadlessChromium::Run(*browser, dir_.path() / "profile2",

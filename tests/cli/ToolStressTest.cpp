@@ -27,8 +27,8 @@ std::vector<ToolRun> Runs() {
     const auto args = [](const std::string& command, const std::string& kind,
                          const std::string& version, const std::string& file,
                          std::vector<std::string> extra) {
-        std::vector<std::string> a = {command, "--kind",        kind, "--form-version",
-                                      version, "--definitions", kDefs};
+        std::vector<std::string> a = {command, "--kind",        kind,  "--form-version",
+                                      version, "--definitions", kDefs, "--quiet"};
         if (command != "check") {
             a.push_back("--software");
             a.push_back("stress");

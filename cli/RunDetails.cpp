@@ -1,0 +1,240 @@
+#include "RunDetails.h"
+
+#include <algorithm>
+#include <set>
+
+#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
+#include "CsvDataInput.h"
+#include "ErrorHints.h"
+#include "HtmlReport.h"
+#include "ToolReport.h"
+#include "common/Text.h"
+#include "csv/CsvSource.h"
+
+namespace tovrel::cli {
+
+namespace {
+
+// The code the component adds as the last entry when it cut the list.
+constexpr const char* kCapCode = "HCD6021E";
+// The number of entries the component lists at most.
+constexpr long kMaxEntries = 100000;
+
+// The text as the component reads it: one text converted to code page 932,
+// or the lines converted one by one, each followed by CR LF.
+std::string DataAsComponentReadsIt(const std::u16string& text, bool asLines) {
+    if (!asLines)
+        return CodePage932::ToAnsi(text);
+    std::string ansi;
+    for (const std::u16string& line : CsvDataInput::SplitLines(text))
+        ansi += CodePage932::ToAnsi(line) + "\r\n";
+    return ansi;
+}
+
+const ErrorEntry* FirstArgumentError(const RunReport& report) {
+    for (const ErrorEntry& e : report.errors)
+        if (e.Scope() == ErrorScope::kArgument)
+            return &e;
+    return nullptr;
+}
+
+void SetUnchecked(RunStop& stop, long first, long last) {
+    if (last >= first && first >= 1) {
+        stop.firstUnchecked = first;
+        stop.lastUnchecked = last;
+    }
+}
+
+RunStop StopOf(const RunReport& report) {
+    RunStop stop;
+    const auto records = static_cast<long>(report.records);
+    const auto checked = static_cast<long>(report.checked);
+    if (const ErrorEntry* argument = FirstArgumentError(report)) {
+        stop.reason = StopReason::kArguments;
+        stop.code = argument->code;
+        stop.argument = argument->column;
+    } else if (report.cancelled) {
+        stop.reason = StopReason::kCancelled;
+        SetUnchecked(stop, checked + 1, records);
+    } else if (report.truncated) {
+        stop.reason = StopReason::kCapped;
+        stop.code = kCapCode;
+        for (const ErrorEntry& e : report.errors)
+            if (e.InRecord())
+                stop.lastListed = std::max(stop.lastListed, e.row);
+    } else if (report.started && FAILED(report.hresult) && checked == 0 && !report.errors.empty()) {
+        // No record was walked: the file was refused before its values
+        // were looked at (its size, its record count, a record's kind or
+        // column count).
+        stop.reason = StopReason::kFile;
+        const ErrorEntry& first = report.errors.front();
+        stop.code = first.code;
+        stop.record = first.row > 0 ? first.row : 0;
+        SetUnchecked(stop, 1, records);
+    }
+    return stop;
+}
+
+void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes,
+                RunReport& report) {
+    for (ErrorEntry& e : report.errors) {
+        if (e.Scope() == ErrorScope::kArgument) {
+            e.option = ToolReport::ArgumentName(options, e.column);
+        } else if (e.InRecord() && report.csv) {
+            e.line = report.csv->LineOf(e.row);
+            if (const std::string* cell = report.csv->Cell(e.row, e.column))
+                e.value = *cell;
+        }
+        if (e.column >= 1 && e.Scope() != ErrorScope::kArgument) {
+            const auto name = report.columnNames.find(e.column);
+            if (name != report.columnNames.end())
+                e.columnName = name->second;
+        }
+    }
+    ErrorHints::Add(options, bytes, report);
+}
+
+}  // namespace
+
+std::optional<std::string> RunDetails::CsvBytes(const ToolOptions& options,
+                                                const std::u16string& csvText) {
+    if (options.command == Command::kConvertData) {
+        std::string ansi = DataAsComponentReadsIt(csvText, options.lines);
+        if (ansi.size() > CsvSource::kMaxFileSize)
+            return std::nullopt;  // refused whole by the component, as a file is
+        return ansi;
+    }
+    const std::u16string path = TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
+    if (path.empty())
+        return std::nullopt;
+    return CsvRecords::ReadFile(Utf8::FromUtf16(path));
+}
+
+// The options name the file (DefinitionColumns::PathOf) for a reader of
+// the definition's labels.
+std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& /*options*/,
+                                                    const DefinitionColumns& columns) {
+    return columns.Names();
+}
+
+void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,
+                          RunReport& report) {
+    report.truncated = !report.errors.empty() && report.errors.back().code == kCapCode &&
+                       report.errors.back().row == 0 &&
+                       report.errors.size() == static_cast<size_t>(kMaxEntries);
+    const bool setUp = report.started && FirstArgumentError(report) == nullptr;
+    // The records the report's grid shows are kept whole; of the others only
+    // the cells with errors.
+    std::set<long> wanted;
+    CsvRecords::CellSet cells;
+    for (const ErrorEntry& e : report.errors) {
+        if (!e.InRecord())
+            continue;
+        if (wanted.size() < HtmlReport::kGridRecords || wanted.count(e.row) != 0)
+            wanted.insert(e.row);
+        else if (e.column > 0)
+            cells.insert({e.row, e.column});
+    }
+    // A run that went over its records reported their count as its
+    // progress: without an error to explain, the CSV text is not read again
+    // (for a large file that is a second parse of every record).
+    std::optional<std::string> bytes;
+    if (setUp && (!report.errors.empty() || report.records == 0))
+        bytes = CsvBytes(options, csvText);
+    if (bytes)
+        report.csv = CsvRecords::FromText(*bytes, wanted, cells);
+    if (report.records == 0 && report.csv)
+        report.records = static_cast<unsigned long>(report.csv->Count());
+    if (setUp) {
+        report.columns =
+            DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
+        report.columnNames = ColumnNames(options, report.columns);
+    }
+    report.stop = StopOf(report);
+    if (report.stop.reason == StopReason::kArguments)
+        report.stop.option = ToolReport::ArgumentName(options, report.stop.argument);
+    AddDetails(options, bytes, report);
+}
+
+std::string RunDetails::RecordRange(Language language, long first, long last) {
+    std::string text = Say(language, "レコード ", first == last ? "record " : "records ");
+    text += std::to_string(first);
+    if (last != first)
+        text += "\u2013" + std::to_string(last);
+    return text;
+}
+
+std::string RunDetails::StopText(Language language, const RunReport& report) {
+    const RunStop& stop = report.stop;
+    const bool ja = language == Language::kJapanese;
+    const std::string unchecked =
+        stop.firstUnchecked == 0 ? std::string()
+                                 : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
+    switch (stop.reason) {
+        case StopReason::kNone:
+            return "";
+        case StopReason::kSetUp:
+            return ja ? "実行できませんでした: " + report.problem
+                      : "Nothing was run: " + report.problem;
+        case StopReason::kArguments: {
+            const std::string what = stop.option + ", " + stop.code;
+            return ja ? "引数の誤り（" + what +
+                            "）のため、チェックを始めませんでした。どのレコードもチェックしていま"
+                            "せん。"
+                      : "Checking did not start: an argument was refused (" + what +
+                            "); no record was checked.";
+        }
+        case StopReason::kFile: {
+            std::string where =
+                stop.record > 0 ? RecordRange(language, stop.record, stop.record) : "";
+            std::string text =
+                ja ? (stop.record > 0 ? where + " でチェックを中止しました（" + stop.code +
+                                            "）。ファイル全体が受け付けられなかったため、"
+                                      : "ファイル全体が受け付けられなかったため（" + stop.code +
+                                            "）、チェックを中止しました。")
+                   : (stop.record > 0 ? "Checking stopped at " + where + " (" + stop.code +
+                                            "): the file was refused as a whole, so "
+                                      : "Checking stopped: the file was refused as a whole (" +
+                                            stop.code + "), so ");
+            if (unchecked.empty())
+                return text + Say(language, "どのレコードもチェックしていません。",
+                                  "no record was checked.");
+            return text + unchecked +
+                   Say(language, " はチェックしていません。", " were not checked.");
+        }
+        case StopReason::kCancelled: {
+            const std::string after =
+                report.checked == 0
+                    ? std::string(Say(language, "どのレコードもチェックしないうちに",
+                                      "before any record was checked"))
+                    : RecordRange(language, static_cast<long>(report.checked),
+                                  static_cast<long>(report.checked)) +
+                          Say(language, " までチェックしたところで", " was checked");
+            if (ja)
+                return after + "チェックを取り消しました。" +
+                       (unchecked.empty() ? "" : unchecked + " はチェックしていません。");
+            return "Checking was cancelled " + std::string(report.checked == 0 ? "" : "after ") +
+                   after + (unchecked.empty() ? "." : ": " + unchecked + " were not checked.");
+        }
+        case StopReason::kCapped: {
+            const std::string last = RecordRange(language, stop.lastListed, stop.lastListed);
+            const std::string rest =
+                stop.lastListed < static_cast<long>(report.records)
+                    ? RecordRange(language, stop.lastListed + 1, static_cast<long>(report.records))
+                    : std::string();
+            if (ja)
+                return "エラーの一覧は 100000 件で打ち切られました（" + std::string(kCapCode) +
+                       "）。すべてのレコードをチェックしましたが、一覧は" + last +
+                       " まで（その誤りも途中まで）です。" +
+                       (rest.empty() ? "" : rest + " の誤りは一覧にありません。");
+            return "The list of errors was cut at 100000 entries (" + std::string(kCapCode) +
+                   "): every record was checked, but the list ends at " + last +
+                   " (whose errors may go on)" +
+                   (rest.empty() ? "." : "; the errors of " + rest + " are not listed.");
+        }
+    }
+    return "";
+}
+
+}  // namespace tovrel::cli

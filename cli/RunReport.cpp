@@ -1,0 +1,20 @@
+#include "RunReport.h"
+
+#include <algorithm>
+
+namespace tovrel::cli {
+
+RunStatus RunReport::Status() const {
+    if (!started)
+        return RunStatus::kSetupError;
+    if (cancelled)
+        return RunStatus::kCancelled;
+    const bool argumentError = std::any_of(errors.begin(), errors.end(), [](const ErrorEntry& e) {
+        return e.Scope() == ErrorScope::kArgument;
+    });
+    if (argumentError)
+        return RunStatus::kSetupError;
+    return FAILED(hresult) ? RunStatus::kErrors : RunStatus::kOk;
+}
+
+}  // namespace tovrel::cli

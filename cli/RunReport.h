@@ -1,0 +1,74 @@
+// What the tool knows about a run once it has ended: the component's
+// outcome, and what the tool found out around it (the records read and
+// checked, why checking stopped early, the cells of the records with
+// errors).
+//
+// Plain data, filled on the tool's main thread (see RunDetails).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrel/platform/ComTypes.h>
+#include "CsvRecords.h"
+#include "DefinitionColumns.h"
+#include "ErrorEntries.h"
+
+namespace tovrel::cli {
+
+struct ToolDocument {
+    std::string csv;  // the result line (UTF-8)
+};
+
+// What a batch job relies on: the "status" of the JSON output, and with it
+// the exit status.
+enum class RunStatus { kOk, kErrors, kSetupError, kCancelled };
+
+// Why checking ended before every record was checked, or before every
+// error was listed.
+enum class StopReason {
+    kNone,
+    kArguments,  // an argument was refused: nothing was read or checked
+    kFile,       // the file was refused as a whole: no record's values were checked
+    kCancelled,  // the run was cancelled while it checked
+    kCapped,     // every record was checked, the list was cut at its entry limit
+    kSetUp,      // the tool found a problem of the set-up before any run (problem)
+};
+
+struct RunStop {
+    StopReason reason = StopReason::kNone;
+    std::string code;         // the error that stopped it (empty when cancelled)
+    long record = 0;          // the record at which the file was refused; 0 for the whole file
+    long argument = 0;        // kArguments: the argument's number
+    std::string option;       // kArguments: the option that gives it
+    long firstUnchecked = 0;  // the records not checked, first to last; 0 for none
+    long lastUnchecked = 0;
+    long lastListed = 0;  // kCapped: the last record of the list, whose errors may go on
+};
+
+struct RunReport {
+    bool started = true;  // false: the operation failed at once
+    bool cancelled = false;
+    HRESULT hresult = S_OK;  // OnStopBinding's, or the immediate result
+    std::u16string error;    // what GetError returned
+    std::vector<ErrorEntry> errors;
+    std::vector<ToolDocument> documents;
+    std::vector<std::string> writtenFiles;  // XML files and result list
+    std::string outputFolder;               // where the files went (empty: in memory)
+    unsigned long records = 0;  // records read: the progress calls' count, else the file's
+    unsigned long checked = 0;  // records checked before the run ended
+    bool truncated = false;     // the list was cut at its entry limit
+    std::string problem;        // kSetUp: what the tool found, in the run's language
+    RunStop stop;
+    // The records with errors as the tool read them again; none when the
+    // file could not be read or no record has an error.
+    std::optional<CsvRecords> csv;
+    DefinitionColumns columns;                // of the form's validation definition
+    std::map<long, std::string> columnNames;  // column -> name (UTF-8)
+
+    RunStatus Status() const;
+};
+
+}  // namespace tovrel::cli

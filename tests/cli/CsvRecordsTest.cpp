@@ -1,0 +1,43 @@
+// The file's line of each record, as the tool shows it beside the record's
+// number: blank lines and lines of one value take a line but no number, a
+// quoted value may run over lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CsvRecords.h"
+
+namespace tovrel::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+TEST(CsvRecordsTest, EachRecordKnowsTheLineItStartsOn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<long> lines;  // of records 1, 2, ...
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", "a,1\r\nb,2\r\n", {1, 2}},
+        {"blank lines between", "\r\na,1\r\n\r\n\r\nb,2\r\n", {2, 5}},
+        {"a line of one value", "header\r\na,1\r\nb,2", {2, 3}},
+        {"LF and lone CR", "a,1\nb,2\rc,3\r\n", {1, 2, 3}},
+        {"a quoted value over lines", "a,\"x\r\ny\ny\"\r\nb,2\r\n", {1, 4}},
+        {"doubled quotes stay inside", "a,\"x\"\"\r\ny\"\r\nb,2\r\n", {1, 3}},
+        {"a quote that opens no value", "a,x\"\r\nb,2\r\n", {1, 2}},
+        {"text after a NUL is not read", std::string("a,1\r\n\0b,2\r\n", 11), {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cli::CsvRecords records = cli::CsvRecords::FromText(c.text, {});
+        ASSERT_EQ(records.Count(), static_cast<long>(c.lines.size()));
+        std::vector<long> lines;
+        for (long n = 1; n <= records.Count(); ++n)
+            lines.push_back(records.LineOf(n));
+        EXPECT_THAT(lines, ElementsAreArray(c.lines));
+        EXPECT_EQ(records.LineOf(records.Count() + 1), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test

@@ -1,0 +1,128 @@
+// The mistakes clerks make when they save or hand over a file, each as such
+// a file, and the hint the tool sets beside the error table's message.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
+#include "ToolProcess.h"
+
+namespace tovrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const std::string kDefinitions = TOVREL_SOURCE_DIR "/examples/definitions";
+const std::string kSample = TOVREL_SOURCE_DIR "/examples/csv/kind005.csv";
+
+// The bundled kind 005 sample (Shift_JIS, CR LF) with its first record's
+// cell of a column (1-based) replaced.
+std::string SampleWith(int column, const std::string& sjisValue) {
+    std::string text = ReadFileBytes(kSample);
+    size_t start = 0;
+    for (int c = 1; c < column; ++c)
+        start = text.find(',', start) + 1;
+    return text.replace(start, text.find_first_of(",\r", start) - start, sjisValue);
+}
+
+// The sample's first record as UTF-8: its cells that are not ASCII
+// written anew.
+std::string Utf8Record() {
+    const std::string text = ReadFileBytes(kSample);
+    std::vector<std::string> cells;
+    const std::string line = text.substr(0, text.find('\r'));
+    for (size_t start = 0;;) {
+        const size_t comma = line.find(',', start);
+        cells.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    cells[5] = "山田　太郎";
+    cells[6] = "東京都千代田区";
+    cells[25] = "日本年金協会";
+    cells[223] = "作成担当";
+    std::string record;
+    for (const std::string& cell : cells)
+        record += (record.empty() ? "" : ",") + cell;
+    return record + "\r\n";
+}
+
+std::string Replaced(std::string text, char from, char to) {
+    for (char& c : text)
+        if (c == from)
+            c = to;
+    return text;
+}
+
+TEST(ErrorHintsTest, EachMistakeOfAClerkGetsItsHintBesideTheMessage) {
+    TempDir dir;
+    const std::string sample = ReadFileBytes(kSample);
+    const std::string noForm = (dir.path() / "no-form").string();
+    fs::create_directory(noForm);
+    fs::copy_file(kDefinitions + "/TEG800_1.1_vld.xml", noForm + "/TEG800_1.1_vld.xml");
+    fs::copy_file(kDefinitions + "/TEG800_1.1_tpl.xml", noForm + "/TEG800_1.1_tpl.xml");
+    struct Case {
+        const char* mistake;
+        std::string bytes;
+        std::string code;  // of the error that carries the hint
+        std::string hint;  // a part of it
+        std::string kind = "005";
+        std::string version = "1.0";
+        std::string definitions = kDefinitions;
+        std::string language = "ja";
+    };
+    const std::vector<Case> cases = {
+        {"saved as UTF-8 with a BOM", "\xEF\xBB\xBF" + sample, "HCD6025E",
+         "ファイルが UTF-8（BOM "
+         "付き）で保存されています。Shift_JIS（CP932）で保存し直してください。"},
+        {"saved as UTF-8", Utf8Record(), "HCD6023E", "ファイルが UTF-8 で保存されているようです。"},
+        {"a header row", ToSjis("種類,グループ,年号\r\n") + sample, "HCD6025E",
+         "1 行目は見出し行のようです（「種類」）。見出し行を削除してください。"},
+        {"leading zeros dropped from the kind", SampleWith(1, "5"), "HCD6025E",
+         "「5」は「005」の先頭の 0 が表計算ソフトで消えたもののようです。"},
+        {"leading zeros dropped from a number", SampleWith(5, "234567890"), "HCD6040E",
+         "この列は 10 文字です（値は 9 文字）。先頭の 0 が表計算ソフトで消えていないか"},
+        {"tab-separated", Replaced(sample, ',', '\t'), "HCD6025E",
+         "ファイルがタブ区切りのようです。"},
+        {"an empty file", "", "HCD6013E", "ファイルが空です（0 バイト）。"},
+        {"the wrong kind", sample, "HCD6025E",
+         "ファイルは種類 005 のものです。--kind 005 を指定してください", "004"},
+        {"a version the folder lacks", sample, "HCD6022E",
+         "定義フォルダにある TEG840 の様式バージョン: 1.0。", "005", "2.0"},
+        {"a definitions folder without the form", sample, "HCD6022E",
+         "定義フォルダに TEG840 の定義がありません。あるのは: 001 TEG800 1.1。", "005", "1.0",
+         noForm},
+        {"half-width katakana", SampleWith(7, ToSjis("ﾄｳｷｮｳ")), "HCD6023E",
+         "使えない文字: 「ﾄ」→「ト」、「ｳ」→「ウ」、「ｷ」→「キ」、「ｮ」→「ョ」"},
+        {"a name too long, in English", SampleWith(6, std::string(31, 'a')), "HCD6036E",
+         "This column takes at most 30 characters (the value has 31 characters).", "005", "1.0",
+         kDefinitions, "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const std::string csv = dir.Write("mistake.csv", c.bytes).string();
+        const std::vector<std::string> args = {
+            "check",       "--kind", c.kind,     "--form-version", c.version, "--definitions",
+            c.definitions, "--lang", c.language, "--json",         csv};
+        const ToolOutput r = ToolProcess::Run(args);
+        ASSERT_NE(r.exitCode, 0) << r.out << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        const nlohmann::json* found = nullptr;
+        for (const nlohmann::json& e : j.at("errors"))
+            if (e.at("code") == c.code && found == nullptr)
+                found = &e;
+        ASSERT_NE(found, nullptr) << r.out;
+        EXPECT_THAT(found->at("hint").is_string() ? found->at("hint").get<std::string>() : "",
+                    HasSubstr(c.hint))
+            << r.out;
+        // Beside the table's message, never in its place.
+        EXPECT_FALSE(found->at("message").get<std::string>().empty());
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
