@@ -11,6 +11,7 @@
 #include "ToolReport.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
+#include "definition/ColumnLabels.h"
 
 namespace tovrel::cli {
 
@@ -113,9 +114,18 @@ std::optional<std::string> RunDetails::CsvBytes(const ToolOptions& options,
 
 // The options name the file (DefinitionColumns::PathOf) for a reader of
 // the definition's labels.
-std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& /*options*/,
+std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& options,
                                                     const DefinitionColumns& columns) {
-    return columns.Names();
+    // The labels the definition gives its columns; a definition without
+    // them still names each column by its item's id.
+    std::map<long, std::string> names = columns.Names();
+    const std::u16string path =
+        DefinitionColumns::PathOf(options.definitions, options.kind, options.formVersion);
+    if (path.empty())
+        return names;
+    for (auto& [column, label] : ColumnLabels::Read(path))
+        names[column] = std::move(label);
+    return names;
 }
 
 void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,

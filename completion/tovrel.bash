@@ -139,7 +139,7 @@ _tovrel() {
       ;;
     explain)
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--kind --form-version --definitions --help" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--kind --form-version --definitions --lang --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -W "$(_tovrel_codes)" -- "$cur")
       fi

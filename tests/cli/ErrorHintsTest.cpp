@@ -84,7 +84,7 @@ TEST(ErrorHintsTest, EachMistakeOfAClerkGetsItsHintBesideTheMessage) {
          "1 行目は見出し行のようです（「種類」）。見出し行を削除してください。"},
         {"leading zeros dropped from the kind", SampleWith(1, "5"), "HCD6025E",
          "「5」は「005」の先頭の 0 が表計算ソフトで消えたもののようです。"},
-        {"leading zeros dropped from a number", SampleWith(5, "234567890"), "HCD6040E",
+        {"leading zeros dropped from a number", SampleWith(5, "234567890"), "HCD6037E",
          "この列は 10 文字です（値は 9 文字）。先頭の 0 が表計算ソフトで消えていないか"},
         {"tab-separated", Replaced(sample, ',', '\t'), "HCD6025E",
          "ファイルがタブ区切りのようです。"},
