@@ -49,23 +49,36 @@ std::u16string CsvDataInput::TextOf(const std::string& bytes, size_t limit) {
     return text;
 }
 
-std::vector<std::u16string> CsvDataInput::SplitLines(const std::u16string& text) {
-    std::vector<std::u16string> lines;
+namespace {
+
+template <class Text>
+std::vector<Text> LinesOf(const Text& text) {
+    std::vector<Text> lines;
     size_t start = 0;
     size_t i = 0;
     while (i < text.size()) {
-        const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n') {
+        const auto c = text[i];
+        if (c != '\r' && c != '\n') {
             ++i;
             continue;
         }
         lines.emplace_back(text, start, i - start);
-        i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
+        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
         start = i;
     }
     if (start < text.size())
         lines.emplace_back(text, start, text.size() - start);
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::u16string> CsvDataInput::SplitLines(const std::u16string& text) {
+    return LinesOf(text);
+}
+
+std::vector<std::string> CsvDataInput::SplitLines(const std::string& bytes) {
+    return LinesOf(bytes);
 }
 
 bool CsvDataInput::MakeVariant(const std::u16string& text, bool asLines, VARIANT& out) {

@@ -25,6 +25,9 @@ public:
     // The lines of the text, split at CR LF, LF or CR, without line ends; a
     // line end at the very end starts no further line.
     static std::vector<std::u16string> SplitLines(const std::u16string& text);
+    // The same for code page 932 bytes (a line end is never part of a
+    // two-byte character there).
+    static std::vector<std::string> SplitLines(const std::string& bytes);
     // A VARIANT owning one BSTR with the whole text, or a SAFEARRAY of one
     // BSTR per line. False when memory runs out; out owns whatever was
     // built in either case and is to be cleared by the caller.

@@ -11,10 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include <tovrel/component/Converter.h>
-#include <tovrel/component/WorkerCount.h>
 #include <tovrel/platform/CodePage932.h>
-#include <tovrel/platform/ComRef.h>
 #include <tovrel/platform/Utf8.h>
 #include "CancelSignals.h"
 #include "CsvDataInput.h"
@@ -23,7 +20,7 @@
 #include "FirstRecord.h"
 #include "ReportFile.h"
 #include "RunDetails.h"
-#include "ToolCallback.h"
+#include "ToolProgress.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
 #include "output/ResultLine.h"
@@ -97,35 +94,28 @@ int ToolRunner::Run() {
     std::signal(SIGPIPE, SIG_IGN);
     if (const std::string problem = NameProblem(options_); !problem.empty())
         return SetUpFailed(problem);
-    std::u16string csvText;
+    std::string csvBytes;
     if (options_.command == Command::kConvertData) {
         // Beyond the limit the component refuses the text whole; what is
         // read past it is never needed.
         const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
-        const std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
+        std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes)
             return SetUpFailed(options_.language == Language::kJapanese
                                    ? AsUtf8(options_.csvFile) + " を読み込めません"
                                    : "cannot read " + AsUtf8(options_.csvFile));
-        csvText = CsvDataInput::TextOf(*bytes, limit);
+        csvBytes = std::move(*bytes);
     }
 
-    FindKindAndVersion(csvText);
+    FindKindAndVersion(csvBytes);
 
-    ToolCallback callback(isatty(STDERR_FILENO) == 1 && !options_.quiet);
-    // Released only after the signal thread has ended.
-    ComRef<CDICsvConvXML> objectRef;
-    if (FAILED(Converter::CreateInstance(objectRef.out())))
-        return SetUpFailed(Say(options_.language, "コンポーネントを作成できません",
-                               "the component cannot be created"));
-    CDICsvConvXML* const object = objectRef.get();
-    // The C++ class behind the interface, for what the interface does not
-    // tell: whether the run was really cancelled, and the files it wrote.
-    const auto& component = static_cast<const Converter&>(*object);
-    // Before the first worker thread: the signals go to this thread only.
-    // A signal while the run goes on cancels it; one after the run has
-    // ended changes nothing, so that the run's output and exit status stand.
-    CancelSignals signals([&callback, object](int /*signal*/) { callback.RequestCancel(object); });
+    ToolProgress progress(isatty(STDERR_FILENO) == 1 && !options_.quiet);
+    const CancelSource cancel;
+    // Before the run: the signals go to the signal thread only. A signal
+    // while the run goes on cancels it (also one that came just before it
+    // started); one after the run has settled its outcome changes nothing,
+    // so that the run's output and exit status stand.
+    CancelSignals signals([&cancel](int /*signal*/) { cancel.RequestCancel(); });
 
     // Opened before the run, so that a report that cannot be written stops
     // the tool before any work; and once the signals are taken, so that an
@@ -142,38 +132,30 @@ int ToolRunner::Run() {
 
     if (beforeStart_)
         beforeStart_();
+    Result result = RunOperation(progress, cancel, csvBytes);
+    progress.Finish();
+
     RunReport report;
-    report.hresult = Start(*object, callback, csvText);
-    report.started = SUCCEEDED(report.hresult);
-    // The component forgets a cancel request when a run starts: one that
-    // came in before is made again (the signal thread records the signal
-    // before it asks, so that none falls between the two).
-    if (report.started && signals.Received() != 0)
-        callback.RequestCancel(object);
-    if (report.started) {
-        report.hresult = callback.WaitForStop();
-        // A cancel request can come too late to stop the run; then the run
-        // counts as finished, with its documents and files.
-        report.cancelled = component.LastRunCancelled();
-    }
-    BstrHolder error;
-    object->GetError(error.out());
-    report.error = error.text();
+    report.cancelled = result.outcome == Outcome::kCancelled;
+    report.hresult = result.outcome == Outcome::kSucceeded || report.cancelled ? S_OK : E_FAIL;
+    report.error = Utf8::ToUtf16(result.detail_text);
     report.errors = ErrorEntries::Parse(report.error);
-    report.records = callback.RecordCount();
-    report.checked = callback.CheckedCount();
-    // The worker still holds the callback until it ends; and the details
-    // below read the definition and the records as a run does.
-    WorkerCount::WaitUntilNone();
-    const bool converted = report.started && options_.command != Command::kCheck;
+    report.records = progress.RecordCount();
+    report.checked = progress.CheckedCount();
+    const bool converted = options_.command != Command::kCheck;
     if (converted)
-        CollectWrittenFiles(component, report);
+        CollectWrittenFiles(result, report);
+    // The details read the records again as the run read them.
+    const std::u16string csvText = options_.command == Command::kConvertData
+                                       ? CsvDataInput::TextOf(csvBytes, CsvSource::kMaxFileSize)
+                                       : std::u16string();
+    std::string().swap(csvBytes);
     RunDetails::Complete(options_, csvText, report);
 
     ToolReport printer(options_, stdout, stderr);
     printer.Begin(report);
     if (converted)
-        CollectDocuments(*object, report, printer);
+        CollectDocuments(result, report, printer);
     printer.End(report);
     int exitCode = kExitSuccess;
     switch (report.Status()) {
@@ -216,7 +198,7 @@ int ToolRunner::SetUpFailed(const std::string& problem) const {
 // A kind left out is column 1 of the first record; a version left out is
 // the one version of the form in the folder. Either is said on standard
 // error. What cannot be found stays empty, and the component says so.
-void ToolRunner::FindKindAndVersion(const std::u16string& csvText) {
+void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
     const Language lang = options_.language;
     const auto note = [this](const std::string& text) {
         if (!options_.quiet)
@@ -225,7 +207,7 @@ void ToolRunner::FindKindAndVersion(const std::u16string& csvText) {
     if (!options_.kindGiven) {
         const std::optional<std::string> start =
             options_.command == Command::kConvertData
-                ? std::optional<std::string>(CodePage932::ToAnsi(csvText))
+                ? std::optional<std::string>(csvBytes)
                 : FirstRecord::StartOf(
                       Utf8::FromUtf16(TrimText(std::u16string_view(Wide(options_.csvFile)))));
         const std::string kind =
@@ -258,62 +240,46 @@ void ToolRunner::FindKindAndVersion(const std::u16string& csvText) {
     }
 }
 
-HRESULT ToolRunner::Start(CDICsvConvXML& object, ToolCallback& callback,
-                          const std::u16string& csvText) {
-    const BstrHolder kind(Wide(options_.kind));
-    const BstrHolder version(Wide(options_.formVersion));
-    const BstrHolder folder(Wide(options_.definitions));
+Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& cancel,
+                                const std::string& csvBytes) const {
+    const Engine engine({std::filesystem::path(
+        std::u8string(options_.definitions.begin(), options_.definitions.end()))});
+    RunOptions run;
+    run.kind = options_.kind;
+    run.form_version = options_.formVersion;
+    run.software_name = options_.software;
+    run.producer_name = options_.producer;
+    run.cancel = cancel.Token();
+    run.progress = [&progress](int32_t done, int32_t total) { progress.Report(done, total); };
+    const auto path = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
     switch (options_.command) {
-        case Command::kCheck: {
-            const BstrHolder path(Wide(options_.csvFile));
-            return object.CsvCheckToDeduction(path.get(), kind.get(), version.get(), folder.get(),
-                                              &callback);
-        }
-        case Command::kConvert: {
-            const BstrHolder path(Wide(options_.csvFile));
-            const BstrHolder software(Wide(options_.software));
-            const BstrHolder producer(Wide(options_.producer));
-            const BstrHolder output(Wide(options_.output));
-            return object.CsvConvToDeduction(path.get(), kind.get(), version.get(), folder.get(),
-                                             software.get(), producer.get(), output.get(),
-                                             &callback);
-        }
-        case Command::kConvertData: {
-            const BstrHolder software(Wide(options_.software));
-            const BstrHolder producer(Wide(options_.producer));
-            VARIANT data;
-            if (!CsvDataInput::MakeVariant(csvText, options_.lines, data)) {
-                VariantClear(&data);
-                return E_OUTOFMEMORY;
-            }
-            const HRESULT hr =
-                object.CsvConvToDeductionData(data, kind.get(), version.get(), folder.get(),
-                                              software.get(), producer.get(), &callback);
-            VariantClear(&data);  // the job holds its own copy
-            return hr;
-        }
+        case Command::kCheck:
+            return engine.Check(path(options_.csvFile), run);
+        case Command::kConvert:
+            return engine.ConvertFile(path(options_.csvFile), run, path(options_.output));
+        case Command::kConvertData:
+            if (options_.lines)
+                return engine.ConvertLines(CsvDataInput::SplitLines(csvBytes), run,
+                                           TextEncoding::kShiftJis);
+            return engine.ConvertData(csvBytes, run, TextEncoding::kShiftJis);
         case Command::kExplain:
         case Command::kHelp:
             break;  // run no operation
     }
-    return E_FAIL;
+    return Result{};
 }
 
-// Each XML text goes to the printer as it is fetched and is not kept.
-void ToolRunner::CollectDocuments(CDICsvConvXML& object, RunReport& report,
-                                  ToolReport& printer) const {
-    BstrHolder csv;
-    BstrHolder xml;
-    HRESULT hr = object.GetFirst(csv.out(), xml.out());
-    // The documents end where both texts come back empty.
-    while (SUCCEEDED(hr) && (SysStringLen(csv.get()) > 0 || SysStringLen(xml.get()) > 0)) {
+// Each XML text goes to the printer and is freed once printed.
+void ToolRunner::CollectDocuments(Result& result, RunReport& report, ToolReport& printer) const {
+    for (Document& d : result.documents) {
         ToolDocument document;
-        document.csv = Utf8::FromUtf16(csv.text());
+        document.csv = d.result_line;
         if (options_.json)
-            printer.Document(document.csv, Utf8::FromUtf16(xml.text()),
-                             WrittenFileOf(report, csv.text()));
+            printer.Document(document.csv, d.xml, WrittenFileOf(report, d));
+        std::string().swap(d.xml);
         report.documents.push_back(std::move(document));
-        hr = object.GetNext(csv.out(), xml.out());
     }
 }
 
@@ -330,30 +296,26 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) con
     return written;
 }
 
-void ToolRunner::CollectWrittenFiles(const Converter& component, RunReport& report) const {
-    if (options_.command != Command::kConvert || FAILED(report.hresult) || report.cancelled)
+void ToolRunner::CollectWrittenFiles(const Result& result, RunReport& report) const {
+    if (options_.command != Command::kConvert || result.outcome != Outcome::kSucceeded)
         return;
     // The component takes the folder trimmed; so does the listing.
     const std::u16string folder = TrimText(std::u16string_view(Wide(options_.output)));
-    if (folder.empty() || component.WrittenFiles().empty())
+    if (folder.empty() || result.written_files.empty())
         return;
     report.outputFolder = Utf8::FromUtf16(folder);
-    // The component's own list: the result list may carry "(2)", "(3)", ...
+    // The run's own list: the result list may carry "(2)", "(3)", ...
     // when another run took its name in the same second.
-    for (const std::u16string& path : component.WrittenFiles())
-        report.writtenFiles.push_back(Utf8::FromUtf16(path));
+    for (const std::filesystem::path& path : result.written_files) {
+        const std::u8string name = path.u8string();
+        report.writtenFiles.emplace_back(name.begin(), name.end());
+    }
 }
 
-// The written file whose name the result line gives; empty for none.
-std::string ToolRunner::WrittenFileOf(const RunReport& report, const std::u16string& resultLine) {
-    const std::string name = Utf8::FromUtf16(ResultLine::FileNameOf(resultLine));
-    if (name.empty())
-        return "";
-    for (const std::string& path : report.writtenFiles)
-        if (path.size() > name.size() && path.ends_with(name) &&
-            path[path.size() - name.size() - 1] == '/')
-            return path;
-    return "";
+// The file written for the document; empty for none.
+std::string ToolRunner::WrittenFileOf(const RunReport& /*report*/, const Document& document) {
+    const std::u8string name = document.written_file.u8string();
+    return std::string(name.begin(), name.end());
 }
 
 }  // namespace tovrel::cli

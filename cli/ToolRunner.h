@@ -1,9 +1,7 @@
-// One run of the tool as a client of the component: starts the operation,
-// waits for OnStopBinding, then fetches the detail error text and, for
-// conversions, the documents.
-//
-// Runs on the tool's main thread; the component's callbacks arrive on its
-// worker thread (see ToolCallback).
+// One run of the tool through the library's plain interface: runs the
+// operation on the tool's main thread (a signal thread may cancel it), then
+// prints its errors and, for conversions, its documents, and writes the
+// report.
 #pragma once
 
 #include <functional>
@@ -12,16 +10,12 @@
 #include "ToolOptions.h"
 #include "ToolReport.h"
 
-#include <tovrel/component/CDICsvConvXML.h>
-
-namespace tovrel {
-class Converter;
-}
+#include <tovrel/tovrel.h>
 
 namespace tovrel::cli {
 
 class ReportFile;
-class ToolCallback;
+class ToolProgress;
 
 class ToolRunner {
 public:
@@ -39,14 +33,19 @@ public:
 
 private:
     int SetUpFailed(const std::string& problem) const;
-    void FindKindAndVersion(const std::u16string& csvText);
-    HRESULT Start(CDICsvConvXML& object, ToolCallback& callback, const std::u16string& csvText);
-    void CollectDocuments(CDICsvConvXML& object, RunReport& report, ToolReport& printer) const;
+    // The kind left out is taken from the first record (csvBytes, for a
+    // data conversion; else the file), the form version left out from the
+    // definitions folder when it holds one version of the form.
+    void FindKindAndVersion(const std::string& csvBytes);
+    Result RunOperation(ToolProgress& progress, const CancelSource& cancel,
+                        const std::string& csvBytes) const;
+    // Prints each document as it is taken (--json) and frees its text.
+    void CollectDocuments(Result& result, RunReport& report, ToolReport& printer) const;
     // Writes the HTML report and moves it into place; false, with a line on
     // standard error, when that fails.
     bool WriteErrorReport(ReportFile& file, const RunReport& report) const;
-    void CollectWrittenFiles(const Converter& component, RunReport& report) const;
-    static std::string WrittenFileOf(const RunReport& report, const std::u16string& resultLine);
+    void CollectWrittenFiles(const Result& result, RunReport& report) const;
+    static std::string WrittenFileOf(const RunReport& report, const Document& document);
 
     ToolOptions options_;
     std::function<void()> beforeStart_;

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,8 +63,10 @@ private:
 
 struct EngineOptions {
     // The folder of the definition files (<form>_<version>_vld.xml and
-    // _tpl.xml). Empty: the definitions installed with the library.
-    std::filesystem::path definitions;
+    // _tpl.xml). Left out: the definitions installed with the library. A
+    // folder given is used as it is: an empty one, or one without the
+    // form's files, is the run's set-up error.
+    std::optional<std::filesystem::path> definitions;
 };
 
 struct RunOptions {
@@ -144,7 +147,7 @@ public:
     explicit Engine(EngineOptions options = {});
 
     // The folder the runs read their definitions from.
-    const std::filesystem::path& Definitions() const { return options_.definitions; }
+    const std::filesystem::path& Definitions() const { return definitions_; }
 
     // Checks a CSV file (code page 932) against the definitions of the kind
     // and version. Nothing is written.
@@ -156,7 +159,8 @@ public:
     Result ConvertFile(const std::filesystem::path& csv, const RunOptions& options,
                        const std::filesystem::path& outputFolder) const;
     // Checks CSV text held in memory and converts it; the documents stay in
-    // the result. The text is limited to the size of the largest file.
+    // the result. The text is limited to the size of the largest file
+    // (19 MiB as code page 932; Shift_JIS bytes are measured as they are).
     Result ConvertData(std::string_view csv, const RunOptions& options,
                        TextEncoding encoding = TextEncoding::kUtf8) const;
     // The same for the text as lines (without their line ends).
@@ -164,7 +168,7 @@ public:
                         TextEncoding encoding = TextEncoding::kUtf8) const;
 
 private:
-    EngineOptions options_;
+    std::filesystem::path definitions_;
 };
 
 struct MessageEntry {

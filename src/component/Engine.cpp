@@ -18,6 +18,7 @@
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
+#include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
 #include "definition/FormTable.h"
 #include "output/ResultLine.h"
@@ -134,6 +135,14 @@ bool FillLines(VARIANT& target, const std::vector<std::string>& lines, TextEncod
     }
     SafeArrayUnaccessData(array);
     return filled;
+}
+
+// The size of lines as the run measures them: each with its CR LF.
+uint64_t ShiftJisLinesSize(const std::vector<std::string>& lines) {
+    uint64_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    return size;
 }
 
 ErrorScope ScopeOf(int32_t row, int32_t column) {
@@ -337,18 +346,16 @@ RunOperation::Arguments ArgumentsOf(const RunOptions& options, const fs::path& d
 
 }  // namespace
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-    if (options_.definitions.empty())
-        options_.definitions = fs::path(TOVREL_INSTALLED_DEFINITIONS);
-}
+Engine::Engine(EngineOptions options)
+    : definitions_(options.definitions ? std::move(*options.definitions)
+                                       : fs::path(TOVREL_INSTALLED_DEFINITIONS)) {}
 
 Result Engine::Check(const fs::path& csv, const RunOptions& options) const {
     constexpr const char* kMethod = "Engine::Check";
     try {
-        RunOperation::Arguments arguments = ArgumentsOf(options, options_.definitions);
+        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
-        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, options_.definitions,
-                             kMethod);
+        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, definitions_, kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -358,11 +365,11 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
                            const fs::path& outputFolder) const {
     constexpr const char* kMethod = "Engine::ConvertFile";
     try {
-        RunOperation::Arguments arguments = ArgumentsOf(options, options_.definitions);
+        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
         arguments.outputFolderPath = WidePath(outputFolder);
-        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options,
-                             options_.definitions, kMethod);
+        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options, definitions_,
+                             kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -373,12 +380,16 @@ Result Engine::ConvertData(std::string_view csv, const RunOptions& options,
     constexpr const char* kMethod = "Engine::ConvertData";
     try {
         VariantHolder data;
-        if (!FillText(data.Get(), WideText(csv, encoding)))
+        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
+        // Bytes over the limit are refused as a file of that size is, and
+        // are not converted only to be refused.
+        arguments.csvDataOverLimit =
+            encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
+        if (!arguments.csvDataOverLimit && !FillText(data.Get(), WideText(csv, encoding)))
             return UnexpectedResult(kMethod);
-        RunOperation::Arguments arguments = ArgumentsOf(options, options_.definitions);
         arguments.csvData = &data.Get();
-        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options,
-                             options_.definitions, kMethod);
+        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions_,
+                             kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -389,12 +400,14 @@ Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOpti
     constexpr const char* kMethod = "Engine::ConvertLines";
     try {
         VariantHolder data;
-        if (!FillLines(data.Get(), lines, encoding))
+        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
+        arguments.csvDataOverLimit = encoding == TextEncoding::kShiftJis &&
+                                     ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
+        if (!arguments.csvDataOverLimit && !FillLines(data.Get(), lines, encoding))
             return UnexpectedResult(kMethod);
-        RunOperation::Arguments arguments = ArgumentsOf(options, options_.definitions);
         arguments.csvData = &data.Get();
-        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options,
-                             options_.definitions, kMethod);
+        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions_,
+                             kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }

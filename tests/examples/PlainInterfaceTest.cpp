@@ -201,6 +201,22 @@ TEST(PlainInterfaceTest, LinesAndUtf8TextConvertAsTheFileDoes) {
     }
 }
 
+TEST(PlainInterfaceTest, TextOverTheLimitIsRefusedWhole) {
+    constexpr size_t kLimit = 19922944;  // the largest file the component reads
+    const std::string over(kLimit + 1, 'a');
+    const Engine engine = Bundled();
+    const RunOptions options = Options("005", "1.0");
+    for (const TextEncoding encoding : {TextEncoding::kShiftJis, TextEncoding::kUtf8}) {
+        const Result text = engine.ConvertData(over, options, encoding);
+        EXPECT_EQ(text.detail_text, "00000-000-HCD6063E");
+        EXPECT_EQ(text.outcome, Outcome::kFoundErrors);
+    }
+    const Result lines =
+        engine.ConvertLines({std::string(kLimit / 2, 'a'), std::string(kLimit / 2, 'a')}, options,
+                            TextEncoding::kShiftJis);
+    EXPECT_EQ(lines.detail_text, "00000-000-HCD6063E");
+}
+
 TEST(PlainInterfaceTest, RunsSideBySideGiveTheirOwnResults) {
     const Engine engine = Bundled();
     std::vector<std::string> alone;
