@@ -81,32 +81,4 @@ std::vector<std::string> CsvDataInput::SplitLines(const std::string& bytes) {
     return LinesOf(bytes);
 }
 
-bool CsvDataInput::MakeVariant(const std::u16string& text, bool asLines, VARIANT& out) {
-    VariantInit(&out);
-    if (!asLines) {
-        out.bstrVal = BstrFromText(text);
-        if (out.bstrVal == nullptr)
-            return false;
-        out.vt = VT_BSTR;
-        return true;
-    }
-    const std::vector<std::u16string> lines = SplitLines(text);
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
-    if (array == nullptr)
-        return false;
-    out.vt = VT_ARRAY | VT_BSTR;
-    out.parray = array;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data)))
-        return false;
-    auto* elements = static_cast<BSTR*>(data);
-    bool complete = true;
-    for (size_t i = 0; i < lines.size() && complete; ++i) {
-        elements[i] = BstrFromText(lines[i]);
-        complete = elements[i] != nullptr;
-    }
-    SafeArrayUnaccessData(array);
-    return complete;
-}
-
 }  // namespace tovrel::cli

@@ -1,5 +1,5 @@
 // CSV text for a data conversion: read as Shift_JIS bytes from a file or
-// standard input and handed over as one text or as one text per line.
+// standard input, and split into lines for a conversion of lines.
 //
 // Used on the tool's main thread only.
 #pragma once
@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <tovrel/platform/Variant.h>
 
 namespace tovrel::cli {
 
@@ -28,10 +26,6 @@ public:
     // The same for code page 932 bytes (a line end is never part of a
     // two-byte character there).
     static std::vector<std::string> SplitLines(const std::string& bytes);
-    // A VARIANT owning one BSTR with the whole text, or a SAFEARRAY of one
-    // BSTR per line. False when memory runs out; out owns whatever was
-    // built in either case and is to be cleared by the caller.
-    static bool MakeVariant(const std::u16string& text, bool asLines, VARIANT& out);
 };
 
 }  // namespace tovrel::cli

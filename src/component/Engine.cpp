@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -344,6 +345,24 @@ RunOperation::Arguments ArgumentsOf(const RunOptions& options, const fs::path& d
     return a;
 }
 
+// A conversion of text held in memory: fill makes the text the interface
+// takes, unless it is over the limit.
+Result ConvertInMemory(const fs::path& definitions, const std::function<bool(VARIANT&)>& fill,
+                       bool overLimit, const RunOptions& options, const char* method) {
+    try {
+        VariantHolder data;
+        RunOperation::Arguments arguments = ArgumentsOf(options, definitions);
+        arguments.csvDataOverLimit = overLimit;
+        if (!overLimit && !fill(data.Get()))
+            return UnexpectedResult(method);
+        arguments.csvData = &data.Get();
+        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions,
+                             method);
+    } catch (...) {
+        return UnexpectedResult(method);
+    }
+}
+
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -377,40 +396,22 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
 
 Result Engine::ConvertData(std::string_view csv, const RunOptions& options,
                            TextEncoding encoding) const {
-    constexpr const char* kMethod = "Engine::ConvertData";
-    try {
-        VariantHolder data;
-        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
-        // Bytes over the limit are refused as a file of that size is, and
-        // are not converted only to be refused.
-        arguments.csvDataOverLimit =
-            encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-        if (!arguments.csvDataOverLimit && !FillText(data.Get(), WideText(csv, encoding)))
-            return UnexpectedResult(kMethod);
-        arguments.csvData = &data.Get();
-        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions_,
-                             kMethod);
-    } catch (...) {
-        return UnexpectedResult(kMethod);
-    }
+    // Bytes over the limit are refused as a file of that size is, and are
+    // not converted only to be refused.
+    const bool overLimit =
+        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
+    return ConvertInMemory(
+        definitions_, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
+        overLimit, options, "Engine::ConvertData");
 }
 
 Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
                             TextEncoding encoding) const {
-    constexpr const char* kMethod = "Engine::ConvertLines";
-    try {
-        VariantHolder data;
-        RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
-        arguments.csvDataOverLimit = encoding == TextEncoding::kShiftJis &&
-                                     ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
-        if (!arguments.csvDataOverLimit && !FillLines(data.Get(), lines, encoding))
-            return UnexpectedResult(kMethod);
-        arguments.csvData = &data.Get();
-        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions_,
-                             kMethod);
-    } catch (...) {
-        return UnexpectedResult(kMethod);
-    }
+    const bool overLimit =
+        encoding == TextEncoding::kShiftJis && ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
+    return ConvertInMemory(
+        definitions_, [&](VARIANT& data) { return FillLines(data, lines, encoding); }, overLimit,
+        options, "Engine::ConvertLines");
 }
 
 std::string Message(std::string_view code) {
