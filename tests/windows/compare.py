@@ -10,9 +10,9 @@ build's tool gave for the same input.
   compare.py folder LINUX_DIR WINDOWS_DIR
       the files of two file conversions: the same XML files, byte for byte,
       and the same result list.
-  compare.py keys EXPECTED.json ACTUAL.json MODULE PLATFORM
-      the registry keys, exactly; MODULE and PLATFORM (win32, win64) are put
-      into the expected listing.
+  compare.py keys EXPECTED.json ACTUAL.json MODULE PLATFORM [FOLDER]
+      the registry keys, exactly; MODULE, PLATFORM (win32, win64) and FOLDER
+      (by default MODULE's folder) are put into the expected listing.
   compare.py nokeys ACTUAL.json
       none of those keys is there.
   compare.py automation LINUX.json SCRIPT.json [--documents] [--folder DIR]
@@ -90,8 +90,8 @@ def compare_folder(linux_dir, windows_dir):
     print(f"ok {pathlib.Path(windows_dir).name}: {len(linux)} files alike")
 
 
-def compare_keys(expected_path, actual_path, module, platform):
-    module_folder = module.rsplit("\\", 1)[0]
+def compare_keys(expected_path, actual_path, module, platform, module_folder=None):
+    module_folder = module_folder or module.rsplit("\\", 1)[0]
     text = pathlib.Path(expected_path).read_text(encoding="utf-8")
     expected = json.loads(text)
     expected = {
@@ -158,7 +158,7 @@ def main(argv):
     elif argv[1] == "folder":
         compare_folder(argv[2], argv[3])
     elif argv[1] == "keys":
-        compare_keys(argv[2], argv[3], argv[4], argv[5])
+        compare_keys(argv[2], argv[3], argv[4], argv[5], argv[6] if len(argv) > 6 else None)
     elif argv[1] == "automation":
         rest = argv[4:]
         folder = rest[rest.index("--folder") + 1] if "--folder" in rest else None
