@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include <tovrel/platform/win/BindStatusCallbackBase.h>
 #include "TovrelLib_h.h"
 
 namespace {
@@ -34,39 +35,20 @@ double Seconds(Clock::time_point start) {
 }
 
 // Signals OnStopBinding; lives on the stack of main, so counting is enough.
-class StopWaiter final : public IBindStatusCallback {
+class StopWaiter final : public tovrel::BindStatusCallbackBase {
 public:
     StopWaiter() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~StopWaiter() { CloseHandle(done_); }
     StopWaiter(const StopWaiter&) = delete;
     StopWaiter& operator=(const StopWaiter&) = delete;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBindStatusCallback)) {
-            *ppv = static_cast<IBindStatusCallback*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hresult, LPCWSTR) override {
         stop_ = hresult;
         SetEvent(done_);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
     bool Wait() { return WaitForSingleObject(done_, kRunTimeoutMs) == WAIT_OBJECT_0; }
     HRESULT stop() const { return stop_; }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/win/BindStatusCallbackBase.h>
 #include "TovrelLib_h.h"
 
 namespace {
@@ -133,7 +134,7 @@ private:
 
 // The client's progress sink. The component calls it on its worker thread;
 // it notes that, counts the calls and signals the end of the run.
-class Callback final : public IBindStatusCallback {
+class Callback final : public tovrel::BindStatusCallbackBase {
 public:
     Callback() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Callback() {
@@ -142,17 +143,6 @@ public:
             CloseHandle(worker_);
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBindStatusCallback)) {
-            *ppv = static_cast<IBindStatusCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     // The object lives on the client's stack; the count shows when the
     // component's worker has let go of it.
@@ -163,8 +153,6 @@ public:
         worker_ = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override {
         ++progress_;
         Note(nullptr);
@@ -176,11 +164,6 @@ public:
         SetEvent(done_);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
     // Waits for OnStopBinding and for the worker to release the callback.
     bool Wait() {

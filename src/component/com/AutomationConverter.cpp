@@ -11,6 +11,7 @@
 #include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/ComRef.h>
 #include <tovrel/platform/Utf8.h>
+#include <tovrel/platform/win/BindStatusCallbackBase.h>
 #include "common/ErrorTable.h"
 #include "common/RecordedError.h"
 #include "common/Text.h"
@@ -29,7 +30,7 @@ constexpr char16_t kUnexpectedErrorText[] = u"00000-000-HCD6000E";
 constexpr int kMaxReferenceDepth = 4;
 
 // The sink of one run: it signals OnStopBinding and keeps its result.
-class RunSink final : public IBindStatusCallback {
+class RunSink final : public CountedObject<BindStatusCallbackBase> {
 public:
     static RunSink* Create() {
         RunSink* sink = new (std::nothrow) RunSink();
@@ -40,31 +41,11 @@ public:
         return sink;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-        return QueryOneInterface(static_cast<IBindStatusCallback*>(this), IID_IBindStatusCallback,
-                                 riid, ppvObject);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return count_.AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG count = count_.ReleaseImpl();
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hresult, LPCWSTR) override {
         result_ = hresult;
         SetEvent(stopped_);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
     // Waits for OnStopBinding, serving the apartment's calls meanwhile, and
     // returns the run's result.
@@ -78,12 +59,11 @@ public:
 
 private:
     RunSink() : stopped_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~RunSink() {
+    ~RunSink() override {
         if (stopped_ != nullptr)
             CloseHandle(stopped_);
     }
 
-    UnknownImpl count_;
     HANDLE stopped_;
     HRESULT result_ = E_FAIL;  // written on the worker before stopped_ is set
 };

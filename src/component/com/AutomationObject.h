@@ -2,6 +2,7 @@
 // out: a reference count, QueryInterface for IUnknown, IDispatch and the
 // object's one interface, IDispatch from the module's type library, and the
 // module's object count (a live object keeps the module loaded).
+// CountedObject is the count alone, for the other objects of this folder.
 #pragma once
 
 #include <tovrel/platform/DispatchImpl.h>
@@ -10,23 +11,12 @@
 
 namespace tovrel {
 
-template <class Interface, const IID& kIid>
-class AutomationObject : public DispatchImpl<Interface, kIid> {
+// A reference count (starting at 1, the creator's) whose last Release
+// deletes the object, which counts as one of the module's live objects.
+template <class Interface>
+class CountedObject : public Interface {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-        if (ppvObject == nullptr)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
-            IsEqualIID(riid, kIid)) {
-            *ppvObject = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return count_.AddRefImpl(); }
-    // The last Release deletes the object.
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG count = count_.ReleaseImpl();
         if (count == 0)
@@ -34,16 +24,35 @@ public:
         return count;
     }
 
-    AutomationObject(const AutomationObject&) = delete;
-    AutomationObject& operator=(const AutomationObject&) = delete;
+    CountedObject(const CountedObject&) = delete;
+    CountedObject& operator=(const CountedObject&) = delete;
 
 protected:
-    // The count starts at 1: the creator's reference.
-    AutomationObject() { ModuleState::ObjectCreated(); }
-    virtual ~AutomationObject() { ModuleState::ObjectDestroyed(); }
+    CountedObject() { ModuleState::ObjectCreated(); }
+    virtual ~CountedObject() { ModuleState::ObjectDestroyed(); }
 
 private:
     UnknownImpl count_;
+};
+
+template <class Interface, const IID& kIid>
+class AutomationObject : public CountedObject<DispatchImpl<Interface, kIid>> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        if (ppvObject == nullptr)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+            IsEqualIID(riid, kIid)) {
+            *ppvObject = static_cast<Interface*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *ppvObject = nullptr;
+        return E_NOINTERFACE;
+    }
+
+protected:
+    AutomationObject() = default;
 };
 
 }  // namespace tovrel

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "component/com/ModuleState.h"
-
 namespace tovrel {
 
 VariantList::~VariantList() {
@@ -27,35 +25,10 @@ VariantEnumerator* VariantEnumerator::Create(std::shared_ptr<const VariantList> 
 }
 
 VariantEnumerator::VariantEnumerator(std::shared_ptr<const VariantList> list, size_t position)
-    : list_(std::move(list)), position_(position) {
-    ModuleState::ObjectCreated();
-}
-
-VariantEnumerator::~VariantEnumerator() {
-    ModuleState::ObjectDestroyed();
-}
+    : list_(std::move(list)), position_(position) {}
 
 HRESULT STDMETHODCALLTYPE VariantEnumerator::QueryInterface(REFIID riid, void** ppvObject) {
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IEnumVARIANT)) {
-        *ppvObject = static_cast<IEnumVARIANT*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE VariantEnumerator::AddRef() {
-    return count_.AddRefImpl();
-}
-
-ULONG STDMETHODCALLTYPE VariantEnumerator::Release() {
-    const ULONG count = count_.ReleaseImpl();
-    if (count == 0)
-        delete this;
-    return count;
+    return QueryOneInterface(static_cast<IEnumVARIANT*>(this), IID_IEnumVARIANT, riid, ppvObject);
 }
 
 HRESULT STDMETHODCALLTYPE VariantEnumerator::Next(ULONG celt, VARIANT* rgVar, ULONG* pCeltFetched) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include <tovrel/platform/UnknownImpl.h>
 #include <tovrel/platform/win/WindowsHeaders.h>
+#include "component/com/AutomationObject.h"
 
 namespace tovrel {
 
@@ -28,15 +28,13 @@ private:
     std::vector<VARIANT> items_;
 };
 
-class VariantEnumerator final : public IEnumVARIANT {
+class VariantEnumerator final : public CountedObject<IEnumVARIANT> {
 public:
     // A new enumerator at the first item, with reference count 1; null
     // when there is no memory.
     static VariantEnumerator* Create(std::shared_ptr<const VariantList> list, size_t position = 0);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // S_OK when celt items were handed out, S_FALSE when fewer were left
     // (*pCeltFetched tells how many, when given).
@@ -47,9 +45,7 @@ public:
 
 private:
     VariantEnumerator(std::shared_ptr<const VariantList> list, size_t position);
-    ~VariantEnumerator();
 
-    UnknownImpl count_;
     std::shared_ptr<const VariantList> list_;
     size_t position_;  // used by one thread at a time, as COM's apartment rules give
 };
