@@ -9,8 +9,10 @@
 //
 // The DLL is loaded directly (no registration needed). The conversion
 // writes into WORKFOLDER\dll, the loop the same names and bytes into
-// WORKFOLDER\bare; both folders must not exist. Prints both times and
-// their ratio; exits 1 when the conversion failed.
+// WORKFOLDER\bare; both folders must not exist. Prints both times, their
+// ratio and the time of the same conversion in memory (a data conversion,
+// run first), which tells the conversion's own work from the files'; exits
+// 1 when a conversion failed.
 #include <initguid.h>
 #include <windows.h>
 
@@ -99,13 +101,50 @@ std::vector<std::pair<std::wstring, std::string>> ReadFolder(const std::wstring&
     return files;
 }
 
+// The CSV file's text (Shift_JIS decoded), as a host hands it to a data
+// conversion; null when it cannot be read.
+BSTR CsvText(const wchar_t* path) {
+    const HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    const int length =
+        MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(read), nullptr, 0);
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (text != nullptr)
+        MultiByteToWideChar(932, 0, bytes.data(), static_cast<int>(read), text, length);
+    return text;
+}
+
+// Runs one conversion to its end; its time in seconds, or a negative
+// number when it failed.
+template <class Start>
+double TimeRun(Start start) {
+    StopWaiter waiter;
+    const Clock::time_point begin = Clock::now();
+    const HRESULT started = start(&waiter);
+    const bool ended = SUCCEEDED(started) && waiter.Wait();
+    const double seconds = Seconds(begin);
+    if (!ended || waiter.stop() != S_OK) {
+        std::fprintf(stderr, "a conversion failed (0x%08lX)\n",
+                     static_cast<unsigned long>(ended ? waiter.stop() : started));
+        return -1;
+    }
+    return seconds;
+}
+
 // The floor: create, write, close, rename, file by file. False at the
 // first failure.
 bool BareLoop(const std::wstring& folder,
               const std::vector<std::pair<std::wstring, std::string>>& files) {
     unsigned number = 0;
     for (const auto& [name, bytes] : files) {
-        const std::wstring temporary = folder + L"\\~bench" + std::to_wstring(++number) + L".tmp";
+        std::wstring temporary = folder;
+        temporary.append(L"\\~bench").append(std::to_wstring(++number)).append(L".tmp");
         const HANDLE file =
             CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE)
@@ -113,9 +152,10 @@ bool BareLoop(const std::wstring& folder,
         DWORD wrote = 0;
         const bool written =
             WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) != 0;
+        std::wstring target = folder;
+        target.append(L"\\").append(name);
         if (!CloseHandle(file) || !written ||
-            !MoveFileExW(temporary.c_str(), (folder + L"\\" + name).c_str(),
-                         MOVEFILE_REPLACE_EXISTING))
+            !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
             return false;
     }
     return true;
@@ -150,19 +190,25 @@ int wmain(int argc, wchar_t** argv) {
     BSTR software = SysAllocString(L"Tovrel bench");
     BSTR producer = SysAllocString(L"");
     BSTR output = SysAllocString(viaDll.c_str());
-    StopWaiter waiter;
-    const Clock::time_point start = Clock::now();
-    const HRESULT started = converter->CsvConvToDeduction(csv, kind, version, definitions, software,
-                                                          producer, output, &waiter);
-    const bool ended = SUCCEEDED(started) && waiter.Wait();
-    const double conversion = Seconds(start);
+    // The same conversion without files first: what the file conversion
+    // adds to it is the DLL's file work.
+    VARIANT data;
+    VariantInit(&data);
+    data.vt = VT_BSTR;
+    data.bstrVal = CsvText(argv[5]);
+    const double inMemory = TimeRun([&](IBindStatusCallback* sink) {
+        return converter->CsvConvToDeductionData(data, kind, version, definitions, software,
+                                                 producer, sink);
+    });
+    VariantClear(&data);
+    const double conversion = TimeRun([&](IBindStatusCallback* sink) {
+        return converter->CsvConvToDeduction(csv, kind, version, definitions, software, producer,
+                                             output, sink);
+    });
     for (BSTR text : {csv, kind, version, definitions, software, producer, output})
         SysFreeString(text);
-    if (!ended || waiter.stop() != S_OK) {
-        std::fprintf(stderr, "the conversion failed (0x%08lX)\n",
-                     static_cast<unsigned long>(ended ? waiter.stop() : started));
+    if (inMemory < 0 || conversion < 0)
         return 1;
-    }
 
     const std::vector<std::pair<std::wstring, std::string>> files = ReadFolder(viaDll);
     const Clock::time_point loopStart = Clock::now();
@@ -172,9 +218,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double loop = Seconds(loopStart);
     std::printf(
-        "file conversion through the DLL: %zu files in %.2f s; bare create+write+rename: "
-        "%.2f s; ratio %.2f\n",
-        files.size(), conversion, loop, conversion / loop);
+        "file conversion through the DLL: %zu files in %.2f s (the same in memory: %.2f s); "
+        "bare create+write+rename: %.2f s; ratio %.2f\n",
+        files.size(), conversion, inMemory, loop, conversion / loop);
     // The worker thread may still be on its way out; the process ends
     // without unloading the module.
     return 0;
