@@ -47,7 +47,11 @@ std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16st
 std::string WrittenNote() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     return std::string("Written by tovrel ") + TOVREL_VERSION + " on " + stamp + ".";

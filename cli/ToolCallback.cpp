@@ -11,17 +11,18 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-HRESULT ToolCallback::QueryInterface(REFIID riid, void** ppvObject) {
+HRESULT STDMETHODCALLTYPE ToolCallback::QueryInterface(REFIID riid, void** ppvObject) {
     return QueryOneInterface(static_cast<IBindStatusCallback*>(this), IID_IBindStatusCallback, riid,
                              ppvObject);
 }
 
-HRESULT ToolCallback::OnStartBinding(DWORD /*dwReserved*/, IBinding* /*pib*/) {
+HRESULT STDMETHODCALLTYPE ToolCallback::OnStartBinding(DWORD /*dwReserved*/, IBinding* /*pib*/) {
     return S_OK;
 }
 
-HRESULT ToolCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG /*ulStatusCode*/,
-                                 LPCWSTR /*szStatusText*/) {
+HRESULT STDMETHODCALLTYPE ToolCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax,
+                                                   ULONG /*ulStatusCode*/,
+                                                   LPCWSTR /*szStatusText*/) {
     std::lock_guard lock(mutex_);
     recordCount_ = ulProgressMax;
     if (progressBar_)
@@ -29,7 +30,7 @@ HRESULT ToolCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG /*
     return S_OK;
 }
 
-HRESULT ToolCallback::OnStopBinding(HRESULT hresult, LPCWSTR /*szError*/) {
+HRESULT STDMETHODCALLTYPE ToolCallback::OnStopBinding(HRESULT hresult, LPCWSTR /*szError*/) {
     std::lock_guard lock(mutex_);
     if (barShown_)
         ClearProgress();

@@ -11,24 +11,34 @@
 
 #include <tovrel/component/CDICsvConvXML.h>
 #include <tovrel/platform/UnknownImpl.h>
+#ifdef _WIN32
+#include <tovrel/platform/win/BindStatusCallbackBase.h>
+#endif
 
 namespace tovrel::cli {
 
-class ToolCallback final : public IBindStatusCallback {
+#ifdef _WIN32
+// The sink calls the component never makes.
+using SinkBase = BindStatusCallbackBase;
+#else
+using SinkBase = IBindStatusCallback;
+#endif
+
+class ToolCallback final : public SinkBase {
 public:
     // progressBar: draw the progress on standard error.
     explicit ToolCallback(bool progressBar) : progressBar_(progressBar) {}
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG AddRef() override { return refCount_.AddRefImpl(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return refCount_.AddRefImpl(); }
     // The tool owns the callback on its stack and outlives every worker;
     // the count only pairs the component's AddRef and Release.
-    ULONG Release() override { return refCount_.ReleaseImpl(); }
+    ULONG STDMETHODCALLTYPE Release() override { return refCount_.ReleaseImpl(); }
 
-    HRESULT OnStartBinding(DWORD dwReserved, IBinding* pib) override;
-    HRESULT OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG ulStatusCode,
-                       LPCWSTR szStatusText) override;
-    HRESULT OnStopBinding(HRESULT hresult, LPCWSTR szError) override;
+    HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD dwReserved, IBinding* pib) override;
+    HRESULT STDMETHODCALLTYPE OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG ulStatusCode,
+                                         LPCWSTR szStatusText) override;
+    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hresult, LPCWSTR szError) override;
 
     // Blocks until OnStopBinding and returns its HRESULT.
     HRESULT WaitForStop();

@@ -79,7 +79,9 @@ ToolOptions ShownOptions(ToolOptions options) {
 int ToolRunner::Run() {
     // A reader that stops reading (| head) ends the listing, not the run:
     // the run, its files and its report are finished all the same.
+#ifndef _WIN32  // Windows has no SIGPIPE: a write to a closed pipe fails
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (!NamesAreUtf8(options_))
         return kExitNotStarted;
     std::u16string csvText;

@@ -15,6 +15,9 @@ build's tool gave for the same input.
       (by default MODULE's folder) are put into the expected listing.
   compare.py nokeys ACTUAL.json
       none of those keys is there.
+  compare.py tool LINUX.json WINDOWS.json
+      the --json outputs of the Linux tool and of tovrel.exe: the same,
+      every field.
   compare.py automation LINUX.json SCRIPT.json [--documents] [--folder DIR]
       a run of the automation class from a script (tests/windows/
       automation.js, .vbs; UTF-16): its answer, error text and documents as
@@ -152,6 +155,23 @@ def compare_automation(linux_path, script_path, documents, folder):
           f"{len(written)} files")
 
 
+def compare_tool(linux_path, windows_path):
+    def masked(path):
+        value = load(path)
+        for document in value.get("documents", []):
+            document["xml"] = mask(document["xml"]).decode("utf-8")
+        return value
+
+    linux, windows = masked(linux_path), masked(windows_path)
+    if linux != windows:
+        for key in sorted(set(linux) | set(windows)):
+            if linux.get(key) != windows.get(key):
+                print(f"  {key}: linux {str(linux.get(key))[:200]}\n  {key}: windows {str(windows.get(key))[:200]}")
+        fail(f"{pathlib.Path(windows_path).name}: tovrel.exe's JSON differs from the Linux tool's")
+    print(f"ok {pathlib.Path(windows_path).name}: the Linux tool's JSON "
+          f"({len(windows.get('documents', []))} documents)")
+
+
 def main(argv):
     if argv[1] == "run":
         compare_run(argv[2], argv[3], "--documents" in argv[4:])
@@ -159,6 +179,8 @@ def main(argv):
         compare_folder(argv[2], argv[3])
     elif argv[1] == "keys":
         compare_keys(argv[2], argv[3], argv[4], argv[5], argv[6] if len(argv) > 6 else None)
+    elif argv[1] == "tool":
+        compare_tool(argv[2], argv[3])
     elif argv[1] == "automation":
         rest = argv[4:]
         folder = rest[rest.index("--folder") + 1] if "--folder" in rest else None
