@@ -16,6 +16,13 @@ namespace {
 // HandlerMutex() against the handler's thread.
 CancelSignals* gActive = nullptr;
 void (*gDeliver)(CancelSignals&, int) = nullptr;
+// Set when the CancelSignals ends (the run and its clean-up are over).
+HANDLE gEnded = nullptr;
+
+// The system ends the process as soon as the handler of a closing console
+// (or a log-off, a shut-down) returns, and at the latest after about this
+// long: the handler waits so much for the cancelled run to clean up.
+constexpr DWORD kCloseGraceMs = 5000;
 
 std::mutex& HandlerMutex() {
     static std::mutex mutex;
@@ -34,12 +41,17 @@ int SignalOf(DWORD event) {
 }
 
 BOOL WINAPI OnControl(DWORD event) {
-    const std::lock_guard lock(HandlerMutex());
-    if (gActive == nullptr || gDeliver == nullptr)
-        return FALSE;  // the system's default: end the process
-    gDeliver(*gActive, SignalOf(event));
-    // Handled: the run is cancelled and ends by itself. (For a console
-    // that closes, the system ends the process once the handler returns.)
+    HANDLE ended = nullptr;
+    {
+        const std::lock_guard lock(HandlerMutex());
+        if (gActive == nullptr || gDeliver == nullptr)
+            return FALSE;  // the system's default: end the process
+        gDeliver(*gActive, SignalOf(event));
+        ended = gEnded;
+    }
+    // Handled: the run is cancelled and ends by itself.
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && ended != nullptr)
+        WaitForSingleObject(ended, kCloseGraceMs);
     return TRUE;
 }
 
@@ -48,6 +60,10 @@ BOOL WINAPI OnControl(DWORD event) {
 CancelSignals::CancelSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
     const std::lock_guard lock(HandlerMutex());
     gActive = this;
+    if (gEnded == nullptr)
+        gEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // kept for the process
+    else
+        ResetEvent(gEnded);
     gDeliver = [](CancelSignals& signals, int signal) {
         signals.received_.store(signal);
         signals.onSignal_(signal);
@@ -59,6 +75,8 @@ CancelSignals::~CancelSignals() {
     SetConsoleCtrlHandler(&OnControl, FALSE);
     const std::lock_guard lock(HandlerMutex());
     gActive = nullptr;
+    if (gEnded != nullptr)
+        SetEvent(gEnded);
 }
 
 // Not used on Windows: the handler needs no thread of the tool's.
