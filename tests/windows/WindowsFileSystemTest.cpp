@@ -1,8 +1,10 @@
 // The moves of the Windows file-system backend, run under Wine by
 // scripts/test-windows: the renames through an opened folder (the ones a
 // file conversion makes per file) and by path, onto a free name, over a
-// file, over a read-only file and over a folder. Prints one line per case,
-// "ok ..." or "FAIL ...", and exits 1 when a case failed.
+// file, over a read-only file and over a folder; and the exclusive create
+// and the regular-file test in an opened folder, on a free name, a file and
+// a folder. Prints one line per case, "ok ..." or "FAIL ...", and exits 1
+// when a case failed.
 #include <cstdio>
 #include <cwchar>
 #include <iterator>
@@ -124,6 +126,41 @@ bool RunCase(const Case& c, const std::u16string& folder) {
     return ok;
 }
 
+struct EntryCase {
+    const char* name;
+    Target entry;
+    bool regular;           // IsRegularFileIn
+    CreateOutcome created;  // CreateExclusiveIn
+};
+
+constexpr EntryCase kEntryCases[] = {
+    {"a free name", Target::kFree, false, CreateOutcome::kDone},
+    {"a file", Target::kFile, true, CreateOutcome::kExists},
+    {"a folder", Target::kFolder, false, CreateOutcome::kExists},
+};
+
+bool RunEntryCase(const EntryCase& c, const std::u16string& folder) {
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    const std::u16string name = u"entry.xml";
+    if (!Prepare(Join(folder, name), c.entry)) {
+        std::printf("FAIL entry %s: cannot set the case up\n", c.name);
+        return false;
+    }
+    tovrel::FileSystemBackend& backend = tovrel::FileSystem::Backend();
+    std::unique_ptr<tovrel::FolderHandle> handle = backend.OpenFolder(folder);
+    const bool regular = handle && backend.IsRegularFileIn(*handle, name);
+    tovrel::CreatedFile created =
+        handle ? backend.CreateExclusiveIn(*handle, name, tovrel::NewFileAccess::kPlain)
+               : tovrel::CreatedFile{};
+    const bool written = created.outcome != CreateOutcome::kDone ||
+                         (created.file->Write(kNewBytes, 3) && created.file->Close() &&
+                          ReadBytes(Join(folder, name)) == kNewBytes);
+    const bool ok = regular == c.regular && created.outcome == c.created && written;
+    std::printf("%s entry %s: regular %d, create outcome %d\n", ok ? "ok" : "FAIL", c.name,
+                regular ? 1 : 0, static_cast<int>(created.outcome));
+    return ok;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -140,6 +177,13 @@ int wmain(int argc, wchar_t** argv) {
         if (!RunCase(c, folder))
             ++failed;
     }
-    std::printf("%d of %zu move cases failed\n", failed, std::size(kCases));
+    for (const EntryCase& c : kEntryCases) {
+        const std::u16string folder =
+            Join(root, tovrel::Utf8::ToUtf16("case" + std::to_string(++number)));
+        if (!RunEntryCase(c, folder))
+            ++failed;
+    }
+    std::printf("%d of %zu file-system cases failed\n", failed,
+                std::size(kCases) + std::size(kEntryCases));
     return failed == 0 ? 0 : 1;
 }
