@@ -4,7 +4,9 @@
 // blocked in the constructing thread and in every thread started later.
 #pragma once
 
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 
 #include <atomic>
 #include <functional>
@@ -30,7 +32,9 @@ private:
     std::function<void(int)> onSignal_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> received_{0};
+#ifndef _WIN32  // Windows: the console's control handler (win/CancelSignalsWin.cpp)
     pthread_t native_{};
+#endif
     std::thread thread_;
 };
 

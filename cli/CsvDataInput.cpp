@@ -7,6 +7,7 @@
 #include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/SafeArray.h>
+#include <tovrel/platform/Utf8.h>
 
 namespace tovrel::cli {
 
@@ -33,7 +34,13 @@ struct FileCloser {
 std::optional<std::string> CsvDataInput::ReadBytes(const std::string& path, size_t limit) {
     if (path == "-")
         return ReadAll(stdin, limit);
+#ifdef _WIN32  // the system's narrow calls take the ANSI code page, not UTF-8
+    const std::u16string wide = Utf8::ToUtf16(path);
+    const std::unique_ptr<std::FILE, FileCloser> file(
+        _wfopen(std::wstring(wide.begin(), wide.end()).c_str(), L"rb"));
+#else
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
     if (!file)
         return std::nullopt;
     return ReadAll(file.get(), limit);

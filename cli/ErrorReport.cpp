@@ -40,7 +40,11 @@ std::vector<long> ContextColumns(const std::string& kind) {
 std::string WrittenNote(Language language) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     return language == Language::kJapanese

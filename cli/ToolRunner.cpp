@@ -91,7 +91,9 @@ ToolOptions ShownOptions(ToolOptions options) {
 int ToolRunner::Run() {
     // A reader that stops reading (| head) ends the listing, not the run:
     // the run, its files and its report are finished all the same.
+#ifndef _WIN32  // Windows has no SIGPIPE: a write to a closed pipe fails
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (const std::string problem = NameProblem(options_); !problem.empty())
         return SetUpFailed(problem);
     std::string csvBytes;

@@ -102,8 +102,8 @@ public:
     // and, where the caller may set it, its group to the file moved over
     // it; a private document stays private (`from` keeps the mode it was
     // given when the rename itself then fails). POSIX: rename(2) after
-    // lstat of `to`. Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING |
-    // MOVEFILE_WRITE_THROUGH.
+    // lstat of `to`. Windows: MoveFileExW, with MOVEFILE_REPLACE_EXISTING
+    // once the name is found taken. Neither flushes anything to the device.
     virtual bool MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
 
     // Renames the file `from` to `to` (same folder) only when no entry has
@@ -112,7 +112,8 @@ public:
     // name. kExists when the name is taken, `from` then stays. POSIX:
     // renameat2(RENAME_NOREPLACE), or link(2) + unlink(2) where the file
     // system does not support it. Windows: MoveFileExW without
-    // MOVEFILE_REPLACE_EXISTING.
+    // MOVEFILE_REPLACE_EXISTING; in an opened folder (below), a rename
+    // relative to the folder's handle.
     virtual CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) = 0;
 
     // Opens the folder named by path (following links, as the name meant

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/win/BindStatusCallbackBase.h>
 #include "TovrelLib_h.h"
 
 namespace {
@@ -133,7 +134,7 @@ private:
 
 // The client's progress sink. The component calls it on its worker thread;
 // it notes that, counts the calls and signals the end of the run.
-class Callback final : public IBindStatusCallback {
+class Callback final : public tovrel::BindStatusCallbackBase {
 public:
     Callback() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~Callback() {
@@ -142,17 +143,6 @@ public:
             CloseHandle(worker_);
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBindStatusCallback)) {
-            *ppv = static_cast<IBindStatusCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
     // The object lives on the client's stack; the count shows when the
     // component's worker has let go of it.
@@ -163,8 +153,6 @@ public:
         worker_ = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override {
         ++progress_;
         Note(nullptr);
@@ -176,11 +164,6 @@ public:
         SetEvent(done_);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
     // Waits for OnStopBinding and for the worker to release the callback.
     bool Wait() {
@@ -531,8 +514,12 @@ int Keys(int argc, char** argv) {
     for (const std::wstring& path :
          {std::wstring(L"qlv.CDCCsvConvXML.1"), std::wstring(L"qlv.CDCCsvConvXML"),
           L"CLSID\\" + GuidText(kClsid), L"TypeLib\\" + GuidText(kLibid),
-          L"Interface\\" + GuidText(IID_CDICsvConvXML)})
+          L"Interface\\" + GuidText(IID_CDICsvConvXML), std::wstring(L"Tovrel.Converter.1"),
+          std::wstring(L"Tovrel.Converter"), L"CLSID\\" + GuidText(CLSID_Converter)})
         ListTree(classes, path, keys);
+    for (const IID* iid : {&IID_ITovrelConverter, &IID_ITovrelErrors, &IID_ITovrelError,
+                           &IID_ITovrelDocuments, &IID_ITovrelDocument, &IID_ITovrelTexts})
+        ListTree(classes, L"Interface\\" + GuidText(*iid), keys);
     RegCloseKey(classes);
     std::string out = "{\"keys\":{";
     bool firstKey = true;
@@ -909,6 +896,81 @@ void CheckExports(const CLSID& clsid) {
     FreeLibrary(module);
 }
 
+// The automation class: created by its version-independent ProgID, no
+// aggregation, the answers of its calls and collections at their edges.
+void CheckAutomationClass() {
+    CLSID clsid{};
+    ExpectHr(CLSIDFromProgID(L"Tovrel.Converter", &clsid), S_OK,
+             "CLSIDFromProgID(Tovrel.Converter)");
+    Expect(IsEqualCLSID(clsid, CLSID_Converter), "the automation class id");
+    Outer outer;
+    IUnknown* inner = nullptr;
+    ExpectHr(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(&inner)),
+             CLASS_E_NOAGGREGATION, "the automation class is not aggregated");
+    ITovrelConverter* converter = nullptr;
+    ExpectHr(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITovrelConverter,
+                              reinterpret_cast<void**>(&converter)),
+             S_OK, "CoCreateInstance(Tovrel.Converter)");
+    if (converter == nullptr)
+        return;
+    Bstr text;
+    ExpectHr(converter->get_ErrorText(text.out()), S_OK, "ErrorText of a new object");
+    Expect(SysStringLen(text.get()) == 0, "is empty");
+    Bstr empty(L"");
+    ExpectHr(converter->Check(empty.get(), empty.get(), empty.get(), empty.get(), nullptr),
+             E_POINTER, "Check without a place for its answer");
+    // A run that fails answers False; the call itself succeeds. (The empty
+    // kind is found before the data's type.)
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_I4;
+    number.lVal = 5;
+    VARIANT_BOOL succeeded = VARIANT_TRUE;
+    ExpectHr(converter->ConvertData(number, empty.get(), empty.get(), empty.get(), empty.get(),
+                                    empty.get(), &succeeded),
+             S_OK, "ConvertData with a number and no kind");
+    Expect(succeeded == VARIANT_FALSE, "answers False");
+    converter->get_ErrorText(text.out());
+    Expect(text.get() != nullptr && std::wstring(L"99999-002-HCD6026E") == text.get(),
+           "ErrorText " + Utf8(text.get()));
+    ITovrelErrors* errors = nullptr;
+    converter->get_Errors(&errors);
+    LONG count = 0;
+    if (errors != nullptr)
+        errors->get_Count(&count);
+    Expect(count == 1, "one error");
+    ITovrelError* error = nullptr;
+    if (errors != nullptr) {
+        ExpectHr(errors->get_Item(1, &error), E_INVALIDARG, "Item(Count)");
+        ExpectHr(errors->get_Item(-1, &error), E_INVALIDARG, "Item(-1)");
+        ExpectHr(errors->get_Item(0, &error), S_OK, "Item(0)");
+    }
+    if (error != nullptr) {
+        LONG row = -1;
+        error->get_Row(&row);
+        Bstr code;
+        Bstr columnName;
+        error->get_Code(code.out());
+        error->get_ColumnName(columnName.out());
+        Expect(row == 99999 && std::wstring(L"HCD6026E") == code.get() &&
+                   SysStringLen(columnName.get()) == 0,
+               "the error: an argument's (row 99999), HCD6026E, no column name");
+        error->Release();
+    }
+    if (errors != nullptr)
+        errors->Release();
+    ITovrelDocuments* documents = nullptr;
+    converter->get_Documents(&documents);
+    count = -1;
+    if (documents != nullptr) {
+        documents->get_Count(&count);
+        documents->Release();
+    }
+    Expect(count == 0, "no documents");
+    converter->Release();
+}
+
 int Shell() {
     CLSID clsid{};
     ExpectHr(CLSIDFromProgID(kProgId, &clsid), S_OK, "CLSIDFromProgID");
@@ -926,6 +988,7 @@ int Shell() {
     CheckNullCallback(object);
     object->Release();
     CheckAggregation(clsid);
+    CheckAutomationClass();
     CheckExports(clsid);
     std::printf("%s: %d failed\n", gFailures == 0 ? "shell ok" : "shell FAILED", gFailures);
     return gFailures == 0 ? 0 : 1;

@@ -10,11 +10,21 @@ build's tool gave for the same input.
   compare.py folder LINUX_DIR WINDOWS_DIR
       the files of two file conversions: the same XML files, byte for byte,
       and the same result list.
-  compare.py keys EXPECTED.json ACTUAL.json MODULE PLATFORM
-      the registry keys, exactly; MODULE and PLATFORM (win32, win64) are put
-      into the expected listing.
+  compare.py keys EXPECTED.json ACTUAL.json MODULE PLATFORM [FOLDER]
+      the registry keys, exactly; MODULE, PLATFORM (win32, win64) and FOLDER
+      (by default MODULE's folder) are put into the expected listing.
   compare.py nokeys ACTUAL.json
       none of those keys is there.
+  compare.py tool LINUX.json WINDOWS.json
+      the --json outputs of the Linux tool and of tovrel.exe: the same,
+      every field.
+  compare.py automation LINUX.json SCRIPT.json [--documents] [--folder DIR]
+      a run of the automation class from a script (tests/windows/
+      automation.js, .vbs; UTF-16): its answer, error text and documents as
+      the Linux run's; Errors as the error text's entries, each with a
+      message and, for a record's error, a column name; For Each as
+      Item(i); with --folder, WrittenFiles as the files in DIR, the result
+      list last.
 
 The creation time inside each document (its id attribute) is the only text
 that differs between two runs; it is masked on both sides.
@@ -83,8 +93,8 @@ def compare_folder(linux_dir, windows_dir):
     print(f"ok {pathlib.Path(windows_dir).name}: {len(linux)} files alike")
 
 
-def compare_keys(expected_path, actual_path, module, platform):
-    module_folder = module.rsplit("\\", 1)[0]
+def compare_keys(expected_path, actual_path, module, platform, module_folder=None):
+    module_folder = module_folder or module.rsplit("\\", 1)[0]
     text = pathlib.Path(expected_path).read_text(encoding="utf-8")
     expected = json.loads(text)
     expected = {
@@ -103,13 +113,78 @@ def compare_keys(expected_path, actual_path, module, platform):
     print(f"ok {pathlib.Path(actual_path).name}: {len(actual)} keys as expected")
 
 
+ARGUMENT_ROW = 99999
+
+
+def compare_automation(linux_path, script_path, documents, folder):
+    linux = load(linux_path)
+    with open(script_path, encoding="utf-16") as f:
+        script = json.load(f)
+    name = f"{pathlib.Path(script_path).name} ({script['host']})"
+    if script["succeeded"] != (linux["hresult"] == "S_OK"):
+        fail(f"{name}: answered {script['succeeded']}, the Linux run {linux['hresult']}")
+    if script["error"] != linux["error"]:
+        fail(f"{name}: ErrorText\n  linux:  {linux['error']}\n  script: {script['error']}")
+    entries = [e.split("-") for e in linux["error"].split(",")] if linux["error"] else []
+    got = [(e["row"], e["column"], e["code"]) for e in script["errors"]]
+    if got != [(int(r), int(c), code) for r, c, code in entries]:
+        fail(f"{name}: Errors {got} against the error text")
+    for e in script["errors"]:
+        record = 0 < e["row"] < ARGUMENT_ROW and e["column"] > 0
+        if not e["message"] or bool(e["columnName"]) != record:
+            fail(f"{name}: error {e}: a message, and a column name for a record's error only")
+    if script["enumeratedErrors"] != len(script["errors"]):
+        fail(f"{name}: For Each saw {script['enumeratedErrors']} errors, Item {len(script['errors'])}")
+    if script["documentCount"] != len(script["documents"]):
+        fail(f"{name}: Documents.Count {script['documentCount']}, For Each {len(script['documents'])}")
+    if documents:
+        got = [(d["csv"], mask(d["xml"])) for d in script["documents"]]
+        want = [(d["csv"], mask(d["xml"])) for d in linux.get("documents", [])]
+        if got != want:
+            fail(f"{name}: documents differ ({len(got)} from the script, {len(want)} on Linux)")
+    elif script["documents"]:
+        fail(f"{name}: a check handed out documents")
+    written = [pathlib.PureWindowsPath(p).name for p in script["written"]]
+    if folder is not None:
+        files = sorted(p.name for p in pathlib.Path(folder).iterdir())
+        if sorted(written) != files or (written and not written[-1].startswith("保存結果_")):
+            fail(f"{name}: WrittenFiles {written} against the folder's {files}")
+    elif written:
+        fail(f"{name}: WrittenFiles {written} after a run that writes no file")
+    print(f"ok {name}: {len(script['documents'])} documents, {len(script['errors'])} errors, "
+          f"{len(written)} files")
+
+
+def compare_tool(linux_path, windows_path):
+    def masked(path):
+        value = load(path)
+        for document in value.get("documents", []):
+            document["xml"] = mask(document["xml"]).decode("utf-8")
+        return value
+
+    linux, windows = masked(linux_path), masked(windows_path)
+    if linux != windows:
+        for key in sorted(set(linux) | set(windows)):
+            if linux.get(key) != windows.get(key):
+                print(f"  {key}: linux {str(linux.get(key))[:200]}\n  {key}: windows {str(windows.get(key))[:200]}")
+        fail(f"{pathlib.Path(windows_path).name}: tovrel.exe's JSON differs from the Linux tool's")
+    print(f"ok {pathlib.Path(windows_path).name}: the Linux tool's JSON "
+          f"({len(windows.get('documents', []))} documents)")
+
+
 def main(argv):
     if argv[1] == "run":
         compare_run(argv[2], argv[3], "--documents" in argv[4:])
     elif argv[1] == "folder":
         compare_folder(argv[2], argv[3])
     elif argv[1] == "keys":
-        compare_keys(argv[2], argv[3], argv[4], argv[5])
+        compare_keys(argv[2], argv[3], argv[4], argv[5], argv[6] if len(argv) > 6 else None)
+    elif argv[1] == "tool":
+        compare_tool(argv[2], argv[3])
+    elif argv[1] == "automation":
+        rest = argv[4:]
+        folder = rest[rest.index("--folder") + 1] if "--folder" in rest else None
+        compare_automation(argv[2], argv[3], "--documents" in rest, folder)
     elif argv[1] == "nokeys":
         keys = load(argv[2])["keys"]
         if keys:

@@ -1,5 +1,6 @@
 #include "component/com/ClassFactory.h"
 
+#include "component/com/AutomationConverter.h"
 #include "component/com/ComObject.h"
 #include "component/com/ModuleState.h"
 
@@ -13,7 +14,12 @@ constexpr ULONG kStaticCount = 1;
 }  // namespace
 
 ClassFactory& ClassFactory::Instance() {
-    static ClassFactory factory;
+    static ClassFactory factory(&ComObject::Create);
+    return factory;
+}
+
+ClassFactory& ClassFactory::AutomationInstance() {
+    static ClassFactory factory(&AutomationConverter::Create);
     return factory;
 }
 
@@ -39,7 +45,7 @@ ULONG STDMETHODCALLTYPE ClassFactory::Release() {
 HRESULT STDMETHODCALLTYPE ClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid,
                                                        void** ppvObject) {
     try {
-        return ComObject::Create(pUnkOuter, riid, ppvObject);
+        return create_(pUnkOuter, riid, ppvObject);
     } catch (...) {
         if (ppvObject != nullptr)
             *ppvObject = nullptr;

@@ -1,6 +1,7 @@
 // The fixed identifiers and names under which the component is known to
-// COM. The interface id is IID_CDICsvConvXML (component/CDICsvConvXML.h);
-// the type library (TovrelLib.idl) repeats all of them.
+// COM. The interface ids are IID_CDICsvConvXML (component/CDICsvConvXML.h)
+// and those of the automation interfaces (AutomationInterfaces.h); the
+// type library (TovrelLib.idl) repeats all of them.
 #pragma once
 
 #include <tovrel/platform/ComTypes.h>
@@ -25,5 +26,13 @@ inline constexpr unsigned short kTypeLibMinor = 0;
 inline constexpr const wchar_t* kProgId = L"qlv.CDCCsvConvXML.1";
 inline constexpr const wchar_t* kVersionIndependentProgId = L"qlv.CDCCsvConvXML";
 inline constexpr const wchar_t* kClassDescription = L"CDCCsvConvXML Class";
+
+// The class for automation hosts (AutomationConverter).
+// {EDE994DB-3777-4170-9BCD-C584599B03BD}
+inline constexpr CLSID kClsidConverter = {
+    0xEDE994DB, 0x3777, 0x4170, {0x9B, 0xCD, 0xC5, 0x84, 0x59, 0x9B, 0x03, 0xBD}};
+inline constexpr const wchar_t* kConverterProgId = L"Tovrel.Converter.1";
+inline constexpr const wchar_t* kConverterVersionIndependentProgId = L"Tovrel.Converter";
+inline constexpr const wchar_t* kConverterDescription = L"Tovrel Converter Class";
 
 }  // namespace tovrel

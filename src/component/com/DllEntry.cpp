@@ -49,10 +49,13 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid
     if (ppv == nullptr)
         return E_POINTER;
     *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, tovrel::kClsidCDCCsvConvXML))
+    const bool component = IsEqualCLSID(rclsid, tovrel::kClsidCDCCsvConvXML);
+    if (!component && !IsEqualCLSID(rclsid, tovrel::kClsidConverter))
         return CLASS_E_CLASSNOTAVAILABLE;
     try {
-        return tovrel::ClassFactory::Instance().QueryInterface(riid, ppv);
+        tovrel::ClassFactory& factory = component ? tovrel::ClassFactory::Instance()
+                                                  : tovrel::ClassFactory::AutomationInstance();
+        return factory.QueryInterface(riid, ppv);
     } catch (...) {
         return E_FAIL;
     }

@@ -18,8 +18,25 @@ std::wstring GuidText(const GUID& guid) {
     return text;
 }
 
-std::wstring ClassKeyPath() {
-    return L"CLSID\\" + GuidText(kClsidCDCCsvConvXML);
+// A creatable class of the module and its names.
+struct ClassNames {
+    const CLSID& clsid;
+    const wchar_t* progId;
+    const wchar_t* versionIndependentProgId;
+    const wchar_t* description;
+    // The version-independent ProgID names the class id itself too, so
+    // that hosts can create the class by it.
+    bool independentClsid;
+};
+
+constexpr ClassNames kClasses[] = {
+    {kClsidCDCCsvConvXML, kProgId, kVersionIndependentProgId, kClassDescription, false},
+    {kClsidConverter, kConverterProgId, kConverterVersionIndependentProgId, kConverterDescription,
+     true},
+};
+
+std::wstring ClassKeyPath(const ClassNames& names) {
+    return L"CLSID\\" + GuidText(names.clsid);
 }
 
 HRESULT FromWin32(LONG status) {
@@ -146,27 +163,31 @@ private:
     LCID previous_;
 };
 
-HRESULT RegisterClassKeys(HKEY root, const std::wstring& modulePath) {
-    const std::wstring clsid = GuidText(kClsidCDCCsvConvXML);
-    const std::wstring classKey = ClassKeyPath();
-    HRESULT hr = WriteKey(root, kProgId, kClassDescription);
+HRESULT RegisterClassKeys(HKEY root, const ClassNames& names, const std::wstring& modulePath) {
+    const std::wstring clsid = GuidText(names.clsid);
+    const std::wstring classKey = ClassKeyPath(names);
+    HRESULT hr = WriteKey(root, names.progId, names.description);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, std::wstring(kProgId) + L"\\CLSID", clsid);
+        hr = WriteKey(root, std::wstring(names.progId) + L"\\CLSID", clsid);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, kVersionIndependentProgId, kClassDescription);
+        hr = WriteKey(root, names.versionIndependentProgId, names.description);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, std::wstring(kVersionIndependentProgId) + L"\\CurVer", kProgId);
+        hr = WriteKey(root, std::wstring(names.versionIndependentProgId) + L"\\CurVer",
+                      names.progId);
+    if (SUCCEEDED(hr) && names.independentClsid)
+        hr = WriteKey(root, std::wstring(names.versionIndependentProgId) + L"\\CLSID", clsid);
     if (FAILED(hr))
         return hr;
 
     // The class key is replaced as a whole.
     hr = DeleteTree(root, classKey);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, classKey, kClassDescription);
+        hr = WriteKey(root, classKey, names.description);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, classKey + L"\\ProgID", kProgId);
+        hr = WriteKey(root, classKey + L"\\ProgID", names.progId);
     if (SUCCEEDED(hr))
-        hr = WriteKey(root, classKey + L"\\VersionIndependentProgID", kVersionIndependentProgId);
+        hr = WriteKey(root, classKey + L"\\VersionIndependentProgID",
+                      names.versionIndependentProgId);
     if (SUCCEEDED(hr)) {
         Key programmable;
         hr = programmable.Create(root, classKey + L"\\Programmable");
@@ -224,9 +245,11 @@ HRESULT Registrar::Register(Scope scope) {
     if (FAILED(root.Status()))
         return root.Status();
     // The application registration adds no keys.
-    hr = RegisterClassKeys(root.get(), modulePath);
-    if (FAILED(hr))
-        return hr;
+    for (const ClassNames& names : kClasses) {
+        hr = RegisterClassKeys(root.get(), names, modulePath);
+        if (FAILED(hr))
+            return hr;
+    }
     ClassesRootOverride redirect(scope, root.get());
     if (FAILED(redirect.Status()))
         return redirect.Status();
@@ -239,11 +262,14 @@ HRESULT Registrar::Unregister(Scope scope) {
     if (FAILED(root.Status()))
         return root.Status();
     HRESULT first = S_OK;
-    for (const std::wstring& path :
-         {std::wstring(kProgId), std::wstring(kVersionIndependentProgId), ClassKeyPath()}) {
-        const HRESULT hr = DeleteTree(root.get(), path);
-        if (SUCCEEDED(first))
-            first = hr;
+    for (const ClassNames& names : kClasses) {
+        for (const std::wstring& path :
+             {std::wstring(names.progId), std::wstring(names.versionIndependentProgId),
+              ClassKeyPath(names)}) {
+            const HRESULT hr = DeleteTree(root.get(), path);
+            if (SUCCEEDED(first))
+                first = hr;
+        }
     }
     ClassesRootOverride redirect(scope, root.get());
     const HRESULT hr = FAILED(redirect.Status()) ? redirect.Status() : UnregisterTypeLibrary();

@@ -5,7 +5,10 @@
 // system writes. A 32-bit and a 64-bit build write to their own registry
 // views, as the system redirects them.
 //
-// Keys written (the class registration):
+// Keys written for each creatable class (here for CDCCsvConvXML; the
+// automation class Converter has the same under Tovrel.Converter.1,
+// Tovrel.Converter and its class id, with "Tovrel Converter Class", and
+// Tovrel.Converter\CLSID besides, so that hosts create it by that name):
 //   qlv.CDCCsvConvXML.1 = "CDCCsvConvXML Class"   CLSID = {class id}
 //   qlv.CDCCsvConvXML   = "CDCCsvConvXML Class"   CurVer = "qlv.CDCCsvConvXML.1"
 //   CLSID\{class id}    = "CDCCsvConvXML Class"   (replaced as a whole)

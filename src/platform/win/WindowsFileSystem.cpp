@@ -1,7 +1,12 @@
 #include "platform/win/WindowsFileSystem.h"
 
+#include <winternl.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/FileSystem.h"
@@ -135,6 +140,72 @@ std::optional<std::u16string> EntryPath(FolderHandle& folder, const std::u16stri
     return FileSystem::Join(static_cast<WindowsFolder&>(folder).path(), name);
 }
 
+// Whether an existing entry may be replaced by a moved file: not a folder
+// and not a read-only file (a link to either is replaced itself).
+bool IsReplaceable(const std::wstring& target) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;  // gone meanwhile: the rename decides
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+// The system's rename call, which takes the new name relative to a folder
+// handle; looked up once, as the import library of the system's native
+// layer is not linked.
+using SetInformationFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS);
+
+SetInformationFile NativeSetInformationFile() {
+    static const SetInformationFile call = [] {
+        const HMODULE native = GetModuleHandleW(L"ntdll.dll");
+        // Through void*: the export's real type is the one named here.
+        return native == nullptr ? nullptr
+                                 : reinterpret_cast<SetInformationFile>(reinterpret_cast<void*>(
+                                       GetProcAddress(native, "NtSetInformationFile")));
+    }();
+    return call;
+}
+
+// What the native layer answers when the new name is taken.
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035L);
+
+// Renames the file at sourcePath to `name` in the folder open as root, in
+// one call that looks the new name up once (MoveFileExW looks it up twice
+// and opens what it finds). kExists when the name is taken and replace is
+// false.
+CreateOutcome RenameInFolder(const std::u16string& sourcePath, HANDLE root,
+                             const std::u16string& name, bool replace) {
+    const SetInformationFile setInformation = NativeSetInformationFile();
+    if (setInformation == nullptr || root == INVALID_HANDLE_VALUE)
+        return CreateOutcome::kFailed;
+    const size_t nameBytes = name.size() * sizeof(WCHAR);
+    const size_t size = offsetof(FILE_RENAME_INFORMATION, FileName) + nameBytes + sizeof(WCHAR);
+    // Storage aligned for the structure, which ends in the name.
+    std::vector<FILE_RENAME_INFORMATION> storage(size / sizeof(FILE_RENAME_INFORMATION) + 1);
+    FILE_RENAME_INFORMATION& info = storage.front();
+    info.ReplaceIfExists = replace ? TRUE : FALSE;
+    info.RootDirectory = root;
+    info.FileNameLength = static_cast<ULONG>(nameBytes);
+    std::memcpy(info.FileName, name.data(), nameBytes);
+
+    const std::wstring wideSource(sourcePath.begin(), sourcePath.end());
+    const HANDLE source =
+        CreateFileW(wideSource.c_str(), DELETE | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (source == INVALID_HANDLE_VALUE)
+        return CreateOutcome::kFailed;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        setInformation(source, &io, &info, static_cast<ULONG>(size), FileRenameInformation);
+    CloseHandle(source);
+    if (status >= 0)
+        return CreateOutcome::kDone;
+    return status == kNameCollision ? CreateOutcome::kExists : CreateOutcome::kFailed;
+}
+
 }  // namespace
 
 FileSystemBackend& FileSystemBackend::Platform() {
@@ -223,16 +294,13 @@ bool WindowsFileSystem::MoveReplacing(const std::u16string& from, const std::u16
     const std::optional<std::wstring> target = WidePath(to);
     if (!source || !target)
         return false;
-    const DWORD attributes = GetFileAttributesW(target->c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link)
-            return false;
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !link)
-            return false;  // a read-only file is not replaced
-    }
-    return MoveFileExW(source->c_str(), target->c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A free name is the common case: taken without looking it up first
+    // (every lookup of a missing name reads the whole folder on some file
+    // systems). Not written through: the same policy as on Linux.
+    if (MoveFileExW(source->c_str(), target->c_str(), 0) != 0)
+        return true;
+    return IsNameTaken(GetLastError()) && IsReplaceable(*target) &&
+           MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 CreateOutcome WindowsFileSystem::MoveNoReplace(const std::u16string& from,
@@ -241,7 +309,7 @@ CreateOutcome WindowsFileSystem::MoveNoReplace(const std::u16string& from,
     const std::optional<std::wstring> target = WidePath(to);
     if (!source || !target)
         return CreateOutcome::kFailed;
-    if (MoveFileExW(source->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+    if (MoveFileExW(source->c_str(), target->c_str(), 0) != 0)
         return CreateOutcome::kDone;
     return IsNameTaken(GetLastError()) ? CreateOutcome::kExists : CreateOutcome::kFailed;
 }
@@ -303,16 +371,27 @@ bool WindowsFileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16stri
                                         const std::u16string& to) {
     const std::optional<std::u16string> source = EntryPath(folder, from);
     const std::optional<std::u16string> target = EntryPath(folder, to);
-    return source && target && MoveReplacing(*source, *target);
+    if (!source || !target)
+        return false;
+    const HANDLE root = static_cast<WindowsFolder&>(folder).handle();
+    switch (RenameInFolder(*source, root, to, false)) {
+        case CreateOutcome::kDone:
+            return true;
+        case CreateOutcome::kExists:
+            return IsReplaceable(std::wstring(target->begin(), target->end())) &&
+                   RenameInFolder(*source, root, to, true) == CreateOutcome::kDone;
+        case CreateOutcome::kFailed:
+            break;
+    }
+    return false;
 }
 
 CreateOutcome WindowsFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                                  const std::u16string& to) {
     const std::optional<std::u16string> source = EntryPath(folder, from);
-    const std::optional<std::u16string> target = EntryPath(folder, to);
-    if (!source || !target)
+    if (!source || !EntryPath(folder, to))
         return CreateOutcome::kFailed;
-    return MoveNoReplace(*source, *target);
+    return RenameInFolder(*source, static_cast<WindowsFolder&>(folder).handle(), to, false);
 }
 
 }  // namespace tovrel

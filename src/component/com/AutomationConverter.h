@@ -1,0 +1,98 @@
+// The creatable class Converter (Tovrel.Converter.1) for automation hosts:
+// scripts and VBA cannot implement a progress sink, so each call here
+// starts the run on a component object of its own (Converter::
+// CreateInstance, the same core as CDCCsvConvXML) with a sink of this
+// class, waits for OnStopBinding and keeps the run's outcome for the
+// properties. While it waits, the calling thread still serves COM calls
+// from other apartments (CoWaitForMultipleHandles); a call on this object
+// made meanwhile fails with HRESULT_FROM_WIN32(ERROR_BUSY).
+//
+// Every call returns S_OK and *succeeded (VARIANT_TRUE when the run ended
+// with S_OK, that is without errors), unless succeeded is null (E_POINTER)
+// or memory ran out (E_OUTOFMEMORY; the properties then describe a run
+// that failed with "00000-000-HCD6000E"). After the call:
+// - ErrorText: the run's detail error text, as GetError gives it.
+// - Errors: its entries in that order, each with the message of its code
+//   and the name of its column (records' errors only).
+// - Documents: the documents of a conversion that succeeded (GetFirst,
+//   GetNext); none after a check.
+// - WrittenFiles: the full paths that a file conversion wrote; none after
+//   the other calls.
+// Apartment-threaded: the methods are called on the thread that created
+// the object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "component/com/AutomationInterfaces.h"
+#include "component/com/AutomationObject.h"
+#include "component/com/VariantEnumerator.h"
+
+struct CDICsvConvXML;
+
+namespace tovrel {
+
+class AutomationConverter final : public AutomationObject<ITovrelConverter, IID_ITovrelConverter> {
+public:
+    // Creates an object and hands out its interface riid: E_POINTER for a
+    // null ppv, CLASS_E_NOAGGREGATION with an outer unknown, E_OUTOFMEMORY,
+    // E_NOINTERFACE; *ppv is null after any failure.
+    static HRESULT Create(IUnknown* outer, REFIID riid, void** ppv);
+
+    HRESULT STDMETHODCALLTYPE Check(BSTR csvPath, BSTR kind, BSTR formVersion,
+                                    BSTR definitionsFolder, VARIANT_BOOL* succeeded) override;
+    HRESULT STDMETHODCALLTYPE ConvertFile(BSTR csvPath, BSTR kind, BSTR formVersion,
+                                          BSTR definitionsFolder, BSTR softwareName,
+                                          BSTR producerName, BSTR outputFolder,
+                                          VARIANT_BOOL* succeeded) override;
+    // data: a string, an array of strings (one record each), also a host's
+    // array of Variants holding strings (VBScript, VBA) or a JScript array
+    // of strings, which become an array of strings; anything else goes to
+    // the run as it is, which fails with "00000-000-HCD6000E".
+    HRESULT STDMETHODCALLTYPE ConvertData(VARIANT data, BSTR kind, BSTR formVersion,
+                                          BSTR definitionsFolder, BSTR softwareName,
+                                          BSTR producerName, VARIANT_BOOL* succeeded) override;
+    HRESULT STDMETHODCALLTYPE get_ErrorText(BSTR* text) override;
+    HRESULT STDMETHODCALLTYPE get_Errors(ITovrelErrors** errors) override;
+    HRESULT STDMETHODCALLTYPE get_Documents(ITovrelDocuments** documents) override;
+    HRESULT STDMETHODCALLTYPE get_WrittenFiles(ITovrelTexts** files) override;
+
+    // The names of the columns of the validation definition at vldPath, by
+    // column number (UTF-8); empty when the file cannot be read.
+    static std::map<int32_t, std::string> ReadColumnNames(const std::u16string& vldPath);
+
+private:
+    enum class Operation { kCheck, kConvertFile, kConvertData };
+    struct Arguments {
+        Operation operation;
+        BSTR csvPath;
+        const VARIANT* data;
+        BSTR kind;
+        BSTR version;
+        BSTR definitions;
+        BSTR software;
+        BSTR producer;
+        BSTR output;
+    };
+    struct Outcome;
+
+    AutomationConverter();
+    ~AutomationConverter() override;
+
+    HRESULT Run(const Arguments& arguments, VARIANT_BOOL* succeeded);
+    // Starts the run on core with sink; the immediate result.
+    static HRESULT Start(CDICsvConvXML& core, const Arguments& arguments,
+                         IBindStatusCallback* sink);
+    // The run's errors, documents and files, read from core after its end.
+    static void Collect(CDICsvConvXML& core, const Arguments& arguments, bool succeeded,
+                        Outcome& outcome);
+    // The outcome of a call that could not run for lack of memory.
+    void RecordFailure() noexcept;
+
+    std::unique_ptr<Outcome> outcome_;
+    bool running_ = false;
+};
+
+}  // namespace tovrel
