@@ -156,10 +156,19 @@ def compare_automation(linux_path, script_path, documents, folder):
 
 
 def compare_tool(linux_path, windows_path):
+    # Paths differ by system (Z:\\work\\... against /work/...): their last
+    # part is what both tools must agree on.
+    def last_part(path):
+        return None if path is None else re.split(r"[\\/]", path)[-1]
+
     def masked(path):
         value = load(path)
+        if "file" in value:
+            value["file"] = last_part(value["file"])
         for document in value.get("documents", []):
             document["xml"] = mask(document["xml"]).decode("utf-8")
+            if "file" in document:
+                document["file"] = last_part(document["file"])
         return value
 
     linux, windows = masked(linux_path), masked(windows_path)

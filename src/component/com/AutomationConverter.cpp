@@ -17,6 +17,7 @@
 #include "common/Text.h"
 #include "component/com/AutomationCollection.h"
 #include "component/com/AutomationItems.h"
+#include "definition/ColumnLabels.h"
 #include "definition/FormTable.h"
 #include "platform/FileSystem.h"
 
@@ -224,29 +225,6 @@ std::u16string ValidationPath(const std::u16string& folder, const std::u16string
                             std::u16string(form->form) + u"_" + TrimText(version) + u"_vld.xml");
 }
 
-// The value of attribute name in the start tag text (either quote); empty
-// when it has none.
-std::string_view AttributeOf(std::string_view tag, std::string_view name) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' ||
-                                       tag[at - 1] == '\r' || tag[at - 1] == '\n');
-        size_t pos = at + name.size();
-        while (pos < tag.size() && tag[pos] == ' ')
-            ++pos;
-        if (!starts || pos >= tag.size() || tag[pos] != '=')
-            continue;
-        ++pos;
-        while (pos < tag.size() && tag[pos] == ' ')
-            ++pos;
-        if (pos >= tag.size() || (tag[pos] != '"' && tag[pos] != '\''))
-            continue;
-        const size_t end = tag.find(tag[pos], pos + 1);
-        if (end != std::string_view::npos)
-            return tag.substr(pos + 1, end - pos - 1);
-    }
-    return std::string_view();
-}
-
 VARIANT DispatchItem(IDispatch* item) {
     VARIANT v;
     VariantInit(&v);
@@ -374,26 +352,7 @@ AutomationConverter::AutomationConverter() : outcome_(new (std::nothrow) Outcome
 AutomationConverter::~AutomationConverter() = default;
 
 std::map<int32_t, std::string> AutomationConverter::ReadColumnNames(const std::u16string& vldPath) {
-    // Until the definitions carry labels, an item's id is its column's name.
-    std::map<int32_t, std::string> names;
-    const std::optional<std::string> bytes = FileSystem::ReadWholeFile(vldPath);
-    if (!bytes)
-        return names;
-    const std::string_view text(*bytes);
-    constexpr std::string_view kItemTag = "<item";
-    for (size_t at = text.find(kItemTag); at != std::string_view::npos;
-         at = text.find(kItemTag, at + kItemTag.size())) {
-        const size_t end = text.find('>', at);
-        if (end == std::string_view::npos)
-            break;
-        const std::string_view tag = text.substr(at, end - at);
-        const std::string_view column = AttributeOf(tag, "column");
-        const std::string_view id = AttributeOf(tag, "id");
-        if (!column.empty() && !id.empty() &&
-            column.find_first_not_of("0123456789") == std::string_view::npos && column.size() < 6)
-            names.emplace(static_cast<int32_t>(std::stol(std::string(column))), std::string(id));
-    }
-    return names;
+    return ColumnLabels::Read(vldPath);
 }
 
 HRESULT AutomationConverter::Start(CDICsvConvXML& core, const Arguments& arguments,
