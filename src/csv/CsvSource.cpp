@@ -1,9 +1,11 @@
 #include "csv/CsvSource.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include <tovrel/platform/Bstr.h>
@@ -240,13 +242,111 @@ std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataS
     }
 }
 
+void CsvSource::Forget() {
+    static std::atomic<uint64_t> reads{0};
+    readId_ = ++reads;
+    cells_.clear();
+    firstCell_.assign(1, 0);
+    assembled_.clear();
+    fileText_.reset();
+    dataText_.clear();
+    dataText_.shrink_to_fit();
+    text_ = "";
+}
+
+void CsvSource::StartRecords(std::unique_ptr<char[]> text) {
+    Forget();
+    fileText_ = std::move(text);
+    if (fileText_)
+        text_ = fileText_.get();
+}
+
+void CsvSource::StartRecords(std::string text) {
+    Forget();
+    dataText_ = std::move(text);
+    text_ = dataText_.c_str();
+}
+
+void CsvSource::AddValue(std::string_view value, bool inText) {
+    size_t offset = 0;
+    uint32_t where = 0;
+    if (inText) {
+        offset = static_cast<size_t>(value.data() - text_);
+    } else {
+        offset = assembled_.size();
+        where = CellSpan::kAssembled;
+    }
+    if (offset > UINT32_MAX || value.size() >= CellSpan::kAssembled)
+        throw std::length_error("CSV value beyond the stored range");
+    cells_.push_back(  // room first: a failed append leaves no half-stored value
+        CellSpan{static_cast<uint32_t>(offset), static_cast<uint32_t>(value.size()) | where});
+    if (!inText) {
+        try {
+            assembled_.append(value);
+        } catch (...) {
+            cells_.pop_back();
+            throw;
+        }
+    }
+}
+
+std::string_view CsvSource::ViewOf(CellSpan cell) const noexcept {
+    const size_t length = cell.length & ~CellSpan::kAssembled;
+    const char* base = (cell.length & CellSpan::kAssembled) != 0 ? assembled_.data() : text_;
+    return std::string_view(base + cell.offset, length);
+}
+
+int CsvSource::ColumnCount(int recordIndex) const noexcept {
+    if (recordIndex < 0 || recordIndex >= RecordCount())
+        return 0;
+    const auto record = static_cast<size_t>(recordIndex);
+    return static_cast<int>(firstCell_[record + 1] - firstCell_[record]);
+}
+
+std::optional<std::string_view> CsvSource::Cell(int recordIndex, int columnIndex) const noexcept {
+    if (columnIndex < 0 || columnIndex >= ColumnCount(recordIndex))
+        return std::nullopt;
+    return ViewOf(
+        cells_[firstCell_[static_cast<size_t>(recordIndex)] + static_cast<size_t>(columnIndex)]);
+}
+
+namespace {
+
+// The string copies of GetCell: the values of one record of one read,
+// each made on its first request, per thread so that readers on several
+// threads never share one.
+struct RecordCopies {
+    uint64_t readId = 0;
+    int record = -1;
+    std::vector<std::string> values;
+    std::vector<bool> made;
+};
+
+thread_local RecordCopies t_copies;
+
+}  // namespace
+
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
-    if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records_.size())
+    const std::optional<std::string_view> cell = Cell(recordIndex, columnIndex);
+    if (!cell)
         return nullptr;
-    const std::vector<std::string>& record = records_[static_cast<size_t>(recordIndex)];
-    if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= record.size())
-        return nullptr;
-    return &record[static_cast<size_t>(columnIndex)];
+    RecordCopies& copies = t_copies;
+    const auto column = static_cast<size_t>(columnIndex);
+    if (copies.readId != readId_ || copies.record != recordIndex) {
+        // Marked stale first: a failure below leaves nothing taken for made.
+        copies.readId = 0;
+        const auto columns = static_cast<size_t>(ColumnCount(recordIndex));
+        if (copies.values.size() < columns)
+            copies.values.resize(columns);
+        copies.made.assign(columns, false);
+        copies.readId = readId_;
+        copies.record = recordIndex;
+    }
+    if (!copies.made[column]) {
+        copies.values[column].assign(*cell);
+        copies.made[column] = true;
+    }
+    return &copies.values[column];
 }
 
 }  // namespace tovrel

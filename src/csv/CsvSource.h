@@ -1,12 +1,19 @@
 // Obtains the CSV text of a run (from a file or from the caller's VARIANT)
 // in its 8-bit form under the size limit, and holds the records that the
-// record set parses from it. One run at a time uses a source; the stored
-// cells that GetCell returns live until the next read.
+// record set parses from it. One run at a time reads into a source; once
+// read, its cells may be read from several threads at once.
+//
+// A stored value is a place in the text that was read (most values are a
+// run of the text's bytes, trimmed) or, for a value put together from
+// quoted parts, in one buffer of such values: 8 bytes a cell instead of a
+// string object each.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tovrel/platform/Variant.h>
@@ -27,9 +34,17 @@ public:
     // converting or copying it); false for anything else.
     static bool IsOverLimit(const VARIANT& csvData);
 
-    // Bounds-checked access; null outside the stored records.
+    // The value at (record, column), 0-based; nothing outside the stored
+    // records. The view lives until the next read.
+    std::optional<std::string_view> Cell(int recordIndex, int columnIndex) const noexcept;
+    // The same value as a string; null outside the stored records. The
+    // string is the calling thread's copy of the record's value: it lives
+    // until this thread reads a cell of another record (of any source) or
+    // the source reads again. Throws std::bad_alloc when no copy can be made.
     const std::string* GetCell(int recordIndex, int columnIndex) const;
-    int RecordCount() const { return static_cast<int>(records_.size()); }
+    int RecordCount() const { return static_cast<int>(firstCell_.size()) - 1; }
+    // The number of values of a stored record; 0 outside the stored records.
+    int ColumnCount(int recordIndex) const noexcept;
 
 protected:
     // Only a record set, which parses the text, is made.
@@ -44,7 +59,46 @@ protected:
     // or is not text.
     std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
 
-    std::vector<std::vector<std::string>> records_;
+    // Where a value lies: `offset` bytes into the text read, or with
+    // kAssembled set in `length`, into assembled_.
+    struct CellSpan {
+        static constexpr uint32_t kAssembled = 0x80000000U;
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    // Forget every record and value, and take text (NUL-terminated) as
+    // the text read; a new read id makes every thread's copies stale.
+    void StartRecords(std::unique_ptr<char[]> text);
+    void StartRecords(std::string text);
+    // Adds a value to the record being read: value lies in the text read
+    // (inText) or anywhere else, when it is copied into assembled_. Throws
+    // std::length_error for a value beyond what a CellSpan can hold.
+    void AddValue(std::string_view value, bool inText);
+    // Room for this many values in all (a hint: more can be stored).
+    void ReserveCells(size_t count) { cells_.reserve(count); }
+    // The values of the record being read (after the last stored one).
+    size_t PendingCount() const { return cells_.size() - firstCell_.back(); }
+    std::string_view PendingValue(size_t index) const {
+        return ViewOf(cells_[firstCell_.back() + index]);
+    }
+    // Stores the record being read; DropPending forgets it.
+    void StorePending() { firstCell_.push_back(static_cast<uint32_t>(cells_.size())); }
+    void DropPending() { cells_.resize(firstCell_.back()); }
+    const char* Text() const { return text_; }
+
+private:
+    void Forget();
+    std::string_view ViewOf(CellSpan cell) const noexcept;
+
+    // The text read, held in the form it was read in.
+    std::unique_ptr<char[]> fileText_;
+    std::string dataText_;
+    const char* text_ = "";        // into one of them, NUL-terminated
+    std::string assembled_;        // values put together from quoted parts
+    std::vector<CellSpan> cells_;  // stored values record after record, then the pending ones
+    std::vector<uint32_t> firstCell_ = {0};  // each record's first value in cells_, then the end
+    uint64_t readId_ = 0;                    // new with every read: tells GetCell's copies apart
 };
 
 }  // namespace tovrel
