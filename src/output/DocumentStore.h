@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/platform/Utf8.h>
+
 namespace tovrel {
 
 // A grouping code and a record number ("%05d") can be the same text; the
@@ -25,7 +27,13 @@ struct DocumentKey {
 
 struct StoredDocument {
     std::u16string resultLine;  // four quoted fields; the last is the file name
-    std::u16string xml;         // without XML declaration
+    // UTF-8, as the file is written, without XML declaration: half the
+    // memory of UTF-16 for the mostly ASCII markup.
+    std::string xml;
+
+    // The document as UTF-16, for callers that take text. Throws
+    // std::bad_alloc.
+    std::u16string Utf16Xml() const { return Utf8::ToUtf16(xml); }
 };
 
 // Root start tag of a grouped kind "003" document, put in front at the end

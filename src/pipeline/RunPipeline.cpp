@@ -37,7 +37,7 @@ constexpr int32_t kSoftwareNameArg = 5;
 constexpr int32_t kProducerNameArg = 6;
 constexpr int32_t kOutputFolderArg = 7;
 
-constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 ErrorCollector& Collector() {
     return ErrorCollector::GetInstance();
@@ -347,7 +347,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
                 store.ClearDocuments();
                 return StepResult::kDone;
             }
-            if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
+            if (document.xml.size() > kMaxXmlBytes) {
                 Collector().AddError(HCD6062E, 0, 0);
                 return StepResult::kFailed;
             }
@@ -365,7 +365,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
 }
 
 StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
-    std::vector<const std::u16string*> texts;
+    std::vector<const std::string*> texts;
     texts.reserve(store.documents.size());
     for (const auto& [key, document] : store.documents)
         texts.push_back(&document.xml);
@@ -392,7 +392,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
     try {
         std::u16string resultText;
         std::set<std::u16string> usedNames;
-        std::u16string fileText;
+        std::string fileText;
         for (const DocumentKey& key : store.keys) {
             auto found = store.documents.find(key);
             if (found != store.documents.end()) {
@@ -415,7 +415,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
 
                 fileText.assign(kXmlDeclaration);
                 fileText += found->second.xml;
-                if (!staging.StageDocument(written, Utf8::FromUtf16(fileText))) {
+                if (!staging.StageDocument(written, fileText)) {
                     Collector().AddError(HCD6028E, 0, 0);
                     return KeepAfterFailure(staging, store, job);
                 }

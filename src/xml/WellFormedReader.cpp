@@ -29,6 +29,7 @@ using XERCES_CPP_NAMESPACE::XMLUni;
 
 constexpr const char* kInitialize = "WellFormedReader::Initialize";
 constexpr const char* kParse = "WellFormedReader::Parse";
+constexpr const char16_t* kUtf8 = u"UTF-8";
 
 // The reader keeps no pointer to the handler of a finished parse.
 class HandlerScope {
@@ -92,26 +93,23 @@ void WellFormedReader::Terminate() {
     library_.EndUses();
 }
 
-void WellFormedReader::ParseOrThrow(const char16_t* text, const char16_t* systemId,
-                                    const char16_t* encoding) {
-    const size_t units = std::char_traits<char16_t>::length(text);
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), units * sizeof(char16_t),
-                             systemId, false);
-    source.setEncoding(encoding);
+void WellFormedReader::ParseOrThrow(std::string_view utf8, const char16_t* systemId) {
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8.data()), utf8.size(), systemId,
+                             false);
+    source.setEncoding(kUtf8);
     DefaultHandler handler;
     HandlerScope scope(*reader_, handler);
     reader_->parse(source);
 }
 
-bool WellFormedReader::Parse(const char16_t* text, const char16_t* systemId,
-                             const char16_t* encoding) {
+bool WellFormedReader::Parse(std::string_view utf8, const char16_t* systemId) {
     try {
-        if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr) {
+        if (!reader_ || systemId == nullptr) {
             TOVREL_UNEXPECTED(kParse);
             return false;
         }
         try {
-            ParseOrThrow(text, systemId, encoding);
+            ParseOrThrow(utf8, systemId);
             return true;
         } catch (const SAXParseException& e) {
             ErrorCollector::GetInstance().SetUnexpectedError();
@@ -123,12 +121,11 @@ bool WellFormedReader::Parse(const char16_t* text, const char16_t* systemId,
     }
 }
 
-bool WellFormedReader::IsWellFormed(const char16_t* text, const char16_t* systemId,
-                                    const char16_t* encoding) {
+bool WellFormedReader::IsWellFormed(std::string_view utf8, const char16_t* systemId) {
     try {
-        if (!reader_ || text == nullptr || systemId == nullptr || encoding == nullptr)
+        if (!reader_ || systemId == nullptr)
             return false;
-        ParseOrThrow(text, systemId, encoding);
+        ParseOrThrow(utf8, systemId);
         return true;
     } catch (...) {
         return false;

@@ -1,9 +1,10 @@
-// Proves that a produced document (a UTF-16 text) is well formed. A reader
-// is used by one thread at a time; readers on different threads are
+// Proves that a produced document (UTF-8 text) is well formed. A reader is
+// used by one thread at a time; readers on different threads are
 // independent.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -25,14 +26,17 @@ public:
 
     bool Initialize();
     void Terminate();
-    bool Parse(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
+    // True when the UTF-8 text (the whole view; any declared encoding is
+    // overridden) is well formed; false, with the unexpected error recorded
+    // and the place logged, when not, or without a reader or system id.
+    bool Parse(std::string_view utf8, const char16_t* systemId);
     // The same test, but nothing is recorded or logged: readers on several
     // threads can check documents side by side, and the one document that
     // fails is parsed again with Parse to report it.
-    bool IsWellFormed(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
+    bool IsWellFormed(std::string_view utf8, const char16_t* systemId);
 
 private:
-    void ParseOrThrow(const char16_t* text, const char16_t* systemId, const char16_t* encoding);
+    void ParseOrThrow(std::string_view utf8, const char16_t* systemId);
 
     XmlParser library_;  // first in, last out: the reader needs the library
     // Declared before the reader, which allocates from it, so it goes last.
