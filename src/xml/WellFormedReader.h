@@ -1,6 +1,14 @@
 // Proves that a produced document (UTF-8 text) is well formed. A reader is
 // used by one thread at a time; readers on different threads are
 // independent.
+//
+// A document without a document type declaration is read by the XML
+// library's scanner for well-formedness only, which keeps no element or
+// attribute declarations and costs about half as much; its verdicts are
+// those of the full scanner for such documents (the predefined entities
+// are all either knows). A document with a declaration, whose entities the
+// full scanner declares, expands within the limits and refuses when
+// external, takes the full scanner with the same settings.
 #pragma once
 
 #include <memory>
@@ -35,13 +43,18 @@ public:
     // fails is parsed again with Parse to report it.
     bool IsWellFormed(std::string_view utf8, const char16_t* systemId);
 
+    // Whether the text goes to the full scanner.
+    static bool NeedsFullScanner(std::string_view utf8);
+
 private:
+    std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> MakeReader(const XMLCh* scanner);
     void ParseOrThrow(std::string_view utf8, const char16_t* systemId);
 
     XmlParser library_;  // first in, last out: the reader needs the library
     // Declared before the reader, which allocates from it, so it goes last.
     std::unique_ptr<XercesPoolMemory> memory_;
-    std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader_;
+    std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> reader_;       // the full scanner
+    std::unique_ptr<XERCES_CPP_NAMESPACE::SAX2XMLReader> quickReader_;  // well-formedness only
 };
 
 }  // namespace tovrel
