@@ -230,9 +230,8 @@ void ReportNode::StartDocument(DocumentStore& store, DocumentKey key, bool singl
     } else {
         std::u16string head = stylesheet_;
         AppendRootTag(head, id_, reportVersion_, documentId, sakuseiDay, producer, software);
-        std::string document;
-        document.reserve(3 * head.size() + fresh.xml.size() + closingTag_.size());
-        document += Utf8::FromUtf16(head);
+        std::string document = Utf8::FromUtf16(head);
+        document.reserve(document.size() + fresh.xml.size() + closingTag_.size());
         document += fresh.xml;
         if (single)
             document += closingTag_;
