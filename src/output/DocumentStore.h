@@ -45,6 +45,15 @@ struct DeferredRoot {
     bool producerNamesDiffer = false;
 };
 
+// Told of each single-record document as soon as it is complete: such a
+// document does not change afterwards (until the store's documents are
+// cleared). Must not throw.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    virtual void Finished(const DocumentKey& key, const StoredDocument& document) noexcept = 0;
+};
+
 class DocumentStore {
 public:
     std::vector<DocumentKey> keys;
@@ -52,6 +61,8 @@ public:
     std::map<DocumentKey, DeferredRoot> grouping;
     std::vector<std::u16string> writtenFiles;
     size_t readPosition = 0;
+    // Not owned; set by whoever builds into the store, for the build only.
+    DocumentSink* sink = nullptr;
 
     // Keys, documents and grouping state.
     void ClearDocuments() {

@@ -238,7 +238,9 @@ void ReportNode::StartDocument(DocumentStore& store, DocumentKey key, bool singl
         fresh.xml = std::move(document);
     }
     store.keys.push_back(key);
-    store.documents.insert_or_assign(std::move(key), std::move(fresh));
+    const auto stored = store.documents.insert_or_assign(std::move(key), std::move(fresh)).first;
+    if (single && store.sink != nullptr)
+        store.sink->Finished(stored->first, stored->second);
 }
 
 bool ReportNode::JoinRecord(std::string& documentText, std::string_view recordText,

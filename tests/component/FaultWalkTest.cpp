@@ -19,6 +19,7 @@
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
+#include "pipeline/OutputStaging.h"
 #include "xml/XercesSecurity.h"
 
 namespace tovrel::test {
@@ -32,6 +33,25 @@ constexpr const char* kUnexpected = "00000-000-HCD6000E";
 constexpr uint64_t kMaxWalkSteps = 1500;
 
 enum class Operation { kConvertFile, kConvertData, kCheck };
+
+// The walks run twice: as a small run is written (every file after the
+// pass), and as a large one, whose documents are written ahead by writer
+// threads while the pass goes on.
+class WritingAhead {
+public:
+    explicit WritingAhead(bool ahead) {
+        OutputStaging::SetWriteAheadFrom(ahead ? 1 : OutputStaging::kWriteAheadFrom);
+    }
+    ~WritingAhead() { OutputStaging::SetWriteAheadFrom(OutputStaging::kWriteAheadFrom); }
+    WritingAhead(const WritingAhead&) = delete;
+    WritingAhead& operator=(const WritingAhead&) = delete;
+};
+
+constexpr bool kBothWays[] = {false, true};
+
+const char* WayName(bool ahead) {
+    return ahead ? "written ahead" : "written after the pass";
+}
 
 const char* Name(Operation operation) {
     switch (operation) {
@@ -197,57 +217,65 @@ protected:
 };
 
 TEST_F(FaultWalkTest, EveryFailingFileCallEndsADefinedRun) {
-    for (const Operation operation :
-         {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-        SCOPED_TRACE(Name(operation));
+    for (const bool ahead : kBothWays)
+        for (const Operation operation :
+             {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
+            if (ahead && operation != Operation::kConvertFile)
+                continue;  // only a file conversion writes files
+            const WritingAhead way(ahead);
+            SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
+            uint64_t calls = 0;
+            Outcome clean;
+            {
+                FaultyFileSystem files;
+                clean = Run(operation);
+                calls = files.Calls();
+            }
+            ASSERT_EQ(clean.error, "");
+            ASSERT_GT(calls, 0u);
+            for (const uint64_t n : WalkSteps(calls)) {
+                SCOPED_TRACE("failing call " + std::to_string(n));
+                FaultyFileSystem files;
+                files.FailCall(n);
+                const Outcome faulty = Run(operation);
+                const std::vector<FileCallInfo> failures = files.Failures();
+                ExpectDefined(faulty, clean, false,
+                              !failures.empty() && failures[0].call == FileCall::kRemoveFile);
+            }
+        }
+}
+
+TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
+    for (const bool ahead : kBothWays) {
+        SCOPED_TRACE(WayName(ahead));
+        const WritingAhead way(ahead);
         uint64_t calls = 0;
         Outcome clean;
         {
             FaultyFileSystem files;
-            clean = Run(operation);
+            clean = Run(Operation::kConvertFile);
             calls = files.Calls();
         }
-        ASSERT_EQ(clean.error, "");
-        ASSERT_GT(calls, 0u);
-        for (const uint64_t n : WalkSteps(calls)) {
-            SCOPED_TRACE("failing call " + std::to_string(n));
+        int failed = 0;
+        for (uint64_t n = 1; n <= calls; ++n) {
+            SCOPED_TRACE("read-only from call " + std::to_string(n));
             FaultyFileSystem files;
-            files.FailCall(n);
-            const Outcome faulty = Run(operation);
-            const std::vector<FileCallInfo> failures = files.Failures();
-            ExpectDefined(faulty, clean, false,
-                          !failures.empty() && failures[0].call == FileCall::kRemoveFile);
+            files.ReadOnlyFrom(n);
+            const Outcome faulty = Run(Operation::kConvertFile);
+            bool removalRefused = false;
+            for (const FileCallInfo& failure : files.Failures())
+                removalRefused = removalRefused || failure.call == FileCall::kRemoveFile;
+            ExpectDefined(faulty, clean, false, removalRefused);
+            if (faulty.stopped == E_FAIL) {
+                ++failed;
+                // The folder check finds it read-only, or the writing does.
+                EXPECT_TRUE(faulty.error == "99999-007-HCD6018E" ||
+                            faulty.error == "00000-000-HCD6028E")
+                    << faulty.error;
+            }
         }
+        EXPECT_GT(failed, 0);
     }
-}
-
-TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
-    uint64_t calls = 0;
-    Outcome clean;
-    {
-        FaultyFileSystem files;
-        clean = Run(Operation::kConvertFile);
-        calls = files.Calls();
-    }
-    int failed = 0;
-    for (uint64_t n = 1; n <= calls; ++n) {
-        SCOPED_TRACE("read-only from call " + std::to_string(n));
-        FaultyFileSystem files;
-        files.ReadOnlyFrom(n);
-        const Outcome faulty = Run(Operation::kConvertFile);
-        bool removalRefused = false;
-        for (const FileCallInfo& failure : files.Failures())
-            removalRefused = removalRefused || failure.call == FileCall::kRemoveFile;
-        ExpectDefined(faulty, clean, false, removalRefused);
-        if (faulty.stopped == E_FAIL) {
-            ++failed;
-            // The folder check finds it read-only, or the writing does.
-            EXPECT_TRUE(faulty.error == "99999-007-HCD6018E" ||
-                        faulty.error == "00000-000-HCD6028E")
-                << faulty.error;
-        }
-    }
-    EXPECT_GT(failed, 0);
 }
 
 TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
@@ -258,23 +286,28 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
     struct Release {
         ~Release() { XercesSecurity::TerminateLibrary(); }
     } release;
-    for (const Operation operation :
-         {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-        SCOPED_TRACE(Name(operation));
-        const Outcome clean = Run(
-            operation, [] { AllocationFaults::Arm(0); }, [] { AllocationFaults::Disarm(); });
-        const uint64_t count = AllocationFaults::Count();
-        ASSERT_EQ(clean.error, "");
-        ASSERT_GT(count, 0u);
-        for (const uint64_t n : WalkSteps(count)) {
-            SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " +
-                         std::to_string(count));
-            const Outcome faulty = Run(
-                operation, [n] { AllocationFaults::Arm(n); }, [] { AllocationFaults::Disarm(); });
+    for (const bool ahead : kBothWays)
+        for (const Operation operation :
+             {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
+            if (ahead && operation != Operation::kConvertFile)
+                continue;  // only a file conversion writes files
+            const WritingAhead way(ahead);
+            SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
+            const Outcome clean = Run(
+                operation, [] { AllocationFaults::Arm(0); }, [] { AllocationFaults::Disarm(); });
+            const uint64_t count = AllocationFaults::Count();
+            ASSERT_EQ(clean.error, "");
+            ASSERT_GT(count, 0u);
+            for (const uint64_t n : WalkSteps(count)) {
+                SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " +
+                             std::to_string(count));
+                const Outcome faulty = Run(
+                    operation, [n] { AllocationFaults::Arm(n); },
+                    [] { AllocationFaults::Disarm(); });
 
-            ExpectDefined(faulty, clean, true);
+                ExpectDefined(faulty, clean, true);
+            }
         }
-    }
 }
 
 // The definition folder goes away after the set-up has found it, before the
