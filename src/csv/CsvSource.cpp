@@ -1,5 +1,6 @@
 #include "csv/CsvSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@ constexpr const char* kReadFile = "CsvSource::ReadFileText";
 constexpr const char* kReadData = "CsvSource::ReadDataText";
 
 constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
+constexpr size_t kFirstCells = 64;  // room for values made when there is none
 
 // What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
 // size (counted, not converted), and whether a NUL is in it. Counting stops
@@ -245,7 +247,9 @@ std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataS
 void CsvSource::Forget() {
     static std::atomic<uint64_t> reads{0};
     readId_ = ++reads;
-    cells_.clear();
+    offsets_.clear();
+    lengths_.clear();
+    longLengths_.clear();
     firstCell_.assign(1, 0);
     assembled_.clear();
     fileText_.reset();
@@ -267,33 +271,57 @@ void CsvSource::StartRecords(std::string text) {
     text_ = dataText_.c_str();
 }
 
+void CsvSource::ReserveCells(size_t count) {
+    offsets_.reserve(count);
+    lengths_.reserve(count);
+}
+
 void CsvSource::AddValue(std::string_view value, bool inText) {
-    size_t offset = 0;
-    uint32_t where = 0;
-    if (inText) {
-        offset = static_cast<size_t>(value.data() - text_);
-    } else {
-        offset = assembled_.size();
-        where = CellSpan::kAssembled;
-    }
-    if (offset > UINT32_MAX || value.size() >= CellSpan::kAssembled)
+    size_t offset = inText ? static_cast<size_t>(value.data() - text_) : assembled_.size();
+    if (offset >= kAssembled || value.size() > UINT32_MAX)
         throw std::length_error("CSV value beyond the stored range");
-    cells_.push_back(  // room first: a failed append leaves no half-stored value
-        CellSpan{static_cast<uint32_t>(offset), static_cast<uint32_t>(value.size()) | where});
+    if (!inText)
+        offset |= kAssembled;
+    const bool isLong = value.size() >= kLongLength;
+    // Room first, doubling when full: a failed append below leaves no
+    // half-stored value.
+    if (offsets_.size() == offsets_.capacity() || lengths_.size() == lengths_.capacity())
+        ReserveCells(std::max<size_t>(kFirstCells, 2 * offsets_.size()));
+    if (isLong)
+        longLengths_.emplace_back(static_cast<uint32_t>(offsets_.size()),
+                                  static_cast<uint32_t>(value.size()));
     if (!inText) {
         try {
             assembled_.append(value);
         } catch (...) {
-            cells_.pop_back();
+            if (isLong)
+                longLengths_.pop_back();
             throw;
         }
     }
+    offsets_.push_back(static_cast<uint32_t>(offset));
+    lengths_.push_back(isLong ? kLongLength : static_cast<uint8_t>(value.size()));
 }
 
-std::string_view CsvSource::ViewOf(CellSpan cell) const noexcept {
-    const size_t length = cell.length & ~CellSpan::kAssembled;
-    const char* base = (cell.length & CellSpan::kAssembled) != 0 ? assembled_.data() : text_;
-    return std::string_view(base + cell.offset, length);
+void CsvSource::DropPending() noexcept {
+    const uint32_t first = firstCell_.back();
+    offsets_.resize(first);
+    lengths_.resize(first);
+    while (!longLengths_.empty() && longLengths_.back().first >= first)
+        longLengths_.pop_back();
+}
+
+std::string_view CsvSource::ViewOf(size_t index) const noexcept {
+    const uint32_t offset = offsets_[index];
+    size_t length = lengths_[index];
+    if (length == kLongLength) {
+        const auto found = std::lower_bound(
+            longLengths_.begin(), longLengths_.end(), index,
+            [](const std::pair<uint32_t, uint32_t>& entry, size_t at) { return entry.first < at; });
+        length = found->second;  // every long value has its entry
+    }
+    const char* base = (offset & kAssembled) != 0 ? assembled_.data() : text_;
+    return std::string_view(base + (offset & ~kAssembled), length);
 }
 
 int CsvSource::ColumnCount(int recordIndex) const noexcept {
@@ -306,8 +334,7 @@ int CsvSource::ColumnCount(int recordIndex) const noexcept {
 std::optional<std::string_view> CsvSource::Cell(int recordIndex, int columnIndex) const noexcept {
     if (columnIndex < 0 || columnIndex >= ColumnCount(recordIndex))
         return std::nullopt;
-    return ViewOf(
-        cells_[firstCell_[static_cast<size_t>(recordIndex)] + static_cast<size_t>(columnIndex)]);
+    return ViewOf(firstCell_[static_cast<size_t>(recordIndex)] + static_cast<size_t>(columnIndex));
 }
 
 namespace {

@@ -5,8 +5,9 @@
 //
 // A stored value is a place in the text that was read (most values are a
 // run of the text's bytes, trimmed) or, for a value put together from
-// quoted parts, in one buffer of such values: 8 bytes a cell instead of a
-// string object each.
+// quoted parts, in one buffer of such values: 5 bytes a cell (its offset
+// and, for all but the rare long value, its length) instead of a string
+// object each.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tovrel/platform/Variant.h>
@@ -59,45 +61,46 @@ protected:
     // or is not text.
     std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
 
-    // Where a value lies: `offset` bytes into the text read, or with
-    // kAssembled set in `length`, into assembled_.
-    struct CellSpan {
-        static constexpr uint32_t kAssembled = 0x80000000U;
-        uint32_t offset;
-        uint32_t length;
-    };
-
     // Forget every record and value, and take text (NUL-terminated) as
     // the text read; a new read id makes every thread's copies stale.
     void StartRecords(std::unique_ptr<char[]> text);
     void StartRecords(std::string text);
     // Adds a value to the record being read: value lies in the text read
     // (inText) or anywhere else, when it is copied into assembled_. Throws
-    // std::length_error for a value beyond what a CellSpan can hold.
+    // std::length_error for a value beyond the offsets a cell can hold.
     void AddValue(std::string_view value, bool inText);
     // Room for this many values in all (a hint: more can be stored).
-    void ReserveCells(size_t count) { cells_.reserve(count); }
+    void ReserveCells(size_t count);
     // The values of the record being read (after the last stored one).
-    size_t PendingCount() const { return cells_.size() - firstCell_.back(); }
-    std::string_view PendingValue(size_t index) const {
-        return ViewOf(cells_[firstCell_.back() + index]);
-    }
+    size_t PendingCount() const { return offsets_.size() - firstCell_.back(); }
+    std::string_view PendingValue(size_t index) const { return ViewOf(firstCell_.back() + index); }
     // Stores the record being read; DropPending forgets it.
-    void StorePending() { firstCell_.push_back(static_cast<uint32_t>(cells_.size())); }
-    void DropPending() { cells_.resize(firstCell_.back()); }
+    void StorePending() { firstCell_.push_back(static_cast<uint32_t>(offsets_.size())); }
+    void DropPending() noexcept;
     const char* Text() const { return text_; }
 
 private:
+    // An offset with this bit lies in assembled_, else in the text read.
+    static constexpr uint32_t kAssembled = 0x80000000U;
+    // A length of this or more is kept in longLengths_.
+    static constexpr uint8_t kLongLength = 0xFF;
+
     void Forget();
-    std::string_view ViewOf(CellSpan cell) const noexcept;
+    // Cell `index` of cells in storage order.
+    std::string_view ViewOf(size_t index) const noexcept;
 
     // The text read, held in the form it was read in.
     std::unique_ptr<char[]> fileText_;
     std::string dataText_;
-    const char* text_ = "";        // into one of them, NUL-terminated
-    std::string assembled_;        // values put together from quoted parts
-    std::vector<CellSpan> cells_;  // stored values record after record, then the pending ones
-    std::vector<uint32_t> firstCell_ = {0};  // each record's first value in cells_, then the end
+    const char* text_ = "";  // into one of them, NUL-terminated
+    std::string assembled_;  // values put together from quoted parts
+    // Every value, record after record, then the pending ones: where it
+    // lies and its length (kLongLength: the length is in longLengths_,
+    // by cell index, in cell order).
+    std::vector<uint32_t> offsets_;
+    std::vector<uint8_t> lengths_;
+    std::vector<std::pair<uint32_t, uint32_t>> longLengths_;
+    std::vector<uint32_t> firstCell_ = {0};  // each record's first value, then the end
     uint64_t readId_ = 0;                    // new with every read: tells GetCell's copies apart
 };
 

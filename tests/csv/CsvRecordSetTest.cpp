@@ -327,6 +327,19 @@ TEST_F(CsvRecordSetTest, ValuesReadTheSameThroughEveryAccessAndThread) {
     EXPECT_EQ(Stored(report), (Table{{"001", "new", "v", "w"}}));
 }
 
+// Lengths of 255 bytes and more are kept apart from the short ones; a line
+// that is not stored takes its long values with it.
+TEST_F(CsvRecordSetTest, LongValuesKeepTheirLengthsAmongShortOnes) {
+    const std::string l254(254, 'a');
+    const std::string l255(255, 'b');
+    const std::string l300(300, 'c');
+    TestReport report("001", 3);
+    const std::string text =
+        "001," + l255 + "," + l254 + "\r\n" + l300 + "\r\n001,\"" + l300 + "\",x\r\n001,y," + l255;
+    ASSERT_TRUE(report.Parse(text.c_str(), nullptr));
+    EXPECT_EQ(Stored(report), (Table{{"001", l255, l254}, {"001", l300, "x"}, {"001", "y", l255}}));
+}
+
 }  // namespace
 
 }  // namespace tovrel
