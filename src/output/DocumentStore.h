@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <tovrel/platform/Utf8.h>
-
 namespace tovrel {
 
 // A grouping code and a record number ("%05d") can be the same text; the
@@ -33,7 +31,7 @@ struct StoredDocument {
 
     // The document as UTF-16, for callers that take text. Throws
     // std::bad_alloc.
-    std::u16string Utf16Xml() const { return Utf8::ToUtf16(xml); }
+    std::u16string Utf16Xml() const;
 };
 
 // Root start tag of a grouped kind "003" document, put in front at the end
