@@ -181,15 +181,12 @@ bool CsvRecordSet::ParseText(const RunContext* job) {
 size_t CsvRecordSet::ExpectedCells() const {
     if (columnCount_ <= 0)
         return 0;
-    size_t lines = 1;
-    size_t separators = 1;
-    for (const char* p = Text(); *p != '\0'; ++p) {
-        lines += *p == '\n' ? 1 : 0;
-        separators += *p == ',' || *p == '\n' ? 1 : 0;
-    }
+    const std::string_view text(Text());
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const auto commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
     const size_t full =
         std::min<size_t>(lines, kMaxRecords + 1) * static_cast<size_t>(columnCount_);
-    return std::min(full, separators);
+    return std::min(full, lines + commas);
 }
 
 bool CsvRecordSet::ColumnTerm(std::string& value, bool endOfRecord) {

@@ -25,7 +25,13 @@ TEST(DocumentStoreTest, DocumentsAreHandedOutAsTheDecoderReadsThem) {
         StoredDocument document;
         document.xml = Utf8::FromUtf16(text);
         EXPECT_EQ(document.Utf16Xml(), text);
-        EXPECT_EQ(document.Utf16Xml(), Utf8::ToUtf16(document.xml));
+    }
+    // Bytes no conversion of ours makes: as the decoder reads them.
+    for (const char* bytes : {"abcdefgh\xE5\x9B", "\xC0\xAF<a>", "\xED\xA0\x80xyz",
+                              "\xF4\x90\x80\x80", "\xE0\x80\x80", "12345678\x80", "\xF0\x9F\x98"}) {
+        StoredDocument document;
+        document.xml = bytes;
+        EXPECT_EQ(document.Utf16Xml(), Utf8::ToUtf16(document.xml)) << bytes;
     }
 }
 
