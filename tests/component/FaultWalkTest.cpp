@@ -53,6 +53,20 @@ const char* WayName(bool ahead) {
     return ahead ? "written ahead" : "written after the pass";
 }
 
+struct Walk {
+    Operation operation;
+    bool ahead;
+};
+
+// Every operation as a small run does it, and the file conversion also as
+// a large one (the others write no files).
+constexpr Walk kWalks[] = {
+    {Operation::kConvertFile, false},
+    {Operation::kConvertData, false},
+    {Operation::kCheck, false},
+    {Operation::kConvertFile, true},
+};
+
 const char* Name(Operation operation) {
     switch (operation) {
         case Operation::kConvertFile:
@@ -217,32 +231,28 @@ protected:
 };
 
 TEST_F(FaultWalkTest, EveryFailingFileCallEndsADefinedRun) {
-    for (const bool ahead : kBothWays)
-        for (const Operation operation :
-             {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-            if (ahead && operation != Operation::kConvertFile)
-                continue;  // only a file conversion writes files
-            const WritingAhead way(ahead);
-            SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
-            uint64_t calls = 0;
-            Outcome clean;
-            {
-                FaultyFileSystem files;
-                clean = Run(operation);
-                calls = files.Calls();
-            }
-            ASSERT_EQ(clean.error, "");
-            ASSERT_GT(calls, 0u);
-            for (const uint64_t n : WalkSteps(calls)) {
-                SCOPED_TRACE("failing call " + std::to_string(n));
-                FaultyFileSystem files;
-                files.FailCall(n);
-                const Outcome faulty = Run(operation);
-                const std::vector<FileCallInfo> failures = files.Failures();
-                ExpectDefined(faulty, clean, false,
-                              !failures.empty() && failures[0].call == FileCall::kRemoveFile);
-            }
+    for (const auto [operation, ahead] : kWalks) {
+        const WritingAhead way(ahead);
+        SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
+        uint64_t calls = 0;
+        Outcome clean;
+        {
+            FaultyFileSystem files;
+            clean = Run(operation);
+            calls = files.Calls();
         }
+        ASSERT_EQ(clean.error, "");
+        ASSERT_GT(calls, 0u);
+        for (const uint64_t n : WalkSteps(calls)) {
+            SCOPED_TRACE("failing call " + std::to_string(n));
+            FaultyFileSystem files;
+            files.FailCall(n);
+            const Outcome faulty = Run(operation);
+            const std::vector<FileCallInfo> failures = files.Failures();
+            ExpectDefined(faulty, clean, false,
+                          !failures.empty() && failures[0].call == FileCall::kRemoveFile);
+        }
+    }
 }
 
 TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
@@ -286,28 +296,23 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
     struct Release {
         ~Release() { XercesSecurity::TerminateLibrary(); }
     } release;
-    for (const bool ahead : kBothWays)
-        for (const Operation operation :
-             {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-            if (ahead && operation != Operation::kConvertFile)
-                continue;  // only a file conversion writes files
-            const WritingAhead way(ahead);
-            SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
-            const Outcome clean = Run(
-                operation, [] { AllocationFaults::Arm(0); }, [] { AllocationFaults::Disarm(); });
-            const uint64_t count = AllocationFaults::Count();
-            ASSERT_EQ(clean.error, "");
-            ASSERT_GT(count, 0u);
-            for (const uint64_t n : WalkSteps(count)) {
-                SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " +
-                             std::to_string(count));
-                const Outcome faulty = Run(
-                    operation, [n] { AllocationFaults::Arm(n); },
-                    [] { AllocationFaults::Disarm(); });
+    for (const auto [operation, ahead] : kWalks) {
+        const WritingAhead way(ahead);
+        SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
+        const Outcome clean = Run(
+            operation, [] { AllocationFaults::Arm(0); }, [] { AllocationFaults::Disarm(); });
+        const uint64_t count = AllocationFaults::Count();
+        ASSERT_EQ(clean.error, "");
+        ASSERT_GT(count, 0u);
+        for (const uint64_t n : WalkSteps(count)) {
+            SCOPED_TRACE("failing allocation " + std::to_string(n) + " of " +
+                         std::to_string(count));
+            const Outcome faulty = Run(
+                operation, [n] { AllocationFaults::Arm(n); }, [] { AllocationFaults::Disarm(); });
 
-                ExpectDefined(faulty, clean, true);
-            }
+            ExpectDefined(faulty, clean, true);
         }
+    }
 }
 
 // The definition folder goes away after the set-up has found it, before the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "common/DebugLog.h"
 #include "common/ErrorCollector.h"
@@ -78,14 +79,7 @@ TEST_F(WellFormedReaderTest, ExternalEntitiesAreRefusedAndBombsStopEarly) {
     EXPECT_FALSE(Check("<!DOCTYPE r [<!ENTITY x SYSTEM 'file://" + secret + "'>]><r>&x;</r>"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 
-    std::string laughs = "<!DOCTYPE r [<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 9; ++i) {
-        laughs += "<!ENTITY l" + std::to_string(i) + " '";
-        for (int k = 0; k < 10; ++k)
-            laughs += "&l" + std::to_string(i - 1) + ";";
-        laughs += "'>";
-    }
-    laughs += "]><r>&l9;</r>";
+    std::string laughs = test::Laughs();
     std::string quadratic = "<!DOCTYPE r [<!ENTITY big '" + std::string(1 << 20, 'A') + "'>]><r>";
     for (int i = 0; i < 900; ++i)
         quadratic += "&big;";

@@ -18,6 +18,7 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "xml/WellFormedReader.h"
 #include "xml/XercesSecurity.h"
@@ -56,17 +57,6 @@ private:
     DefaultHandler handler_;
     std::unique_ptr<SAX2XMLReader> reader_;
 };
-
-std::string Laughs() {
-    std::string text = "<!DOCTYPE r [<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 9; ++i) {
-        text += "<!ENTITY l" + std::to_string(i) + " '";
-        for (int k = 0; k < 10; ++k)
-            text += "&l" + std::to_string(i - 1) + ";";
-        text += "'>";
-    }
-    return text + "]><r>&l9;</r>";
-}
 
 std::string Repeated(const std::string& part, int times) {
     std::string text;
@@ -118,7 +108,7 @@ std::vector<std::string> HostileDocuments() {
         "<!DOCTYPE r [<!ENTITY x \"" + std::string(2000, 'A') + "\">]><r>&x;</r>",
         "<!DOCTYPE r [<!ENTITY big \"" + std::string(1000, 'A') + "\">]><r>" +
             Repeated("&big;", 1100) + "</r>",
-        Laughs(),
+        test::Laughs(),
         "<r>" + Repeated("<a>", 5000) + Repeated("</a>", 5000) + "</r>",
     };
 }
