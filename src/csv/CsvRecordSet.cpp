@@ -177,15 +177,21 @@ bool CsvRecordSet::ParseText(const RunContext* job) {
 // Room for the values of every line of the run's column count, but never
 // for more values than the text has separators: grown by doubling instead,
 // the list would end up to twice as large as needed and need both its old
-// and new block while it moves.
+// and new block while it moves. The separators are only counted when the
+// column count promises more values than half the text's bytes (a faulty
+// definition's, say).
 size_t CsvRecordSet::ExpectedCells() const {
     if (columnCount_ <= 0)
         return 0;
     const std::string_view text(Text());
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    const auto commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    size_t lines = 1;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
     const size_t full =
         std::min<size_t>(lines, kMaxRecords + 1) * static_cast<size_t>(columnCount_);
+    if (full <= text.size() / 2)
+        return full;
+    const auto commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
     return std::min(full, lines + commas);
 }
 

@@ -339,14 +339,13 @@ std::optional<std::string_view> CsvSource::Cell(int recordIndex, int columnIndex
 
 namespace {
 
-// The string copies of GetCell: the values of one record of one read,
-// each made on its first request, per thread so that readers on several
-// threads never share one.
+// The string copies of GetCell: the values of one record of one read, made
+// together at the record's first request, per thread so that readers on
+// several threads never share one.
 struct RecordCopies {
     uint64_t readId = 0;
     int record = -1;
     std::vector<std::string> values;
-    std::vector<bool> made;
 };
 
 thread_local RecordCopies t_copies;
@@ -354,26 +353,23 @@ thread_local RecordCopies t_copies;
 }  // namespace
 
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
-    const std::optional<std::string_view> cell = Cell(recordIndex, columnIndex);
-    if (!cell)
+    const int columns = ColumnCount(recordIndex);
+    if (columnIndex < 0 || columnIndex >= columns)
         return nullptr;
     RecordCopies& copies = t_copies;
-    const auto column = static_cast<size_t>(columnIndex);
     if (copies.readId != readId_ || copies.record != recordIndex) {
-        // Marked stale first: a failure below leaves nothing taken for made.
+        // Marked stale first: a failure below leaves no half-made record.
         copies.readId = 0;
-        const auto columns = static_cast<size_t>(ColumnCount(recordIndex));
-        if (copies.values.size() < columns)
-            copies.values.resize(columns);
-        copies.made.assign(columns, false);
+        const auto count = static_cast<size_t>(columns);
+        if (copies.values.size() < count)
+            copies.values.resize(count);
+        const size_t first = firstCell_[static_cast<size_t>(recordIndex)];
+        for (size_t column = 0; column < count; ++column)
+            copies.values[column].assign(ViewOf(first + column));
         copies.readId = readId_;
         copies.record = recordIndex;
     }
-    if (!copies.made[column]) {
-        copies.values[column].assign(*cell);
-        copies.made[column] = true;
-    }
-    return &copies.values[column];
+    return &copies.values[static_cast<size_t>(columnIndex)];
 }
 
 }  // namespace tovrel
