@@ -5,7 +5,7 @@ variety of checks, and the largest CSV files the limits allow.
     generate-inputs.py OUTDIR
 
 OUTDIR/defs/    TEG840_1.0, TEG830_1.0 and TEG800_1.1 definition pairs
-OUTDIR/*.csv    the scenario files (Shift_JIS, CR LF)
+OUTDIR/*.csv    the scenario files (Shift_JIS, CR LF), kind005-one.csv a single record
 """
 import os
 import random
@@ -341,6 +341,8 @@ def main():
         "kind005-clean.csv": write_csv(os.path.join(outdir, "kind005-clean.csv"), clean005),
         "kind005-few-errors.csv": write_csv(os.path.join(outdir, "kind005-few-errors.csv"),
                                             kind005_few_errors(clean005)),
+        # The fixed cost of a run: one record.
+        "kind005-one.csv": write_csv(os.path.join(outdir, "kind005-one.csv"), clean005[:1]),
         "kind004-donors.csv": write_csv(os.path.join(outdir, "kind004-donors.csv"),
                                         kind004_records()),
         "kind001-groups.csv": write_csv(os.path.join(outdir, "kind001-groups.csv"),

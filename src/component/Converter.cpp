@@ -366,7 +366,7 @@ HRESULT Converter::HandOutDocument(bool first, BSTR* pbstrCsvData, BSTR* pbstrXm
         impl_->result.SetDetailText(u"");
         static const std::u16string kEmpty;
         BstrHolder csv(BstrFromText(document ? document->resultLine : kEmpty));
-        BstrHolder xml(BstrFromText(document ? document->xml : kEmpty));
+        BstrHolder xml(BstrFromText(document ? document->Utf16Xml() : kEmpty));
         if (csv.get() == nullptr || xml.get() == nullptr)
             throw std::bad_alloc();
         if (readable)

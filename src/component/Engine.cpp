@@ -276,7 +276,7 @@ void AddDocuments(Result& result, DocumentStore& store) {
         document.result_line = Utf8::FromUtf16(stored.resultLine);
         const std::u16string fileName = ResultLine::FileNameOf(stored.resultLine);
         document.file_name = Utf8::FromUtf16(fileName);
-        document.xml = Utf8::FromUtf16(stored.xml);
+        document.xml = std::move(stored.xml);  // UTF-8 already
         const auto written = writtenByName.find(fileName);
         if (written != writtenByName.end())
             document.written_file = written->second;

@@ -1,5 +1,6 @@
 #include "csv/CsvRecordSet.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -88,11 +89,13 @@ bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& ki
     try {
         SetRun(kindCode, columnCount);
         std::unique_ptr<char[]> text = ReadFileText(path);
-        if (!text || !Parse(text.get(), job))
+        if (!text)
+            return false;
+        StartRecords(std::move(text));  // kept: the stored values point into it
+        if (!ParseText(job))
             return false;
         if (RunContext::IsCancelled(job))
             return true;
-        text.reset();  // the records hold copies; the checks need no text
         return CheckFileLevel();
     } catch (...) {
         return CaughtUnexpected(errors_, "CsvRecordSet::ReadFile", false);
@@ -103,8 +106,11 @@ bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCo
                             const RunContext* job, DataSize size) {
     try {
         SetRun(kindCode, columnCount);
-        const std::optional<std::string> text = ReadDataText(csvData, size);
-        if (!text || !Parse(text->c_str(), job))
+        std::optional<std::string> text = ReadDataText(csvData, size);
+        if (!text)
+            return false;
+        StartRecords(std::move(*text));
+        if (!ParseText(job))
             return false;
         if (RunContext::IsCancelled(job))
             return true;
@@ -114,18 +120,28 @@ bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCo
     }
 }
 
-// One pass over the bytes. A field that is one run of ordinary bytes is
-// trimmed and stored straight from the text; only fields with a quoted
-// part are put together in the reused value buffer first.
 bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
     try {
         if (text == nullptr) {
             TOVREL_UNEXPECTED(errors_, "CsvRecordSet::Parse");
             return false;
         }
+        StartRecords(std::string(text));
+        return ParseText(job);
+    } catch (...) {
+        return CaughtUnexpected(errors_, "CsvRecordSet::Parse", false);
+    }
+}
+
+// One pass over the bytes. A field that is one run of ordinary bytes is
+// trimmed and stored as its place in the text; only fields with a quoted
+// part are put together in the reused value buffer first.
+bool CsvRecordSet::ParseText(const RunContext* job) {
+    try {
+        generic_.Show(nullptr, 0);
+        ReserveCells(ExpectedCells());
         std::string value;
-        std::vector<std::string> record;
-        const char* p = text;
+        const char* p = Text();
         for (;;) {
             bool assembled = false;
             if (*p == '"') {
@@ -141,7 +157,7 @@ bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
             }
             const char stop = *p;
             const bool endOfRecord = stop != ',';
-            const bool ok = TermValue(field, record, endOfRecord);
+            const bool ok = TermValue(field, !assembled, endOfRecord);
             value.clear();
             if (stop == ',') {
                 ++p;
@@ -158,10 +174,30 @@ bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
     }
 }
 
-bool CsvRecordSet::ColumnTerm(std::string& value, std::vector<std::string>& record,
-                              bool endOfRecord) {
+// Room for the values of every line of the run's column count, but never
+// for more values than the text has separators: grown by doubling instead,
+// the list would end up to twice as large as needed and need both its old
+// and new block while it moves. The separators are only counted when the
+// column count promises more values than half the text's bytes (a faulty
+// definition's, say).
+size_t CsvRecordSet::ExpectedCells() const {
+    if (columnCount_ <= 0)
+        return 0;
+    const std::string_view text(Text());
+    size_t lines = 1;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
+    const size_t full =
+        std::min<size_t>(lines, kMaxRecords + 1) * static_cast<size_t>(columnCount_);
+    if (full <= text.size() / 2)
+        return full;
+    const auto commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    return std::min(full, lines + commas);
+}
+
+bool CsvRecordSet::ColumnTerm(std::string& value, bool endOfRecord) {
     try {
-        const bool ok = TermValue(value, record, endOfRecord);
+        const bool ok = TermValue(value, false, endOfRecord);
         value.clear();
         return ok;
     } catch (...) {
@@ -169,44 +205,36 @@ bool CsvRecordSet::ColumnTerm(std::string& value, std::vector<std::string>& reco
     }
 }
 
-bool CsvRecordSet::TermValue(std::string_view value, std::vector<std::string>& record,
-                             bool endOfRecord) {
-    record.emplace_back(Trimmed(value));
+bool CsvRecordSet::TermValue(std::string_view value, bool inText, bool endOfRecord) {
+    AddValue(Trimmed(value), inText);
     if (!endOfRecord)
         return true;
-    if (!ValidateRecord(record)) {
-        record.clear();
+    if (!ValidateRecord()) {
+        DropPending();
         return false;
     }
-    if (record.size() == 1) {  // blank or single-column line: never stored
-        record.clear();
+    if (PendingCount() == 1) {  // blank or single-column line: never stored
+        DropPending();
         return true;
     }
-    return StoreRecord(record);
+    return StoreRecord();
 }
 
-bool CsvRecordSet::StoreRecord(std::vector<std::string>& record) {
-    const size_t columns = record.size();
-    ++recordCounter_;
-    records_.push_back(std::move(record));
-    record = std::vector<std::string>();
+bool CsvRecordSet::StoreRecord() {
     try {
-        recordData_.push_back(CsvRecord::Sharing(records_.back(), recordCounter_));
+        StorePending();
     } catch (const std::bad_alloc&) {
-        // Own block: the record just stored is dropped again so that the two
-        // lists stay the same length.
-        records_.pop_back();
+        DropPending();
         TOVREL_UNEXPECTED_MSG(errors_, "CsvRecordSet::ColumnTerm", logmsg::kNewFailed);
         return false;
     }
-    // The next record most likely has as many columns as this one.
-    record.reserve(columns);
     return true;
 }
 
-bool CsvRecordSet::ValidateRecord(const std::vector<std::string>& record) {
+bool CsvRecordSet::ValidateRecord() {
     try {
-        if (record.empty() || (record.size() == 1 && record[0].empty()))
+        const size_t columns = PendingCount();
+        if (columns == 0 || (columns == 1 && PendingValue(0).empty()))
             return true;
         const int stored = RecordCount();
         if (stored >= kMaxRecords) {
@@ -217,11 +245,12 @@ bool CsvRecordSet::ValidateRecord(const std::vector<std::string>& record) {
         if (fileErrors_.HasErrors())
             return true;
         const int row = stored + 1;
-        if (record[0].empty())
+        const std::string_view kind = PendingValue(0);
+        if (kind.empty())
             fileErrors_.AddError(HCD6024E, row, 1);
-        else if (record[0] != kindCode_)
+        else if (kind != kindCode_)
             fileErrors_.AddError(HCD6025E, row, 1);
-        else if (static_cast<int64_t>(record.size()) != columnCount_)
+        else if (static_cast<int64_t>(columns) != columnCount_)
             fileErrors_.AddError(HCD6029E, row, 0);
         return true;
     } catch (...) {
@@ -258,13 +287,8 @@ bool CsvRecordSet::CheckFileLevel() {
 }
 
 bool CsvRecordSet::CopyRecords() {
-    try {
-        for (const std::unique_ptr<CsvRecord>& record : recordData_)
-            generic_.Add(record.get());
-        return true;
-    } catch (...) {
-        return CaughtUnexpected(errors_, "CsvRecordSet::CopyRecords", false);
-    }
+    generic_.Show(this, RecordCount());
+    return true;
 }
 
 }  // namespace tovrel

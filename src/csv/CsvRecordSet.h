@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/ErrorCollector.h"
-#include "csv/CsvRecord.h"
 #include "csv/CsvSource.h"
 #include "csv/RecordView.h"
 
@@ -36,23 +35,19 @@ public:
     bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
                   const RunContext* job, DataSize size = DataSize::kToMeasure);
 
-    // Splits a NUL-terminated text into records and checks each as it ends;
-    // false on a record-level failure (recorded). Stops, true, once the job
-    // is cancelled.
+    // Splits a copy of a NUL-terminated text into records, in place of any
+    // stored before, and checks each as it ends; false on a record-level
+    // failure (recorded). Stops, true, once the job is cancelled.
     bool Parse(const char* text, const RunContext* job);
-    // Counts a finished record against the limits and notes its first
-    // file-level fault; false when the run cannot go on.
-    [[nodiscard]] bool ValidateRecord(const std::vector<std::string>& record);
     // Records the noted file-level fault; false when there was one.
     bool CheckFileLevel();
-    // Fills the view of the stored records; false (recorded) on failure.
+    // Lets the view see the stored records; always true.
     bool CopyRecords();
-    // Valid while the record set lives.
+    // Valid while the record set lives; sees no record until CopyRecords.
     RecordView* View() { return &generic_; }
 
     // Ends a value (trimmed, then cleared) and, at endOfRecord, the record.
-    [[nodiscard]] bool ColumnTerm(std::string& value, std::vector<std::string>& record,
-                                  bool endOfRecord);
+    [[nodiscard]] bool ColumnTerm(std::string& value, bool endOfRecord);
 
 protected:
     // What every record of this run must have: the kind code in column 1
@@ -63,15 +58,20 @@ protected:
 private:
     // Sets both from the arguments of a read.
     void SetRun(const std::u16string& kindCode, int columnCount);
-    // ColumnTerm on a value that may still lie in the text being parsed.
-    bool TermValue(std::string_view value, std::vector<std::string>& record, bool endOfRecord);
-    // Stores a checked record of more than one column.
-    bool StoreRecord(std::vector<std::string>& record);
+    // The number of values the text read most likely holds.
+    size_t ExpectedCells() const;
+    // Splits the text read (Text()) as Parse describes.
+    bool ParseText(const RunContext* job);
+    // ColumnTerm on a value that lies in the text read (inText) or elsewhere.
+    bool TermValue(std::string_view value, bool inText, bool endOfRecord);
+    // Counts the finished pending record against the limits and notes its
+    // first file-level fault; false when the run cannot go on.
+    [[nodiscard]] bool ValidateRecord();
+    // Stores the checked pending record of more than one column.
+    bool StoreRecord();
 
-    std::vector<std::unique_ptr<CsvRecord>> recordData_;
     RecordView generic_;
     ErrorCollector fileErrors_;
-    int recordCounter_ = 0;
 };
 
 }  // namespace tovrel

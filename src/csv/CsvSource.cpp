@@ -1,9 +1,11 @@
 #include "csv/CsvSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include <tovrel/platform/Bstr.h>
@@ -21,6 +23,7 @@ constexpr const char* kReadFile = "CsvSource::ReadFileText";
 constexpr const char* kReadData = "CsvSource::ReadDataText";
 
 constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
+constexpr size_t kFirstCells = 64;  // room for values made when there is none
 
 // What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
 // size (counted, not converted), and whether a NUL is in it. Counting stops
@@ -240,13 +243,116 @@ std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataS
     }
 }
 
+void CsvSource::Forget() {
+    ++readId_;  // GetCell's copies are of an earlier read
+    offsets_.clear();
+    lengths_.clear();
+    longLengths_.clear();
+    firstCell_.assign(1, 0);
+    assembled_.clear();
+    fileText_.reset();
+    dataText_.clear();
+    dataText_.shrink_to_fit();
+    text_ = "";
+}
+
+void CsvSource::StartRecords(std::unique_ptr<char[]> text) {
+    Forget();
+    fileText_ = std::move(text);
+    if (fileText_)
+        text_ = fileText_.get();
+}
+
+void CsvSource::StartRecords(std::string text) {
+    Forget();
+    dataText_ = std::move(text);
+    text_ = dataText_.c_str();
+}
+
+void CsvSource::ReserveCells(size_t count) {
+    offsets_.reserve(count);
+    lengths_.reserve(count);
+}
+
+void CsvSource::AddValue(std::string_view value, bool inText) {
+    size_t offset = inText ? static_cast<size_t>(value.data() - text_) : assembled_.size();
+    if (offset >= kAssembled || value.size() > UINT32_MAX)
+        throw std::length_error("CSV value beyond the stored range");
+    if (!inText)
+        offset |= kAssembled;
+    const bool isLong = value.size() >= kLongLength;
+    // Room first, doubling when full: a failed append below leaves no
+    // half-stored value.
+    if (offsets_.size() == offsets_.capacity() || lengths_.size() == lengths_.capacity())
+        ReserveCells(std::max<size_t>(kFirstCells, 2 * offsets_.size()));
+    if (isLong)
+        longLengths_.emplace_back(static_cast<uint32_t>(offsets_.size()),
+                                  static_cast<uint32_t>(value.size()));
+    if (!inText) {
+        try {
+            assembled_.append(value);
+        } catch (...) {
+            if (isLong)
+                longLengths_.pop_back();
+            throw;
+        }
+    }
+    offsets_.push_back(static_cast<uint32_t>(offset));
+    lengths_.push_back(isLong ? kLongLength : static_cast<uint8_t>(value.size()));
+}
+
+void CsvSource::DropPending() noexcept {
+    const uint32_t first = firstCell_.back();
+    offsets_.resize(first);
+    lengths_.resize(first);
+    while (!longLengths_.empty() && longLengths_.back().first >= first)
+        longLengths_.pop_back();
+}
+
+std::string_view CsvSource::ViewOf(size_t index) const noexcept {
+    const uint32_t offset = offsets_[index];
+    size_t length = lengths_[index];
+    if (length == kLongLength) {
+        const auto found = std::lower_bound(
+            longLengths_.begin(), longLengths_.end(), index,
+            [](const std::pair<uint32_t, uint32_t>& entry, size_t at) { return entry.first < at; });
+        length = found->second;  // every long value has its entry
+    }
+    const char* base = (offset & kAssembled) != 0 ? assembled_.data() : text_;
+    return std::string_view(base + (offset & ~kAssembled), length);
+}
+
+int CsvSource::ColumnCount(int recordIndex) const noexcept {
+    if (recordIndex < 0 || recordIndex >= RecordCount())
+        return 0;
+    const auto record = static_cast<size_t>(recordIndex);
+    return static_cast<int>(firstCell_[record + 1] - firstCell_[record]);
+}
+
+std::optional<std::string_view> CsvSource::Cell(int recordIndex, int columnIndex) const noexcept {
+    if (columnIndex < 0 || columnIndex >= ColumnCount(recordIndex))
+        return std::nullopt;
+    return ViewOf(firstCell_[static_cast<size_t>(recordIndex)] + static_cast<size_t>(columnIndex));
+}
+
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
-    if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records_.size())
+    const int columns = ColumnCount(recordIndex);
+    if (columnIndex < 0 || columnIndex >= columns)
         return nullptr;
-    const std::vector<std::string>& record = records_[static_cast<size_t>(recordIndex)];
-    if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= record.size())
-        return nullptr;
-    return &record[static_cast<size_t>(columnIndex)];
+    RecordCopies& copies = copies_;
+    if (copies.readId != readId_ || copies.record != recordIndex) {
+        // Marked stale first: a failure below leaves no half-made record.
+        copies.readId = 0;
+        const auto count = static_cast<size_t>(columns);
+        if (copies.values.size() < count)
+            copies.values.resize(count);
+        const size_t first = firstCell_[static_cast<size_t>(recordIndex)];
+        for (size_t column = 0; column < count; ++column)
+            copies.values[column].assign(ViewOf(first + column));
+        copies.readId = readId_;
+        copies.record = recordIndex;
+    }
+    return &copies.values[static_cast<size_t>(columnIndex)];
 }
 
 }  // namespace tovrel

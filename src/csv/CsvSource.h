@@ -1,12 +1,22 @@
 // Obtains the CSV text of a run (from a file or from the caller's VARIANT)
 // in its 8-bit form under the size limit, and holds the records that the
-// record set parses from it. One run at a time uses a source; the stored
-// cells that GetCell returns live until the next read.
+// record set parses from it. One run at a time reads into a source; once
+// read, its cells may be read as views (Cell) from several threads at once;
+// GetCell, which makes copies, from one thread at a time.
+//
+// A stored value is a place in the text that was read (most values are a
+// run of the text's bytes, trimmed) or, for a value put together from
+// quoted parts, in one buffer of such values: 5 bytes a cell (its offset
+// and, for all but the rare long value, its length) instead of a string
+// object each.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tovrel/platform/Variant.h>
@@ -29,9 +39,17 @@ public:
     // converting or copying it); false for anything else.
     static bool IsOverLimit(const VARIANT& csvData);
 
-    // Bounds-checked access; null outside the stored records.
+    // The value at (record, column), 0-based; nothing outside the stored
+    // records. The view lives until the next read.
+    std::optional<std::string_view> Cell(int recordIndex, int columnIndex) const noexcept;
+    // The same value as a string; null outside the stored records. The
+    // string is the source's copy of the record's value: it lives until a
+    // cell of another record is asked for or the source reads again. Throws
+    // std::bad_alloc when no copy can be made.
     const std::string* GetCell(int recordIndex, int columnIndex) const;
-    int RecordCount() const { return static_cast<int>(records_.size()); }
+    int RecordCount() const { return static_cast<int>(firstCell_.size()) - 1; }
+    // The number of values of a stored record; 0 outside the stored records.
+    int ColumnCount(int recordIndex) const noexcept;
 
 protected:
     // Only a record set, which parses the text, is made. The run's errors
@@ -48,7 +66,56 @@ protected:
     std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
 
     ErrorCollector& errors_;
-    std::vector<std::vector<std::string>> records_;
+
+    // Forget every record and value, and take text (NUL-terminated) as
+    // the text read; a new read id makes every thread's copies stale.
+    void StartRecords(std::unique_ptr<char[]> text);
+    void StartRecords(std::string text);
+    // Adds a value to the record being read: value lies in the text read
+    // (inText) or anywhere else, when it is copied into assembled_. Throws
+    // std::length_error for a value beyond the offsets a cell can hold.
+    void AddValue(std::string_view value, bool inText);
+    // Room for this many values in all (a hint: more can be stored).
+    void ReserveCells(size_t count);
+    // The values of the record being read (after the last stored one).
+    size_t PendingCount() const { return offsets_.size() - firstCell_.back(); }
+    std::string_view PendingValue(size_t index) const { return ViewOf(firstCell_.back() + index); }
+    // Stores the record being read; DropPending forgets it.
+    void StorePending() { firstCell_.push_back(static_cast<uint32_t>(offsets_.size())); }
+    void DropPending() noexcept;
+    const char* Text() const { return text_; }
+
+private:
+    // An offset with this bit lies in assembled_, else in the text read.
+    static constexpr uint32_t kAssembled = 0x80000000U;
+    // A length of this or more is kept in longLengths_.
+    static constexpr uint8_t kLongLength = 0xFF;
+
+    void Forget();
+    // Cell `index` of cells in storage order.
+    std::string_view ViewOf(size_t index) const noexcept;
+
+    // The text read, held in the form it was read in.
+    std::unique_ptr<char[]> fileText_;
+    std::string dataText_;
+    const char* text_ = "";  // into one of them, NUL-terminated
+    std::string assembled_;  // values put together from quoted parts
+    // Every value, record after record, then the pending ones: where it
+    // lies and its length (kLongLength: the length is in longLengths_,
+    // by cell index, in cell order).
+    std::vector<uint32_t> offsets_;
+    std::vector<uint8_t> lengths_;
+    std::vector<std::pair<uint32_t, uint32_t>> longLengths_;
+    std::vector<uint32_t> firstCell_ = {0};  // each record's first value, then the end
+    uint64_t readId_ = 0;                    // new with every read: tells GetCell's copies apart
+    // The string copies of GetCell: the values of one record of one read,
+    // made together at the record's first request.
+    struct RecordCopies {
+        uint64_t readId = 0;
+        int record = -1;
+        std::vector<std::string> values;
+    };
+    mutable RecordCopies copies_;
 };
 
 }  // namespace tovrel

@@ -1,30 +1,22 @@
 #include "csv/RecordView.h"
 
+#include "csv/CsvSource.h"
+
 namespace tovrel {
 
-void RecordView::Add(const CsvRecord* record) {
-    records_.push_back(record);
+void RecordView::Show(const CsvSource* source, int count) {
+    source_ = source;
+    count_ = source != nullptr ? count : 0;
 }
 
 int RecordView::GetCount() const {
-    return static_cast<int>(records_.size());
+    return count_;
 }
 
 const std::string* RecordView::GetColumnValue(int recordIndex, int columnIndex) const {
-    if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= records_.size())
+    if (source_ == nullptr || recordIndex < 0 || recordIndex >= count_)
         return nullptr;
-    const CsvRecord* record = records_[static_cast<size_t>(recordIndex)];
-    if (record == nullptr)
-        return nullptr;
-    const std::span<const std::string> values = record->Values();
-    if (columnIndex < 0 || static_cast<size_t>(columnIndex) >= values.size())
-        return nullptr;
-    return &values[static_cast<size_t>(columnIndex)];
-}
-
-void RecordView::AddRange(const std::vector<const CsvRecord*>& list) {
-    for (const CsvRecord* record : list)
-        Add(record);
+    return source_->GetCell(recordIndex, columnIndex);
 }
 
 }  // namespace tovrel

@@ -1,26 +1,26 @@
-// A list of CSV records that other code owns, read by record and column.
+// The stored records of a CSV source, read by record and column.
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "csv/CsvRecord.h"
 
 namespace tovrel {
 
-// A list of records it does not own.
-// Read by one run at a time; the records must outlive the view (the
-// record set keeps both).
+class CsvSource;
+
+// Sees the first records of a source it does not own. Read by one run at
+// a time; the source must outlive the view (the record set keeps both).
 class RecordView {
 public:
-    void Add(const CsvRecord* record);
+    // Sees the first count records of source (none for null).
+    void Show(const CsvSource* source, int count);
     int GetCount() const;
-    // The value at (record, column), 0-based; null outside the records.
+    // The value at (record, column), 0-based, as CsvSource::GetCell gives
+    // it; null outside the records seen.
     const std::string* GetColumnValue(int recordIndex, int columnIndex) const;
-    void AddRange(const std::vector<const CsvRecord*>& list);
 
 private:
-    std::vector<const CsvRecord*> records_;
+    const CsvSource* source_ = nullptr;
+    int count_ = 0;
 };
 
 }  // namespace tovrel

@@ -25,7 +25,13 @@ struct DocumentKey {
 
 struct StoredDocument {
     std::u16string resultLine;  // four quoted fields; the last is the file name
-    std::u16string xml;         // without XML declaration
+    // UTF-8, as the file is written, without XML declaration: half the
+    // memory of UTF-16 for the mostly ASCII markup.
+    std::string xml;
+
+    // The document as UTF-16, for callers that take text. Throws
+    // std::bad_alloc.
+    std::u16string Utf16Xml() const;
 };
 
 // Root start tag of a grouped kind "003" document, put in front at the end
@@ -37,6 +43,15 @@ struct DeferredRoot {
     bool producerNamesDiffer = false;
 };
 
+// Told of each single-record document as soon as it is complete: such a
+// document does not change afterwards (until the store's documents are
+// cleared). Must not throw.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    virtual void Finished(const DocumentKey& key, const StoredDocument& document) noexcept = 0;
+};
+
 class DocumentStore {
 public:
     std::vector<DocumentKey> keys;
@@ -44,6 +59,8 @@ public:
     std::map<DocumentKey, DeferredRoot> grouping;
     std::vector<std::u16string> writtenFiles;
     size_t readPosition = 0;
+    // Not owned; set by whoever builds into the store, for the build only.
+    DocumentSink* sink = nullptr;
 
     // Keys, documents and grouping state.
     void ClearDocuments() {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include "common/Stamps.h"
 #include "common/Text.h"
 #include "common/Unexpected.h"
@@ -23,14 +24,17 @@ namespace {
 struct ReportedFailure {};
 
 // TEG830 markers: the two pages, the page 1 list and the page 2 blocks.
-constexpr std::u16string_view kPage1Start = u"<TEG830-1 page=\"1\">";
-constexpr std::u16string_view kPage2Start = u"<TEG830-2 page=\"2\">";
-constexpr std::u16string_view kPage1ListEnd = u"</WML00000>";
-constexpr std::u16string_view kPage1Entry = u"<WML00010>";
-constexpr std::u16string_view kPage2BlockStart = u"<WMN00000>";
-constexpr std::u16string_view kPage2BlockEnd = u"</WMN00000>";
-constexpr std::u16string_view kPage2Entry = u"<WMN00010>";
-constexpr std::u16string_view kPage2End = u"</TEG830-2>";
+// Documents are UTF-8, in which the bytes of ASCII text never stand inside
+// another character: a search for these finds what a search of the text's
+// characters finds.
+constexpr std::string_view kPage1Start = "<TEG830-1 page=\"1\">";
+constexpr std::string_view kPage2Start = "<TEG830-2 page=\"2\">";
+constexpr std::string_view kPage1ListEnd = "</WML00000>";
+constexpr std::string_view kPage1Entry = "<WML00010>";
+constexpr std::string_view kPage2BlockStart = "<WMN00000>";
+constexpr std::string_view kPage2BlockEnd = "</WMN00000>";
+constexpr std::string_view kPage2Entry = "<WMN00010>";
+constexpr std::string_view kPage2End = "</TEG830-2>";
 
 constexpr int32_t kPage1Records = 10;
 constexpr int32_t kPage2BlockRecords = 20;
@@ -39,8 +43,8 @@ constexpr int32_t kMaxMergedRecords = 1010;
 constexpr std::u16string_view kKindDeferredRoot = u"003";
 constexpr std::u16string_view kProducersDiffer = u"等";
 
-bool Contains(std::u16string_view text, std::u16string_view marker) {
-    return text.find(marker) != std::u16string_view::npos;
+bool Contains(std::string_view text, std::string_view marker) {
+    return text.find(marker) != std::string_view::npos;
 }
 
 const std::u16string& NamespaceAttributes() {
@@ -72,7 +76,7 @@ void ReportNode::SetReportInfo(const std::u16string& reportId, const std::u16str
     reportVersion_ = reportVR;
     teg830_ = reportId == u"TEG830";
     mergedCounts_.clear();
-    closingTag_ = u"</" + id_ + u">";
+    closingTag_ = Utf8::FromUtf16(u"</" + id_ + u">");
 }
 
 void ReportNode::SetRunInfo(int groupingFlag, const std::u16string& kind,
@@ -81,7 +85,10 @@ void ReportNode::SetRunInfo(int groupingFlag, const std::u16string& kind,
     kind_ = TrimText(std::u16string_view(kind));
     version_ = TrimText(std::u16string_view(version));
     stylesheet_ = StylesheetTable::InstructionOf(kind_);
-    repeatTag_ = RepeatTagTable::Find(kind_, version_);
+    const std::u16string_view* tag = RepeatTagTable::Find(kind_, version_);
+    repeatTag_.reset();
+    if (tag != nullptr)
+        repeatTag_ = Utf8::FromUtf16(*tag);
 }
 
 void ReportNode::AppendRootTag(std::u16string& target, std::u16string_view rootName,
@@ -154,18 +161,22 @@ bool ReportNode::WriteNode(DocumentStore& store, const RecordView* records, int3
 }
 
 bool ReportNode::AppendRecord(DocumentStore& store, const RecordView* records, int32_t row,
-                              const DocumentKey& key, std::u16string& xml, bool direct) {
-    std::u16string& text = recordText_;
+                              const DocumentKey& key, std::string& xml, bool direct) {
     bool merged = false;
     for (const auto& node : children_) {
-        text.clear();
-        if (!node->AppendElement(records, row, direct ? xml : text)) {
+        recordText_.clear();
+        if (!node->AppendElement(records, row, recordText_)) {
             // The node has recorded why; what was converted so far is void.
             store.ClearDocuments();
             return false;
         }
-        if (direct)
+        // Each element is whole, so no character is split between two
+        // conversions.
+        const std::string text = Utf8::FromUtf16(recordText_);
+        if (direct) {
+            xml += text;
             continue;
+        }
         if (teg830_) {
             merged = JoinRecord(xml, text, key);
             if (merged)
@@ -181,9 +192,9 @@ bool ReportNode::AppendRecord(DocumentStore& store, const RecordView* records, i
     return true;
 }
 
-void ReportNode::AppendRepeatedBlock(std::u16string& xml, const std::u16string& text) const {
+void ReportNode::AppendRepeatedBlock(std::string& xml, std::string_view text) const {
     // Only the forms of the table repeat a block per record.
-    if (repeatTag_ == nullptr)
+    if (!repeatTag_)
         throw std::out_of_range("no repeated block");
     if (Contains(text, *repeatTag_))
         xml += text;
@@ -217,20 +228,22 @@ void ReportNode::StartDocument(DocumentStore& store, DocumentKey key, bool singl
                            {u"softNM", software}};
         store.grouping[key] = std::move(root);
     } else {
-        std::u16string document;
-        document.reserve(stylesheet_.size() + 512 + fresh.xml.size() + closingTag_.size());
-        document += stylesheet_;
-        AppendRootTag(document, id_, reportVersion_, documentId, sakuseiDay, producer, software);
+        std::u16string head = stylesheet_;
+        AppendRootTag(head, id_, reportVersion_, documentId, sakuseiDay, producer, software);
+        std::string document = Utf8::FromUtf16(head);
+        document.reserve(document.size() + fresh.xml.size() + closingTag_.size());
         document += fresh.xml;
         if (single)
             document += closingTag_;
         fresh.xml = std::move(document);
     }
     store.keys.push_back(key);
-    store.documents.insert_or_assign(std::move(key), std::move(fresh));
+    const auto stored = store.documents.insert_or_assign(std::move(key), std::move(fresh)).first;
+    if (single && store.sink != nullptr)
+        store.sink->Finished(stored->first, stored->second);
 }
 
-bool ReportNode::JoinRecord(std::u16string& documentText, const std::u16string& recordText,
+bool ReportNode::JoinRecord(std::string& documentText, std::string_view recordText,
                             const DocumentKey& key) {
     try {
         auto fail = [this] {
@@ -275,15 +288,15 @@ bool ReportNode::JoinRecord(std::u16string& documentText, const std::u16string& 
     }
 }
 
-void ReportNode::InsertRepeatedBlock(std::u16string& documentText, const std::u16string& recordText,
+void ReportNode::InsertRepeatedBlock(std::string& documentText, std::string_view recordText,
                                      size_t cutAt, size_t takeFrom) {
-    if (cutAt == std::u16string::npos || takeFrom == std::u16string::npos ||
+    if (cutAt == std::string::npos || takeFrom == std::string_view::npos ||
         cutAt > documentText.size() || takeFrom > recordText.size()) {
         TOVREL_UNEXPECTED(errors_, "ReportNode::InsertRepeatedBlock");
         throw ReportedFailure{};
     }
     documentText.resize(cutAt);
-    documentText.append(recordText, takeFrom, std::u16string::npos);
+    documentText.append(recordText.substr(takeFrom));
 }
 
 bool ReportNode::AddDeferredRoots(DocumentStore& store) {
@@ -299,7 +312,7 @@ bool ReportNode::AddDeferredRoots(DocumentStore& store) {
             AppendRootTag(text, root.rootName, root.attributes.at(u"VR"), root.attributes.at(u"id"),
                           root.attributes.at(u"sakuseiDay"), producer,
                           root.attributes.at(u"softNM"));
-            document->second.xml.insert(0, text);
+            document->second.xml.insert(0, Utf8::FromUtf16(text));
         }
         return true;
     } catch (...) {
@@ -313,7 +326,7 @@ bool ReportNode::CloseDocuments(DocumentStore& store) {
             TOVREL_UNEXPECTED(errors_, "ReportNode::CloseDocuments");
             return false;
         }
-        const std::u16string closing = u"</" + id_ + u">";
+        const std::string closing = Utf8::FromUtf16(u"</" + id_ + u">");
         for (auto& [key, document] : store.documents) {
             // A complete document ends with the tag; only the others need
             // the search through the whole text.

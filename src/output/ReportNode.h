@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,12 @@ public:
     // been emptied or the unexpected error recorded).
     bool WriteNode(DocumentStore& store, const RecordView* records, int32_t row,
                    const std::u16string& softwareName, const std::u16string& producerName);
-    bool JoinRecord(std::u16string& documentText, const std::u16string& recordText,
-                    const DocumentKey& key);
+    // Merges a record's page element (UTF-8) into its two-page document
+    // (UTF-8); false when the element is of the other page.
+    bool JoinRecord(std::string& documentText, std::string_view recordText, const DocumentKey& key);
     // Throws when a marker was not found (npos).
-    void InsertRepeatedBlock(std::u16string& documentText, const std::u16string& recordText,
-                             size_t cutAt, size_t takeFrom);
+    void InsertRepeatedBlock(std::string& documentText, std::string_view recordText, size_t cutAt,
+                             size_t takeFrom);
     bool AddDeferredRoots(DocumentStore& store);
     bool CloseDocuments(DocumentStore& store);
 
@@ -55,9 +57,9 @@ private:
     // the repeated block of the table forms. False when a node failed (the
     // store has been emptied); throws when nothing took the record.
     bool AppendRecord(DocumentStore& store, const RecordView* records, int32_t row,
-                      const DocumentKey& key, std::u16string& xml, bool direct);
+                      const DocumentKey& key, std::string& xml, bool direct);
     // The table forms: text joins the document when it holds the block.
-    void AppendRepeatedBlock(std::u16string& xml, const std::u16string& text) const;
+    void AppendRepeatedBlock(std::string& xml, std::string_view text) const;
     // A grouped kind "003" document whose records name different producers
     // is marked, for AddDeferredRoots.
     static void NoteGroupProducer(DocumentStore& store, const DocumentKey& key,
@@ -81,9 +83,9 @@ private:
     std::u16string version_;
     // Derived once from the run's kind and version and the report id.
     std::u16string stylesheet_;
-    const std::u16string_view* repeatTag_ = nullptr;  // into RepeatTagTable's constant rows
-    std::u16string closingTag_;
-    std::u16string recordText_;  // one top-level element of the record being written
+    std::optional<std::string> repeatTag_;  // UTF-8; nothing for the forms without a block
+    std::string closingTag_;                // UTF-8
+    std::u16string recordText_;             // one top-level element of the record being written
 };
 
 }  // namespace tovrel

@@ -1,9 +1,14 @@
 #include "pipeline/OutputStaging.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 #include <tovrel/platform/Utf8.h>
 #include "platform/FileSystem.h"
+#include "platform/Mutex.h"
+#include "platform/Processors.h"
 
 namespace tovrel {
 
@@ -12,6 +17,154 @@ namespace {
 constexpr size_t kFirstCapacity = 16;
 
 }  // namespace
+
+std::atomic<size_t> OutputStaging::writeAheadFrom_{OutputStaging::kWriteAheadFrom};
+
+// The documents handed over are numbered by their tickets and kept in that
+// order; a writer takes the next one, writes it and marks it done. Only
+// the run's thread adds documents, takes their files and stops the writers.
+class OutputStaging::Writers {
+public:
+    explicit Writers(OutputStaging& staging) : staging_(staging) {}
+    ~Writers() { Stop(); }
+    Writers(const Writers&) = delete;
+    Writers& operator=(const Writers&) = delete;
+
+    // Starts up to count threads; false when none started.
+    bool Start(size_t count) noexcept {
+        queueLimit_ = count * kQueuedPerWriter;
+        try {
+            threads_.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+            // Fewer writers, or none: what they do not write is written later.
+        }
+        return !threads_.empty();
+    }
+
+    std::optional<size_t> Queue(const std::u16string& target, std::string bytes) noexcept {
+        size_t ticket = 0;
+        try {
+            MutexLock lock(mutex_);
+            while (!stopping_ && entries_.size() - next_ >= queueLimit_)
+                lock.Wait(changed_);
+            if (stopping_)
+                return std::nullopt;
+            Entry entry;
+            entry.target = target;
+            entry.size = bytes.size();
+            entry.bytes = std::move(bytes);
+            entries_.push_back(std::move(entry));
+            ticket = entries_.size() - 1;
+        } catch (...) {
+            return std::nullopt;
+        }
+        changed_.notify_all();
+        return ticket;
+    }
+
+    // Waits until the ticket's document is written (or will never be) and
+    // hands out its temporary file; matches tells whether it was written
+    // for target with size bytes.
+    std::optional<std::u16string> Take(size_t ticket, const std::u16string& target, size_t size,
+                                       bool& matches) {
+        MutexLock lock(mutex_);
+        matches = false;
+        if (ticket >= entries_.size())
+            return std::nullopt;
+        Entry& entry = entries_[ticket];
+        while (!entry.done && !(stopping_ && ticket >= next_))
+            lock.Wait(changed_);
+        std::optional<std::u16string> temporary = std::move(entry.temporary);
+        entry.temporary.reset();
+        matches = temporary && entry.target == target && entry.size == size;
+        return temporary;
+    }
+
+    // Ends the writers once each has finished the document it writes; the
+    // documents no writer took stay unwritten.
+    void Stop() noexcept {
+        {
+            MutexLock lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_)
+            if (thread.joinable())
+                thread.join();
+        threads_.clear();
+    }
+
+    // After Stop: every file written and not taken, which the caller
+    // removes; the documents are forgotten.
+    std::vector<std::u16string> TakeLeftovers() noexcept {
+        std::vector<std::u16string> leftovers;
+        MutexLock lock(mutex_);
+        try {
+            for (Entry& entry : entries_)
+                if (entry.temporary)
+                    leftovers.push_back(std::move(*entry.temporary));
+        } catch (...) {
+            // Out of memory for the list: the rest stay under their
+            // temporary names (as after a removal that failed).
+        }
+        entries_.clear();
+        next_ = 0;
+        return leftovers;
+    }
+
+private:
+    struct Entry {
+        std::u16string target;
+        std::string bytes;  // until a writer takes them
+        size_t size = 0;
+        std::optional<std::u16string> temporary;  // when written completely
+        bool done = false;
+    };
+
+    void Work() noexcept {
+        for (;;) {
+            size_t ticket = 0;
+            std::string bytes;
+            const std::u16string* target = nullptr;
+            {
+                MutexLock lock(mutex_);
+                while (!stopping_ && next_ == entries_.size())
+                    lock.Wait(changed_);
+                if (stopping_)
+                    return;
+                ticket = next_++;
+                bytes = std::move(entries_[ticket].bytes);
+                // Entries never move (a deque that only grows at its end),
+                // and only the run's thread adds any: the name stays readable.
+                target = &entries_[ticket].target;
+            }
+            changed_.notify_all();  // room in the queue
+            std::optional<std::u16string> temporary;
+            try {
+                temporary = staging_.WriteTemporary(bytes, staging_.AccessFor(*target));
+            } catch (...) {
+                // Not written ahead: StageDocument writes it.
+            }
+            {
+                MutexLock lock(mutex_);
+                entries_[ticket].temporary = std::move(temporary);
+                entries_[ticket].done = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    OutputStaging& staging_;
+    size_t queueLimit_ = 0;
+    std::vector<std::thread> threads_;  // started and joined by the run's thread
+    Mutex mutex_;
+    std::condition_variable changed_;  // an entry added, taken or done; stopping
+    std::deque<Entry> entries_ TOVREL_GUARDED_BY(mutex_);  // by ticket
+    size_t next_ TOVREL_GUARDED_BY(mutex_) = 0;            // the first no writer took
+    bool stopping_ TOVREL_GUARDED_BY(mutex_) = false;
+};
 
 OutputStaging::OutputStaging(std::u16string folder) : folder_(std::move(folder)) {}
 
@@ -63,7 +216,17 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
     return std::nullopt;
 }
 
-bool OutputStaging::StageDocument(const std::u16string& name, const std::string& bytes) {
+NewFileAccess OutputStaging::AccessFor(const std::u16string& target) {
+    // A file it replaces may be private: until the move hands on that
+    // file's permissions, nobody else may open the new one.
+    FolderHandle* const folder = Folder();
+    return folder != nullptr && FileSystem::IsRegularFileIn(*folder, target)
+               ? NewFileAccess::kOwnerOnly
+               : NewFileAccess::kPlain;
+}
+
+bool OutputStaging::StageDocument(const std::u16string& name, const std::string& bytes,
+                                  std::optional<size_t> ticket) {
     Staged staged;
     staged.target = name;
     // Room first, so that a temporary file once made is always recorded.
@@ -71,18 +234,71 @@ bool OutputStaging::StageDocument(const std::u16string& name, const std::string&
     // every document.
     if (documents_.size() == documents_.capacity())
         documents_.reserve(std::max<size_t>(kFirstCapacity, 2 * documents_.capacity()));
-    // A file it replaces may be private: until the move hands on that
-    // file's permissions, nobody else may open the new one.
-    FolderHandle* const folder = Folder();
-    const NewFileAccess access = folder != nullptr && FileSystem::IsRegularFileIn(*folder, name)
-                                     ? NewFileAccess::kOwnerOnly
-                                     : NewFileAccess::kPlain;
-    std::optional<std::u16string> temporary = WriteTemporary(bytes, access);
+    std::optional<std::u16string> temporary;
+    if (ticket)
+        temporary = TakeAhead(*ticket, name, bytes.size());
+    if (!temporary)
+        temporary = WriteTemporary(bytes, AccessFor(name));
     if (!temporary)
         return false;
     staged.temporary = std::move(*temporary);
     documents_.push_back(std::move(staged));
     return true;
+}
+
+size_t OutputStaging::WritersFor(size_t documents) {
+    if (documents < WriteAheadFrom())
+        return 0;
+    const size_t processors = Processors::Available();
+    return std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWritersAhead);
+}
+
+bool OutputStaging::StartWritingAhead(size_t writers) noexcept {
+    try {
+        if (writers_ || writers == 0 || Folder() == nullptr)
+            return false;
+        writers_ = std::make_unique<Writers>(*this);
+    } catch (...) {
+        return false;
+    }
+    if (writers_->Start(writers))
+        return true;
+    writers_.reset();
+    return false;
+}
+
+std::optional<size_t> OutputStaging::WriteAhead(const std::u16string& name,
+                                                std::string bytes) noexcept {
+    if (!writers_)
+        return std::nullopt;
+    return writers_->Queue(name, std::move(bytes));
+}
+
+std::optional<std::u16string> OutputStaging::TakeAhead(size_t ticket, const std::u16string& target,
+                                                       size_t size) noexcept {
+    if (!writers_)
+        return std::nullopt;
+    bool matches = false;
+    std::optional<std::u16string> temporary;
+    try {
+        temporary = writers_->Take(ticket, target, size, matches);
+    } catch (...) {
+        return std::nullopt;  // still listed: removed with the leftovers
+    }
+    if (temporary && !matches) {
+        RemoveTemporary(*temporary);
+        temporary.reset();
+    }
+    return temporary;
+}
+
+void OutputStaging::DropAhead() noexcept {
+    if (!writers_)
+        return;
+    writers_->Stop();
+    for (const std::u16string& leftover : writers_->TakeLeftovers())
+        RemoveTemporary(leftover);
+    writers_.reset();
 }
 
 bool OutputStaging::StageResultList(const std::string& bytes) {
@@ -95,6 +311,7 @@ bool OutputStaging::StageResultList(const std::string& bytes) {
 }
 
 bool OutputStaging::KeepDocuments(std::vector<std::u16string>& written) {
+    DropAhead();  // what was not taken by now is not a document of the run
     if (documents_.empty())
         return true;
     if (!StillNamed()) {
@@ -144,6 +361,7 @@ std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string
 }
 
 void OutputStaging::Discard() noexcept {
+    DropAhead();
     for (const Staged& staged : documents_)
         if (!staged.temporary.empty())
             RemoveTemporary(staged.temporary);

@@ -14,9 +14,19 @@
 // regular file is staged readable by its owner only and takes the old
 // file's permissions when it is moved over it.
 //
-// One run at a time: the thread of the run that writes the files.
+// Documents can be written ahead: while the run still builds its other
+// documents, writer threads write the finished ones to their temporary
+// files, which StageDocument then takes instead of writing them again.
+// Writing ahead never decides the outcome of a run: a document that was
+// not written completely ahead (a failed write, another name, writers that
+// could not start) is written by StageDocument, whose failure then counts.
+//
+// One run at a time: every call comes from the thread of the run that
+// writes the files; the writer threads are the staging's own.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +42,17 @@ public:
     // "(2)", "(3)", ... is tried, up to this number.
     static constexpr unsigned kMaxNameNumber = 9999;
 
+    // Writer threads at most, and documents waiting per writer at most
+    // (WriteAhead waits for room, so few copies wait in memory). Files are
+    // created in one folder, which the system locks for every create: on
+    // the largest conversion one writer saved 0.12 s of 0.2 s, a second
+    // one saved nothing more and doubled the system time.
+    static constexpr size_t kMaxWritersAhead = 1;
+    static constexpr size_t kQueuedPerWriter = 8;
+    // Runs of fewer documents write none ahead: starting the writers would
+    // cost more than it saves.
+    static constexpr size_t kWriteAheadFrom = 64;
+
     explicit OutputStaging(std::u16string folder);
     // Discard().
     ~OutputStaging();
@@ -42,7 +63,30 @@ public:
     // be moved to the plain file name `name` in the folder by
     // KeepDocuments. False when anything failed; nothing of this call is
     // then left in the folder.
-    bool StageDocument(const std::u16string& name, const std::string& bytes);
+    //
+    // With a ticket of WriteAhead for this name and bytes, the temporary
+    // file written ahead is taken when it is complete (waiting for it);
+    // otherwise, or when the ticket's name or size differ, the bytes are
+    // written now and the file of the ticket is removed.
+    bool StageDocument(const std::u16string& name, const std::string& bytes,
+                       std::optional<size_t> ticket = std::nullopt);
+
+    // The number of writers for a run of this many documents: 0 below
+    // WriteAheadFrom(), else one fewer than the processors this process
+    // may run on, at least 1 and at most kMaxWritersAhead.
+    static size_t WritersFor(size_t documents);
+    // kWriteAheadFrom, unless a test lowered it (SetWriteAheadFrom) so that
+    // small runs take the path of large ones.
+    static size_t WriteAheadFrom() { return writeAheadFrom_.load(); }
+    static void SetWriteAheadFrom(size_t documents) { writeAheadFrom_.store(documents); }
+    // Opens the folder and starts the writers; false, with nothing started,
+    // when the folder cannot be opened or no thread can be started.
+    bool StartWritingAhead(size_t writers) noexcept;
+    // Hands over the bytes of a finished document whose file will be
+    // `name`, to be written on a writer; waits while kQueuedPerWriter
+    // documents a writer are waiting. The ticket for StageDocument, or
+    // nothing when no writer runs or the document cannot be queued.
+    std::optional<size_t> WriteAhead(const std::u16string& name, std::string bytes) noexcept;
     // The same for the result list, whose name KeepResultList chooses.
     bool StageResultList(const std::string& bytes);
 
@@ -61,7 +105,8 @@ public:
     // folder's path no longer names the staging folder (the temporary file
     // is then removed).
     std::optional<std::u16string> KeepResultList(const std::u16string& name);
-    // Removes every temporary file not moved into place.
+    // Stops the writers and removes every temporary file not moved into
+    // place.
     void Discard() noexcept;
 
     // name with "(n)" before its extension (the last "." not at the start):
@@ -73,6 +118,17 @@ private:
         std::u16string temporary;  // name in the folder
         std::u16string target;     // name in the folder
     };
+    class Writers;  // the writer threads and the documents handed to them
+
+    // The temporary file of a ticket when it holds size bytes for target;
+    // removed (and nothing) when it does not.
+    std::optional<std::u16string> TakeAhead(size_t ticket, const std::u16string& target,
+                                            size_t size) noexcept;
+    // Stops the writers and removes every file written ahead and not taken.
+    void DropAhead() noexcept;
+    // The access of a new file for target: owner only when it replaces a
+    // regular file.
+    NewFileAccess AccessFor(const std::u16string& target);
 
     // The opened folder (opened at the first call); null when it cannot be
     // opened.
@@ -89,6 +145,9 @@ private:
     std::unique_ptr<FolderHandle> handle_;
     std::vector<Staged> documents_;  // not yet moved into place
     std::optional<std::u16string> resultList_;
+    std::unique_ptr<Writers> writers_;  // while writing ahead
+
+    static std::atomic<size_t> writeAheadFrom_;
 };
 
 }  // namespace tovrel

@@ -15,8 +15,7 @@ constexpr int32_t kGroupLimit = 100;
 constexpr int32_t kDonorGroupLimit = 1010;  // kind "004"
 
 std::string_view CellView(const CsvRecordSet& report, int32_t record, int column) {
-    const std::string* cell = report.GetCell(record, column);
-    return cell != nullptr ? std::string_view(*cell) : std::string_view();
+    return report.Cell(record, column).value_or(std::string_view());
 }
 
 }  // namespace

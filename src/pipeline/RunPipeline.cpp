@@ -37,7 +37,7 @@ constexpr int32_t kSoftwareNameArg = 5;
 constexpr int32_t kProducerNameArg = 6;
 constexpr int32_t kOutputFolderArg = 7;
 
-constexpr char16_t kXmlDeclaration[] = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // Runs one check set on an argument; the failing item has recorded its
 // error at row 99999 and the argument's column.
@@ -88,6 +88,41 @@ public:
 private:
     DomCursor& parser_;
     bool started_;
+};
+
+// Hands each finished single-record document to the staging's writers
+// under the name its result line gives; WriteFiles takes the file written
+// ahead only when the document keeps that name. A document that cannot be
+// handed over is simply written later.
+class WritingAhead final : public DocumentSink {
+public:
+    WritingAhead(OutputStaging& staging, std::map<DocumentKey, size_t>& tickets)
+        : staging_(staging), tickets_(tickets) {}
+
+    void Finished(const DocumentKey& key, const StoredDocument& document) noexcept override {
+        try {
+            const std::optional<ResultLine::Span> span =
+                ResultLine::FileNameSpan(document.resultLine);
+            if (!span)
+                return;
+            const std::u16string name = document.resultLine.substr(span->start, span->length);
+            if (!IsPlainFileName(name))
+                return;
+            std::string bytes;
+            bytes.reserve(sizeof kXmlDeclaration - 1 + document.xml.size());
+            bytes += kXmlDeclaration;
+            bytes += document.xml;
+            const std::optional<size_t> ticket = staging_.WriteAhead(name, std::move(bytes));
+            if (ticket)
+                tickets_[key] = *ticket;
+        } catch (...) {
+            // Written by WriteFiles instead.
+        }
+    }
+
+private:
+    OutputStaging& staging_;
+    std::map<DocumentKey, size_t>& tickets_;
 };
 
 // A pass's message number as the step's result.
@@ -333,15 +368,49 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
             return StepResult::kFailed;
         }
         definition_->SetCertificate(deductionType_, version_);
-        return PassResult(pass_->CheckAndBuildAllRecords(store, recordSet_.get(), softwareName_,
-                                                         producerName_, job));
+        StartWritingAhead(store);
+        const StepResult result = PassResult(pass_->CheckAndBuildAllRecords(
+            store, recordSet_.get(), softwareName_, producerName_, job));
+        store.sink = nullptr;
+        if (result != StepResult::kDone)
+            StopWritingAhead();
+        return result;
     } catch (...) {
+        store.sink = nullptr;
+        StopWritingAhead();
         return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
+void RunPipeline::StartWritingAhead(DocumentStore& store) {
+    StopWritingAhead();
+    if (outputFolderPath_.empty())
+        return;
+    const size_t writers =
+        OutputStaging::WritersFor(static_cast<size_t>(recordSet_->RecordCount()));
+    if (writers == 0)
+        return;
+    staging_ = std::make_unique<OutputStaging>(outputFolderPath_);
+    if (!staging_->StartWritingAhead(writers)) {
+        staging_.reset();
+        return;
+    }
+    writingAhead_ = std::make_unique<WritingAhead>(*staging_, aheadTickets_);
+    store.sink = writingAhead_.get();
+}
+
+void RunPipeline::StopWritingAhead() noexcept {
+    writingAhead_.reset();
+    staging_.reset();  // removes what was written ahead
+    aheadTickets_.clear();
+}
+
 StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
+    // Whatever way this step ends, what was written ahead and not moved
+    // into place goes with it.
+    writingAhead_.reset();
+    std::unique_ptr<OutputStaging> ahead = std::move(staging_);
     try {
         if (store.keys.empty() || store.documents.empty()) {
             TOVREL_UNEXPECTED(errors_, kMethod);
@@ -354,7 +423,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
                 store.ClearDocuments();
                 return StepResult::kDone;
             }
-            if (Utf8::LengthFromUtf16(document.xml) > kMaxXmlBytes) {
+            if (document.xml.size() > kMaxXmlBytes) {
                 errors_.AddError(HCD6062E, 0, 0);
                 return StepResult::kFailed;
             }
@@ -365,14 +434,14 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
 
         if (outputFolderPath_.empty())
             return StepResult::kDone;  // the documents stay in memory only
-        return WriteFiles(store, job);
+        return WriteFiles(store, job, std::move(ahead));
     } catch (...) {
         return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
 StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
-    std::vector<const std::u16string*> texts;
+    std::vector<const std::string*> texts;
     texts.reserve(store.documents.size());
     for (const auto& [key, document] : store.documents)
         texts.push_back(&document.xml);
@@ -394,13 +463,16 @@ StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* 
 // into place (the documents replacing files of their names, the result list
 // under a name no file has). A cancelled run thus never touches a file of
 // the folder, and nothing of a failed write is left behind.
-StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
+                                   std::unique_ptr<OutputStaging> ahead) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
-    OutputStaging staging(outputFolderPath_);
+    const std::unique_ptr<OutputStaging> owned =
+        ahead ? std::move(ahead) : std::make_unique<OutputStaging>(outputFolderPath_);
+    OutputStaging& staging = *owned;
     try {
         std::u16string resultText;
         std::set<std::u16string> usedNames;
-        std::u16string fileText;
+        std::string fileText;
         for (const DocumentKey& key : store.keys) {
             auto found = store.documents.find(key);
             if (found != store.documents.end()) {
@@ -423,7 +495,11 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job) 
 
                 fileText.assign(kXmlDeclaration);
                 fileText += found->second.xml;
-                if (!staging.StageDocument(written, Utf8::FromUtf16(fileText))) {
+                const auto ticket = aheadTickets_.find(key);
+                if (!staging.StageDocument(written, fileText,
+                                           ticket != aheadTickets_.end()
+                                               ? std::optional<size_t>(ticket->second)
+                                               : std::nullopt)) {
                     errors_.AddError(HCD6028E, 0, 0);
                     return KeepAfterFailure(staging, store, job);
                 }

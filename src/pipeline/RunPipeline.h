@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -136,7 +137,15 @@ private:
     bool LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
                         int& columnCount);
     StepResult CheckWellFormed(DocumentStore& store, const RunContext* job);
-    StepResult WriteFiles(DocumentStore& store, const RunContext* job);
+    // Writes the files through the staging that wrote documents ahead, or
+    // a new one.
+    StepResult WriteFiles(DocumentStore& store, const RunContext* job,
+                          std::unique_ptr<OutputStaging> ahead);
+    // A file conversion of many documents hands the pass's finished
+    // documents to writer threads (store's sink); nothing for the others.
+    void StartWritingAhead(DocumentStore& store);
+    // Stops the writers and removes what they wrote.
+    void StopWritingAhead() noexcept;
     // The end of a file pass that is cancelled: no file of it stays;
     // kCancelled.
     static StepResult DiscardCancelled(OutputStaging& staging, DocumentStore& store);
@@ -150,6 +159,11 @@ private:
     std::unique_ptr<CsvRecordSet> recordSet_;
     std::unique_ptr<FormDefinition> definition_;
     std::unique_ptr<RecordPass> pass_;
+    // From the pass to the writing of the files: the staging writing ahead,
+    // the sink that feeds it and the ticket of each document handed over.
+    std::unique_ptr<OutputStaging> staging_;
+    std::unique_ptr<DocumentSink> writingAhead_;
+    std::map<DocumentKey, size_t> aheadTickets_;
     std::u16string csvFilePath_;
     std::u16string deductionType_;
     std::u16string version_;

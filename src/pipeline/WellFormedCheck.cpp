@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kMethod = "RunPipeline::FinishOutput";
 constexpr const char16_t* kSystemId = u"Tovrel";
-constexpr const char16_t* kEncoding = u"UTF-16";
 
 // Below this many documents one reader is as quick as several.
 constexpr size_t kDocumentsPerThread = 256;
@@ -36,7 +35,7 @@ size_t ThreadCount(size_t documents) {
 
 }  // namespace
 
-WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16string*>& texts,
+WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::string*>& texts,
                                               const std::function<bool()>& cancelled,
                                               ErrorCollector& errors) {
     // Readers are made on this thread, so that a failure to make one is
@@ -61,7 +60,7 @@ WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16st
                 stop = true;
                 return;
             }
-            if (!sax.IsWellFormed(texts[i]->c_str(), kSystemId, kEncoding)) {
+            if (!sax.IsWellFormed(*texts[i], kSystemId)) {
                 // Later documents need not be checked; earlier ones still are,
                 // so the failure reported is the first in order.
                 size_t seen = firstBad.load();
@@ -83,7 +82,7 @@ WellFormedCheck::Outcome WellFormedCheck::Run(const std::vector<const std::u16st
     if (firstBad.load() == texts.size())
         return Outcome::kAllWellFormed;
     // Records HCD6000E and logs where the document breaks.
-    readers[0]->sax.Parse(texts[firstBad.load()]->c_str(), kSystemId, kEncoding);
+    readers[0]->sax.Parse(*texts[firstBad.load()], kSystemId);
     TOVREL_UNEXPECTED(errors, kMethod);
     return Outcome::kFailed;
 }

@@ -18,8 +18,9 @@ namespace WellFormedCheck {
 
 enum class Outcome { kAllWellFormed, kFailed, kCancelled };
 
-// Texts must outlive the call; cancelled() is polled between documents.
-Outcome Run(const std::vector<const std::u16string*>& texts, const std::function<bool()>& cancelled,
+// Texts (UTF-8) must outlive the call; cancelled() is polled between
+// documents.
+Outcome Run(const std::vector<const std::string*>& texts, const std::function<bool()>& cancelled,
             ErrorCollector& errors);
 
 }  // namespace WellFormedCheck

@@ -19,6 +19,7 @@
 #include "ComponentFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
+#include "pipeline/OutputStaging.h"
 #include "xml/XercesSecurity.h"
 
 namespace tovrel::test {
@@ -32,6 +33,39 @@ constexpr const char* kUnexpected = "00000-000-HCD6000E";
 constexpr uint64_t kMaxWalkSteps = 1500;
 
 enum class Operation { kConvertFile, kConvertData, kCheck };
+
+// The walks run twice: as a small run is written (every file after the
+// pass), and as a large one, whose documents are written ahead by writer
+// threads while the pass goes on.
+class WritingAhead {
+public:
+    explicit WritingAhead(bool ahead) {
+        OutputStaging::SetWriteAheadFrom(ahead ? 1 : OutputStaging::kWriteAheadFrom);
+    }
+    ~WritingAhead() { OutputStaging::SetWriteAheadFrom(OutputStaging::kWriteAheadFrom); }
+    WritingAhead(const WritingAhead&) = delete;
+    WritingAhead& operator=(const WritingAhead&) = delete;
+};
+
+constexpr bool kBothWays[] = {false, true};
+
+const char* WayName(bool ahead) {
+    return ahead ? "written ahead" : "written after the pass";
+}
+
+struct Walk {
+    Operation operation;
+    bool ahead;
+};
+
+// Every operation as a small run does it, and the file conversion also as
+// a large one (the others write no files).
+constexpr Walk kWalks[] = {
+    {Operation::kConvertFile, false},
+    {Operation::kConvertData, false},
+    {Operation::kCheck, false},
+    {Operation::kConvertFile, true},
+};
 
 const char* Name(Operation operation) {
     switch (operation) {
@@ -197,9 +231,9 @@ protected:
 };
 
 TEST_F(FaultWalkTest, EveryFailingFileCallEndsADefinedRun) {
-    for (const Operation operation :
-         {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-        SCOPED_TRACE(Name(operation));
+    for (const auto [operation, ahead] : kWalks) {
+        const WritingAhead way(ahead);
+        SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
         uint64_t calls = 0;
         Outcome clean;
         {
@@ -222,32 +256,36 @@ TEST_F(FaultWalkTest, EveryFailingFileCallEndsADefinedRun) {
 }
 
 TEST_F(FaultWalkTest, AnOutputFolderMadeReadOnlyPartWay) {
-    uint64_t calls = 0;
-    Outcome clean;
-    {
-        FaultyFileSystem files;
-        clean = Run(Operation::kConvertFile);
-        calls = files.Calls();
-    }
-    int failed = 0;
-    for (uint64_t n = 1; n <= calls; ++n) {
-        SCOPED_TRACE("read-only from call " + std::to_string(n));
-        FaultyFileSystem files;
-        files.ReadOnlyFrom(n);
-        const Outcome faulty = Run(Operation::kConvertFile);
-        bool removalRefused = false;
-        for (const FileCallInfo& failure : files.Failures())
-            removalRefused = removalRefused || failure.call == FileCall::kRemoveFile;
-        ExpectDefined(faulty, clean, false, removalRefused);
-        if (faulty.stopped == E_FAIL) {
-            ++failed;
-            // The folder check finds it read-only, or the writing does.
-            EXPECT_TRUE(faulty.error == "99999-007-HCD6018E" ||
-                        faulty.error == "00000-000-HCD6028E")
-                << faulty.error;
+    for (const bool ahead : kBothWays) {
+        SCOPED_TRACE(WayName(ahead));
+        const WritingAhead way(ahead);
+        uint64_t calls = 0;
+        Outcome clean;
+        {
+            FaultyFileSystem files;
+            clean = Run(Operation::kConvertFile);
+            calls = files.Calls();
         }
+        int failed = 0;
+        for (uint64_t n = 1; n <= calls; ++n) {
+            SCOPED_TRACE("read-only from call " + std::to_string(n));
+            FaultyFileSystem files;
+            files.ReadOnlyFrom(n);
+            const Outcome faulty = Run(Operation::kConvertFile);
+            bool removalRefused = false;
+            for (const FileCallInfo& failure : files.Failures())
+                removalRefused = removalRefused || failure.call == FileCall::kRemoveFile;
+            ExpectDefined(faulty, clean, false, removalRefused);
+            if (faulty.stopped == E_FAIL) {
+                ++failed;
+                // The folder check finds it read-only, or the writing does.
+                EXPECT_TRUE(faulty.error == "99999-007-HCD6018E" ||
+                            faulty.error == "00000-000-HCD6028E")
+                    << faulty.error;
+            }
+        }
+        EXPECT_GT(failed, 0);
     }
-    EXPECT_GT(failed, 0);
 }
 
 TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
@@ -258,9 +296,9 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
     struct Release {
         ~Release() { XercesSecurity::TerminateLibrary(); }
     } release;
-    for (const Operation operation :
-         {Operation::kConvertFile, Operation::kConvertData, Operation::kCheck}) {
-        SCOPED_TRACE(Name(operation));
+    for (const auto [operation, ahead] : kWalks) {
+        const WritingAhead way(ahead);
+        SCOPED_TRACE(std::string(Name(operation)) + ", " + WayName(ahead));
         const Outcome clean = Run(
             operation, [] { AllocationFaults::Arm(0); }, [] { AllocationFaults::Disarm(); });
         const uint64_t count = AllocationFaults::Count();

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CsvTestSupport.h"
@@ -246,12 +247,10 @@ TEST_F(CsvRecordSetTest, HugeSingleFieldIsStoredWhole) {
 TEST_F(CsvRecordSetTest, ColumnTermTrimsAndEndsRecords) {
     TestReport report("001", 2);
     std::string value = " 001 ";
-    std::vector<std::string> record;
-    EXPECT_TRUE(report.ColumnTerm(value, record, false));
+    EXPECT_TRUE(report.ColumnTerm(value, false));
     EXPECT_TRUE(value.empty());
     value = "b\t";
-    EXPECT_TRUE(report.ColumnTerm(value, record, true));
-    EXPECT_TRUE(record.empty());
+    EXPECT_TRUE(report.ColumnTerm(value, true));
     EXPECT_EQ(Stored(report), (Table{{"001", "b"}}));
 }
 
@@ -287,5 +286,60 @@ TEST_F(CsvRecordSetTest, CellsAndTheGenericViewSeeTheSameRecords) {
     EXPECT_EQ(generic->GetColumnValue(-1, 0), nullptr);
 }
 
+// The stored values are places in the text read or in the buffer of
+// assembled values; every way of reading them gives the same text, on any
+// thread, and a new read replaces what an earlier one stored.
+TEST_F(CsvRecordSetTest, ValuesReadTheSameThroughEveryAccessAndThread) {
+    TestReport report("001", 4);
+    const std::string text = "001, plain ,\"quo\"\"ted\" x,\"\"\r\n001,\"a,b\",\t,last";
+    ASSERT_TRUE(report.Parse(text.c_str(), nullptr));
+    const Table expected{{"001", "plain", "quo\"ted x", ""}, {"001", "a,b", "", "last"}};
+    EXPECT_EQ(Stored(report), expected);
+    EXPECT_EQ(report.ColumnCount(1), 4);
+    EXPECT_EQ(report.ColumnCount(2), 0);
+    EXPECT_FALSE(report.Cell(1, 4).has_value());
+    EXPECT_FALSE(report.Cell(-1, 0).has_value());
+
+    std::vector<Table> seen(4);
+    {
+        std::vector<std::jthread> readers;
+        for (Table& table : seen)
+            readers.emplace_back([&report, &table] {
+                for (int round = 0; round < 50; ++round) {
+                    table.clear();
+                    for (int r = 0; r < report.RecordCount(); ++r) {
+                        std::vector<std::string> row;
+                        for (int c = 0; c < report.ColumnCount(r); ++c) {
+                            const std::string* copy = report.GetCell(r, c);
+                            if (copy == nullptr || *copy != *report.Cell(r, c))
+                                return;
+                            row.push_back(*copy);
+                        }
+                        table.push_back(row);
+                    }
+                }
+            });
+    }
+    for (const Table& table : seen)
+        EXPECT_EQ(table, expected);
+
+    ASSERT_TRUE(report.Parse("001,new,\"v\",w", nullptr));
+    EXPECT_EQ(Stored(report), (Table{{"001", "new", "v", "w"}}));
+}
+
+// Lengths of 255 bytes and more are kept apart from the short ones; a line
+// that is not stored takes its long values with it.
+TEST_F(CsvRecordSetTest, LongValuesKeepTheirLengthsAmongShortOnes) {
+    const std::string l254(254, 'a');
+    const std::string l255(255, 'b');
+    const std::string l300(300, 'c');
+    TestReport report("001", 3);
+    const std::string text =
+        "001," + l255 + "," + l254 + "\r\n" + l300 + "\r\n001,\"" + l300 + "\",x\r\n001,y," + l255;
+    ASSERT_TRUE(report.Parse(text.c_str(), nullptr));
+    EXPECT_EQ(Stored(report), (Table{{"001", l255, l254}, {"001", l300, "x"}, {"001", "y", l255}}));
+}
+
 }  // namespace
+
 }  // namespace tovrel

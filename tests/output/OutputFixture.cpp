@@ -107,9 +107,9 @@ bool IsDay(std::string_view value) {
 
 }  // namespace
 
-std::string Stable(const std::u16string& xml) {
-    return ReplaceAttribute(ReplaceAttribute(Narrow(xml), "id", "ID", IsDocumentId), "sakuseiDay",
-                            "DAY", IsDay);
+std::string Stable(const std::string& xml) {
+    return ReplaceAttribute(ReplaceAttribute(xml, "id", "ID", IsDocumentId), "sakuseiDay", "DAY",
+                            IsDay);
 }
 
 std::string Head(const std::string& kind, const std::string& root, const std::string& vr,

@@ -46,7 +46,7 @@ std::string Line(int columns, const std::map<int, std::string>& cells);
 
 // The document text with the time-dependent id and sakuseiDay values
 // replaced by ID and DAY.
-std::string Stable(const std::u16string& xml);
+std::string Stable(const std::string& xml);
 
 // The stylesheet instruction and root start tag as a document of this run
 // starts (with ID and DAY as in Stable).

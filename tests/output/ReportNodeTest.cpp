@@ -57,8 +57,8 @@ TEST(ReportNodeTest, SetReportInfoSetsTheTeg830FlagExactly) {
     }
     ReportNode report{tovrel::test::TestErrors()};
     report.SetReportInfo(u"TEG830", u"1.0");
-    std::u16string document;
-    ASSERT_TRUE(report.JoinRecord(document, u"<TEG830-1 page=\"1\"></TEG830-1>", {u"K", false}));
+    std::string document;
+    ASSERT_TRUE(report.JoinRecord(document, "<TEG830-1 page=\"1\"></TEG830-1>", {u"K", false}));
     EXPECT_EQ(report.MergedRecordCounts().size(), 1u);
     report.SetReportInfo(u"TEG830", u"1.0");
     EXPECT_TRUE(report.MergedRecordCounts().empty());
@@ -91,10 +91,9 @@ TEST(ReportNodeTest, SingleRecordDocumentsAreComplete) {
     EXPECT_EQ(ResultLine(store, "00001", true),
               "\"00001\",\"N1\",\"X\",\"国民年金保険料等控除証明書_00001_N1.xml\"");
     EXPECT_TRUE(store.grouping.empty());
-    const std::u16string first = store.documents.begin()->second.xml;
+    const std::string first = store.documents.begin()->second.xml;
     Finish(*tree.report, store);
-    EXPECT_EQ(Narrow(store.documents.begin()->second.xml),
-              Narrow(first));  // nothing added at the end
+    EXPECT_EQ(store.documents.begin()->second.xml, first);  // nothing added at the end
     EXPECT_EQ(TakeDetail(), "");
 }
 
@@ -109,7 +108,7 @@ TEST(ReportNodeTest, IdentifiersAreDistinctAndDatedFromTheStamp) {
     ASSERT_EQ(WriteAll(*tree.report, store, *records, "S", "P"), -1);
     std::set<std::string> ids;
     for (const auto& [key, document] : store.documents) {
-        const std::string xml = Narrow(document.xml);
+        const std::string& xml = document.xml;
         const size_t id = xml.find(" id=\"TEG840") + 5;
         ids.insert(xml.substr(id, xml.find('"', id) - id));
         const size_t day = xml.find("sakuseiDay=\"") + 12;
@@ -242,7 +241,7 @@ TEST_F(GroupedKind001Test, FailingNodeEmptiesTheStore) {
     auto records = ParseRecords("001", Record("", "a1", "e1"), 49);
     DocumentStore store;
     store.keys.push_back({u"X", false});
-    store.documents[{u"X", false}] = {u"line", u"<x/>"};
+    store.documents[{u"X", false}] = {u"line", "<x/>"};
     EXPECT_EQ(WriteAll(*tree.report, store, *records), 0);
     EXPECT_TRUE(store.keys.empty());
     EXPECT_TRUE(store.documents.empty());
@@ -327,7 +326,7 @@ TEST(ReportNodeTest, DeferredRootWithoutAttributeFails) {
     DocumentStore store;
     const DocumentKey key{u"G", false};
     store.keys.push_back(key);
-    store.documents[key] = {u"line", u"<b/>"};
+    store.documents[key] = {u"line", "<b/>"};
     store.grouping[key] = {u"", u"TEG822", {{u"VR", u"1.0"}, {u"id", u"x"}}, false};
     EXPECT_FALSE(ReportNode(tovrel::test::TestErrors()).AddDeferredRoots(store));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
@@ -466,14 +465,14 @@ TEST_F(Teg830Test, ARecordThatNoPageTakesFailsInsteadOfVanishing) {
 }
 
 TEST(ReportNodeTest, MakeUpRepetitionReplacesTheTail) {
-    std::u16string document = u"<a><e>1</e></l>tail";
+    std::string document = "<a><e>1</e></l>tail";
     ReportNode report{tovrel::test::TestErrors()};
-    report.InsertRepeatedBlock(document, u"<a><e>2</e></l>new", 11, 3);
-    EXPECT_EQ(Narrow(document), "<a><e>1</e><e>2</e></l>new");
+    report.InsertRepeatedBlock(document, "<a><e>2</e></l>new", 11, 3);
+    EXPECT_EQ(document, "<a><e>1</e><e>2</e></l>new");
     ResetCollector();
-    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, u"x", std::u16string::npos, 0));
-    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, u"x", 0, std::u16string::npos));
-    EXPECT_EQ(Narrow(document), "<a><e>1</e><e>2</e></l>new");
+    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, "x", std::string::npos, 0));
+    EXPECT_ANY_THROW(report.InsertRepeatedBlock(document, "x", 0, std::string::npos));
+    EXPECT_EQ(document, "<a><e>1</e><e>2</e></l>new");
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 

@@ -176,7 +176,7 @@ TEST_F(WholeFilePassTest, ConvertsEveryRecordOfAnErrorFreeFile) {
     ASSERT_EQ(store.keys.size(), 2u);
     EXPECT_EQ(KeyText(store.keys[0]), "00001#");
     EXPECT_EQ(KeyText(store.keys[1]), "00002#");
-    const std::string xml = Narrow(store.documents.at(store.keys[1]).xml);
+    const std::string xml = store.documents.at(store.keys[1]).xml;
     EXPECT_EQ(xml.rfind("<?xml-stylesheet", 0), 0u) << xml;
     EXPECT_NE(xml.find("CMTEG840-001.xsl"), std::string::npos);  // the kind reached the writer
     EXPECT_NE(xml.find("<KNC00010>12</KNC00010>"), std::string::npos) << xml;
@@ -192,7 +192,7 @@ TEST_F(WholeFilePassTest, GathersGroupedRecordsIntoOneDocument) {
     ASSERT_EQ(store.keys.size(), 2u);
     EXPECT_EQ(KeyText(store.keys[0]), "G");
     EXPECT_EQ(KeyText(store.keys[1]), "00004#");
-    const std::string xml = Narrow(store.documents.at(store.keys[0]).xml);
+    const std::string xml = store.documents.at(store.keys[0]).xml;
     EXPECT_EQ(Occurrences(xml, "<WCE00000>"), 3u);
     EXPECT_NE(xml.find("P-3"), std::string::npos);
     // Later records add only their repeated block, after the first record's body.
@@ -213,7 +213,7 @@ TEST_F(WholeFilePassTest, MergesTheRecordsOfADonorIntoTwoPages) {
         local.definition.SetCertificate(u"004", u"1.0");
         ASSERT_EQ(local.pass.CheckAndBuildAllRecords(output, &local.csv, u"soft", u"", nullptr), 0);
         ASSERT_EQ(output.documents.size(), 1u);
-        const std::string xml = Narrow(output.documents.begin()->second.xml);
+        const std::string xml = output.documents.begin()->second.xml;
         EXPECT_EQ(Occurrences(xml, "<TEG830-1 page=\"1\">"), 1u);
         EXPECT_EQ(Occurrences(xml, "<WML00010>"), 10u);
         EXPECT_EQ(Occurrences(xml, "<TEG830-2 page=\"2\">"), 1u);

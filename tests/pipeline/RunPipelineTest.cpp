@@ -279,8 +279,8 @@ TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
     ASSERT_EQ(store.keys.size(), 2u);
     EXPECT_EQ(Narrow(store.keys[0].text), "00001");
     const StoredDocument& second = store.documents.at(store.keys[1]);
-    EXPECT_EQ(Narrow(second.xml).rfind("<?xml-stylesheet", 0), 0u);  // no declaration
-    EXPECT_NE(Narrow(second.xml).find("sakuseiNM=\"作成\""), std::string::npos);
+    EXPECT_EQ(second.xml.rfind("<?xml-stylesheet", 0), 0u);  // no declaration
+    EXPECT_NE(second.xml.find("sakuseiNM=\"作成\""), std::string::npos);
     EXPECT_TRUE(Narrow(second.resultLine).ends_with("_00002_鈴木.xml\""));
     EXPECT_TRUE(store.writtenFiles.empty());
     EXPECT_EQ(TakeDetail(), "");
@@ -305,8 +305,7 @@ protected:
     void Add(const std::string& key, const std::string& fileName, const std::string& xml) {
         const DocumentKey k{Widen(key), false};
         store.keys.push_back(k);
-        store.documents[k] = {Widen("\"" + key + "\",\"-\",\"証明\",\"" + fileName + "\""),
-                              Widen(xml)};
+        store.documents[k] = {Widen("\"" + key + "\",\"-\",\"証明\",\"" + fileName + "\""), xml};
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
@@ -385,7 +384,7 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
         store = DocumentStore();
         const DocumentKey key{u"A", false};
         store.keys.push_back(key);
-        store.documents[key] = {Widen(line), u"<a/>"};
+        store.documents[key] = {Widen(line), "<a/>"};
         EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed) << line;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << line;
     }

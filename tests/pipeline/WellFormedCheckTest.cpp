@@ -16,16 +16,16 @@ namespace {
 using test::ResetCollector;
 using test::TakeDetail;
 
-std::vector<std::u16string> Documents(size_t count) {
-    std::vector<std::u16string> docs;
+std::vector<std::string> Documents(size_t count) {
+    std::vector<std::string> docs;
     for (size_t i = 0; i < count; ++i)
-        docs.push_back(u"<?xml-stylesheet type=\"text/xsl\" href=\"x\" ?><R a=\"1\"><B>" +
-                       test::Widen(std::to_string(i)) + u"&amp;</B></R>");
+        docs.push_back("<?xml-stylesheet type=\"text/xsl\" href=\"x\" ?><R a=\"1\"><B>" +
+                       std::to_string(i) + "&amp;</B></R>");
     return docs;
 }
 
-std::vector<const std::u16string*> Pointers(const std::vector<std::u16string>& docs) {
-    std::vector<const std::u16string*> out;
+std::vector<const std::string*> Pointers(const std::vector<std::string>& docs) {
+    std::vector<const std::string*> out;
     for (const auto& d : docs)
         out.push_back(&d);
     return out;
@@ -48,8 +48,8 @@ TEST(WellFormedCheckTest, BrokenDocumentsAmongManyRecordTheUnexpectedErrorOnce) 
         ResetCollector();
         tovrel::test::TestErrors().AddError(HCD6034E, 3, 4);
         auto docs = Documents(kMany);
-        docs[bad] = u"<R><B></R>";
-        docs[kMany / 2] += u"<second-root/>";
+        docs[bad] = "<R><B></R>";
+        docs[kMany / 2] += "<second-root/>";
         EXPECT_EQ(WellFormedCheck::Run(
                       Pointers(docs), [] { return false; }, tovrel::test::TestErrors()),
                   WellFormedCheck::Outcome::kFailed)
@@ -61,7 +61,7 @@ TEST(WellFormedCheckTest, BrokenDocumentsAmongManyRecordTheUnexpectedErrorOnce) 
 TEST(WellFormedCheckTest, CancellationStopsTheCheckWithoutRecording) {
     ResetCollector();
     auto docs = Documents(kMany);
-    docs[kMany - 1] = u"<broken";
+    docs[kMany - 1] = "<broken";
     std::atomic<int> polls{0};
     EXPECT_EQ(WellFormedCheck::Run(
                   Pointers(docs), [&] { return ++polls > 10; }, tovrel::test::TestErrors()),

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "HostileXml.h"
 #include "TestSupport.h"
 #include "common/DebugLog.h"
 #include "common/ErrorCollector.h"
@@ -29,11 +30,8 @@ protected:
     }
     void TearDown() override { sax_.Terminate(); }
 
-    // As the output step hands documents over: host-order UTF-16.
-    bool Check(const std::string& utf8) {
-        const std::u16string text = Widen(utf8);
-        return sax_.Parse(text.c_str(), u"Tovrel", u"UTF-16");
-    }
+    // As the output step hands documents over: UTF-8.
+    bool Check(const std::string& utf8) { return sax_.Parse(utf8, u"Tovrel"); }
 
     WellFormedReader sax_{tovrel::test::TestErrors()};
 };
@@ -81,14 +79,7 @@ TEST_F(WellFormedReaderTest, ExternalEntitiesAreRefusedAndBombsStopEarly) {
     EXPECT_FALSE(Check("<!DOCTYPE r [<!ENTITY x SYSTEM 'file://" + secret + "'>]><r>&x;</r>"));
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 
-    std::string laughs = "<!DOCTYPE r [<!ENTITY l0 'lol'>";
-    for (int i = 1; i <= 9; ++i) {
-        laughs += "<!ENTITY l" + std::to_string(i) + " '";
-        for (int k = 0; k < 10; ++k)
-            laughs += "&l" + std::to_string(i - 1) + ";";
-        laughs += "'>";
-    }
-    laughs += "]><r>&l9;</r>";
+    std::string laughs = test::Laughs();
     std::string quadratic = "<!DOCTYPE r [<!ENTITY big '" + std::string(1 << 20, 'A') + "'>]><r>";
     for (int i = 0; i < 900; ++i)
         quadratic += "&big;";
@@ -101,28 +92,23 @@ TEST_F(WellFormedReaderTest, ExternalEntitiesAreRefusedAndBombsStopEarly) {
     }
 }
 
-template <class Parser>
-concept ParsesBytes = requires(Parser& parser) {
-    parser.Parse("<r/>", u"Tovrel", u"UTF-8");
-};
-
-// A produced document is UTF-16 text: the reader has no way to parse bytes.
-TEST_F(WellFormedReaderTest, ByteOverloadIsRefusedWithoutError) {
-    EXPECT_FALSE(ParsesBytes<WellFormedReader>);
+// A produced document is UTF-8 whatever its declaration says, and only
+// the bytes of the view are read.
+TEST_F(WellFormedReaderTest, TextIsReadAsUtf8WithinTheView) {
+    EXPECT_TRUE(Check("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>国民年金</r>"));
+    EXPECT_FALSE(Check("<r>\xE5\x9B</r>"));  // a character cut short
+    ResetCollector();
+    EXPECT_TRUE(sax_.Parse(std::string_view("<r/><r/>", 4), u"Tovrel"));
 }
 
 TEST(WellFormedReaderLifeCycleTest, ParseWithoutReaderOrWithNullArgumentIsUnexpected) {
     struct Case {
         bool initialize;
-        const char16_t* text;
         const char16_t* systemId;
-        const char16_t* encoding;
     };
     const Case cases[] = {
-        {false, u"<r/>", u"Tovrel", u"UTF-16"},
-        {true, nullptr, u"Tovrel", u"UTF-16"},
-        {true, u"<r/>", nullptr, u"UTF-16"},
-        {true, u"<r/>", u"Tovrel", nullptr},
+        {false, u"Tovrel"},
+        {true, nullptr},
     };
     for (const Case& c : cases) {
         ResetCollector();
@@ -130,7 +116,7 @@ TEST(WellFormedReaderLifeCycleTest, ParseWithoutReaderOrWithNullArgumentIsUnexpe
         if (c.initialize) {
             ASSERT_TRUE(sax.Initialize());
         }
-        EXPECT_FALSE(sax.Parse(c.text, c.systemId, c.encoding));
+        EXPECT_FALSE(sax.Parse("<r/>", c.systemId));
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
     }
 }
@@ -143,7 +129,7 @@ TEST(WellFormedReaderLifeCycleTest, ReinitialiseAfterTerminate) {
     sax.Terminate();
     sax.Terminate();
     ASSERT_TRUE(sax.Initialize());
-    EXPECT_TRUE(sax.Parse(u"<r/>", u"Tovrel", u"UTF-16"));
+    EXPECT_TRUE(sax.Parse("<r/>", u"Tovrel"));
 }
 
 }  // namespace

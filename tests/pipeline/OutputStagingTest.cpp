@@ -1,0 +1,128 @@
+// Documents written ahead: the staging takes the file a writer made when it
+// holds the document's bytes for its name, writes the document again in
+// every other case, and leaves nothing of what it wrote ahead when it is
+// not used.
+#include "pipeline/OutputStaging.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FaultyFileSystem.h"
+#include "TestSupport.h"
+
+namespace tovrel {
+namespace {
+
+using test::FaultyFileSystem;
+using test::FileCall;
+using test::FileCallInfo;
+using test::FolderSnapshot;
+using test::TempDir;
+using Folder = std::map<std::string, std::string>;
+
+std::string Bytes(int i) {
+    return "<d n=\"" + std::to_string(i) + "\"/>";
+}
+
+std::u16string Name(int i) {
+    return test::Widen("d" + std::to_string(i) + ".xml");
+}
+
+struct Case {
+    const char* what;
+    // The name and bytes a document is staged with, after it was handed
+    // over as Name(i), Bytes(i).
+    std::u16string (*stagedName)(int);
+    std::string (*stagedBytes)(int);
+    bool failFirstWrite;  // the first write of a writer fails
+    int creates;          // temporary files made for three documents
+};
+
+TEST(OutputStagingTest, DocumentsWrittenAheadAreTakenOnlyWhenTheyFit) {
+    const Case cases[] = {
+        {"taken", Name, Bytes, false, 3},
+        {"renamed", [](int i) { return Name(i + 10); }, Bytes, false, 6},
+        {"other bytes", Name, [](int i) { return Bytes(i) + " "; }, false, 6},
+        {"a write ahead failed", Name, Bytes, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::atomic<int> creates{0};
+        std::atomic<bool> failed{false};
+        FaultyFileSystem files;
+        files.fails = [&](const FileCallInfo& info) {
+            if (info.call == FileCall::kCreateExclusive)
+                ++creates;
+            return info.call == FileCall::kWrite && c.failFirstWrite && !failed.exchange(true);
+        };
+        Folder expected;
+        {
+            OutputStaging staging(dir.u16());
+            ASSERT_TRUE(staging.StartWritingAhead(1));
+            std::vector<std::optional<size_t>> tickets;
+            for (int i = 0; i < 3; ++i)
+                tickets.push_back(staging.WriteAhead(Name(i), Bytes(i)));
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(tickets[static_cast<size_t>(i)].has_value());
+                EXPECT_TRUE(staging.StageDocument(c.stagedName(i), c.stagedBytes(i),
+                                                  tickets[static_cast<size_t>(i)]));
+                expected[test::Narrow(c.stagedName(i))] = c.stagedBytes(i);
+            }
+            std::vector<std::u16string> written;
+            EXPECT_TRUE(staging.KeepDocuments(written));
+            EXPECT_EQ(written.size(), 3u);
+        }
+        EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+        EXPECT_EQ(creates.load(), c.creates);
+    }
+}
+
+// A run that ends before its files are staged (a failed check, a cancel)
+// takes away whatever the writers wrote, and so does one that stages only
+// some of the documents handed over.
+TEST(OutputStagingTest, WhatWasWrittenAheadAndNotStagedGoesAway) {
+    for (const int staged : {0, 1}) {
+        TempDir dir;
+        {
+            OutputStaging staging(dir.u16());
+            ASSERT_TRUE(staging.StartWritingAhead(1));
+            std::vector<std::optional<size_t>> tickets;
+            for (int i = 0; i < 20; ++i)
+                tickets.push_back(staging.WriteAhead(Name(i), Bytes(i)));
+            for (int i = 0; i < staged; ++i)
+                ASSERT_TRUE(staging.StageDocument(Name(i), Bytes(i), tickets[0]));
+            std::vector<std::u16string> written;
+            if (staged > 0) {
+                EXPECT_TRUE(staging.KeepDocuments(written));
+            }
+            // After the moves into place nothing more is written ahead.
+            EXPECT_EQ(staging.WriteAhead(Name(30), Bytes(30)).has_value(), staged == 0);
+        }
+        Folder expected;
+        if (staged > 0)
+            expected[test::Narrow(Name(0))] = Bytes(0);
+        EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+    }
+}
+
+TEST(OutputStagingTest, WritersFollowTheRunSize) {
+    EXPECT_EQ(OutputStaging::WritersFor(OutputStaging::kWriteAheadFrom - 1), 0u);
+    EXPECT_GE(OutputStaging::WritersFor(OutputStaging::kWriteAheadFrom), 1u);
+    EXPECT_LE(OutputStaging::WritersFor(OutputStaging::kWriteAheadFrom),
+              OutputStaging::kMaxWritersAhead);
+    OutputStaging::SetWriteAheadFrom(1);
+    EXPECT_GE(OutputStaging::WritersFor(1), 1u);
+    OutputStaging::SetWriteAheadFrom(OutputStaging::kWriteAheadFrom);
+    // No folder, no writers.
+    OutputStaging staging(u"/nonexistent-tovrel-folder/out");
+    EXPECT_FALSE(staging.StartWritingAhead(1));
+    EXPECT_FALSE(staging.WriteAhead(Name(0), Bytes(0)).has_value());
+}
+
+}  // namespace
+}  // namespace tovrel
