@@ -96,19 +96,6 @@ private:
     mutable std::atomic<bool> ended_{false};
 };
 
-// Owns a VARIANT for the length of a run.
-class VariantHolder {
-public:
-    VariantHolder() { VariantInit(&value_); }
-    ~VariantHolder() { VariantClear(&value_); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-    VARIANT& Get() { return value_; }
-
-private:
-    VARIANT value_;
-};
-
 // A text as the interface takes it; false when there is no memory.
 bool FillText(VARIANT& target, const std::u16string& text) {
     target.bstrVal = BstrFromText(text);
@@ -353,9 +340,9 @@ Result ConvertInMemory(const fs::path& definitions, const std::function<bool(VAR
         VariantHolder data;
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions);
         arguments.csvDataOverLimit = overLimit;
-        if (!overLimit && !fill(data.Get()))
+        if (!overLimit && !fill(*data.get()))
             return UnexpectedResult(method);
-        arguments.csvData = &data.Get();
+        arguments.csvData = &*data.get();
         return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions,
                              method);
     } catch (...) {

@@ -135,19 +135,6 @@ const BSTR* DirectString(const VARIANT& data) {
     return nullptr;
 }
 
-// Frees what the converted VARIANT owns on every path.
-class VariantHolder {
-public:
-    VariantHolder() { VariantInit(&value_); }
-    ~VariantHolder() { VariantClear(&value_); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-    VARIANT* get() { return &value_; }
-
-private:
-    VARIANT value_;
-};
-
 }  // namespace
 
 std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {

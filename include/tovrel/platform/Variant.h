@@ -61,3 +61,21 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
 
 TOVREL_COM_END
 #endif
+
+namespace tovrel {
+
+// Owns a VARIANT: empty when made, cleared (what it holds freed) when it
+// goes. One thread at a time uses it, as the VARIANT.
+class VariantHolder {
+public:
+    VariantHolder() { VariantInit(&value_); }
+    ~VariantHolder() { VariantClear(&value_); }
+    VariantHolder(const VariantHolder&) = delete;
+    VariantHolder& operator=(const VariantHolder&) = delete;
+    VARIANT* get() { return &value_; }
+
+private:
+    VARIANT value_;
+};
+
+}  // namespace tovrel
