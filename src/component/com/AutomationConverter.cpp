@@ -69,19 +69,6 @@ private:
     HRESULT result_ = E_FAIL;  // written on the worker before stopped_ is set
 };
 
-// Owns a VARIANT.
-class VariantHolder {
-public:
-    VariantHolder() { VariantInit(&v_); }
-    ~VariantHolder() { VariantClear(&v_); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-    VARIANT& get() { return v_; }
-
-private:
-    VARIANT v_;
-};
-
 struct BstrFree {
     void operator()(OLECHAR* text) const { SysFreeString(text); }
 };
@@ -113,10 +100,10 @@ bool LinesOfVariantArray(SAFEARRAY* array, std::vector<OwnedBstr>& lines) {
         return false;
     for (LONG i = lower; i <= upper; ++i) {
         VariantHolder element;
-        if (FAILED(SafeArrayGetElement(array, &i, &element.get())) || element.get().vt != VT_BSTR)
+        if (FAILED(SafeArrayGetElement(array, &i, element.get())) || element.get()->vt != VT_BSTR)
             return false;
-        lines.emplace_back(element.get().bstrVal);
-        element.get().vt = VT_EMPTY;  // the line owns it now
+        lines.emplace_back(element.get()->bstrVal);
+        element.get()->vt = VT_EMPTY;  // the line owns it now
     }
     return true;
 }
@@ -137,16 +124,16 @@ bool GetProperty(IDispatch& object, const wchar_t* name, VARIANT& value) {
 // string.
 bool LinesOfScriptArray(IDispatch* object, std::vector<OwnedBstr>& lines) {
     VariantHolder length;
-    if (object == nullptr || !GetProperty(*object, L"length", length.get()) ||
-        FAILED(VariantChangeType(&length.get(), &length.get(), 0, VT_I4)) || length.get().lVal < 0)
+    if (object == nullptr || !GetProperty(*object, L"length", *length.get()) ||
+        FAILED(VariantChangeType(length.get(), length.get(), 0, VT_I4)) || length.get()->lVal < 0)
         return false;
-    for (LONG i = 0; i < length.get().lVal; ++i) {
+    for (LONG i = 0; i < length.get()->lVal; ++i) {
         VariantHolder element;
         const std::wstring name = std::to_wstring(i);
-        if (!GetProperty(*object, name.c_str(), element.get()) || element.get().vt != VT_BSTR)
+        if (!GetProperty(*object, name.c_str(), *element.get()) || element.get()->vt != VT_BSTR)
             return false;
-        lines.emplace_back(element.get().bstrVal);
-        element.get().vt = VT_EMPTY;
+        lines.emplace_back(element.get()->bstrVal);
+        element.get()->vt = VT_EMPTY;
     }
     return true;
 }
@@ -368,7 +355,7 @@ HRESULT AutomationConverter::Start(CDICsvConvXML& core, const Arguments& argumen
         case Operation::kConvertData: {
             VariantHolder converted;
             return core.CsvConvToDeductionData(
-                RunData(*arguments.data, converted.get()), arguments.kind, arguments.version,
+                RunData(*arguments.data, *converted.get()), arguments.kind, arguments.version,
                 arguments.definitions, arguments.software, arguments.producer, sink);
         }
     }
