@@ -218,7 +218,11 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
 
 NewFileAccess OutputStaging::AccessFor(const std::u16string& target) {
     // A file it replaces may be private: until the move hands on that
-    // file's permissions, nobody else may open the new one.
+    // file's permissions, nobody else may open the new one. Where the access
+    // asked for changes nothing, the look for such a file (a whole folder
+    // read under some file systems) is spared.
+    if (!FileSystem::HonoursNewFileAccess())
+        return NewFileAccess::kPlain;
     FolderHandle* const folder = Folder();
     return folder != nullptr && FileSystem::IsRegularFileIn(*folder, target)
                ? NewFileAccess::kOwnerOnly

@@ -186,6 +186,10 @@ bool FileSystem::IsRegularFileIn(FolderHandle& folder, const std::u16string& nam
     return Backend().IsRegularFileIn(folder, name);
 }
 
+bool FileSystem::HonoursNewFileAccess() {
+    return Backend().HonoursNewFileAccess();
+}
+
 bool FileSystem::DeleteFileIn(FolderHandle& folder, const std::u16string& name) noexcept {
     try {
         return Backend().RemoveFileIn(folder, name);

@@ -86,6 +86,8 @@ CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to
 std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path);
 bool NamesFolder(FolderHandle& folder, const std::u16string& path);
 bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name);
+// The backend's FileSystemBackend::HonoursNewFileAccess.
+bool HonoursNewFileAccess();
 // As CreateTemporaryFile; the result's path is the file's name in the
 // folder, and the file gets the access asked for.
 std::optional<NamedFile> CreateTemporaryFileIn(FolderHandle& folder, NewFileAccess access);

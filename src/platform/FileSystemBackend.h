@@ -131,6 +131,10 @@ public:
     // file created gets the access asked for.
     // True when name is a regular file of the folder (a link is not).
     virtual bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) = 0;
+    // Whether the access asked for a new file changes who may read it
+    // (POSIX: its mode); where it does not (Windows: a new file takes the
+    // folder's access), nobody need look for a file it might replace.
+    virtual bool HonoursNewFileAccess() const { return true; }
     virtual CreatedFile CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
                                           NewFileAccess access) = 0;
     virtual bool RemoveFileIn(FolderHandle& folder, const std::u16string& name) = 0;

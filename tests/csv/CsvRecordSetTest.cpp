@@ -300,6 +300,13 @@ TEST_F(CsvRecordSetTest, ValuesReadTheSameThroughEveryAccessAndThread) {
     EXPECT_FALSE(report.Cell(1, 4).has_value());
     EXPECT_FALSE(report.Cell(-1, 0).has_value());
 
+    // Copies (one thread at a time) and views (any number at once) agree.
+    for (int r = 0; r < report.RecordCount(); ++r)
+        for (int c = 0; c < report.ColumnCount(r); ++c) {
+            const std::string* copy = report.GetCell(r, c);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(*copy, *report.Cell(r, c));
+        }
     std::vector<Table> seen(4);
     {
         std::vector<std::jthread> readers;
@@ -309,12 +316,8 @@ TEST_F(CsvRecordSetTest, ValuesReadTheSameThroughEveryAccessAndThread) {
                     table.clear();
                     for (int r = 0; r < report.RecordCount(); ++r) {
                         std::vector<std::string> row;
-                        for (int c = 0; c < report.ColumnCount(r); ++c) {
-                            const std::string* copy = report.GetCell(r, c);
-                            if (copy == nullptr || *copy != *report.Cell(r, c))
-                                return;
-                            row.push_back(*copy);
-                        }
+                        for (int c = 0; c < report.ColumnCount(r); ++c)
+                            row.emplace_back(*report.Cell(r, c));
                         table.push_back(row);
                     }
                 }

@@ -18,6 +18,7 @@ public:
     std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
     bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
     bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
+    bool HonoursNewFileAccess() const override { return false; }
     CreatedFile CreateExclusiveIn(FolderHandle& folder, const std::u16string& name,
                                   NewFileAccess access) override;
     bool RemoveFileIn(FolderHandle& folder, const std::u16string& name) override;
