@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -82,10 +81,12 @@ TEST(BundledDefinitions, EveryColumnHasALabelThatTheReaderGives) {
 
 // The bundled definitions copied with every label taken out.
 void CopyWithoutLabels(const fs::path& to) {
-    static const std::regex label(R"( label="[^"]*")");
     for (const BundledForm& form : Forms()) {
         const std::string vld = ReadFileBytes(ExampleRunner::Definitions() / form.Validation());
-        const std::string bare = std::regex_replace(vld, label, "");
+        std::string bare = BlankAttribute(vld, "label");
+        const std::string emptied = " label=\"\"";
+        for (size_t at = bare.find(emptied); at != std::string::npos; at = bare.find(emptied, at))
+            bare.erase(at, emptied.size());
         ASSERT_NE(bare, vld) << form.Validation();
         std::ofstream(to / form.Validation(), std::ios::binary) << bare;
         fs::copy_file(ExampleRunner::Definitions() / form.Template(), to / form.Template());
@@ -111,11 +112,20 @@ TEST(BundledDefinitions, LabelsChangeNoCheck) {
 
 // The decimal numbers a message states, in order.
 std::vector<std::string> NumbersIn(const std::string& message) {
-    static const std::regex number("-?[0-9]+");
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::vector<std::string> numbers;
-    for (auto it = std::sregex_iterator(message.begin(), message.end(), number);
-         it != std::sregex_iterator(); ++it)
-        numbers.push_back(it->str());
+    for (size_t i = 0; i < message.size();) {
+        const bool minus = message[i] == '-' && i + 1 < message.size() && digit(message[i + 1]);
+        if (!minus && !digit(message[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i + (minus ? 1 : 0);
+        while (end < message.size() && digit(message[end]))
+            ++end;
+        numbers.push_back(message.substr(i, end - i));
+        i = end;
+    }
     return numbers;
 }
 

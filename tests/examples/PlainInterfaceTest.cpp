@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +38,7 @@ const Sample kSamples[] = {
 
 // A document's text without what differs from run to run (its id, the day).
 std::string Stable(const std::string& xml) {
-    static const std::regex varying(R"(( id| sakuseiDay)="[^"]*")");
-    return std::regex_replace(xml, varying, "$1=\"\"");
+    return BlankAttribute(BlankAttribute(xml, "id"), "sakuseiDay");
 }
 
 std::string Bytes(const fs::path& path) {

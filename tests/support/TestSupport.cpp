@@ -128,4 +128,16 @@ std::string TakeDetail() {
     return Narrow(TestErrors().TakeDetailText());
 }
 
+std::string BlankAttribute(std::string text, const std::string& name) {
+    const std::string start = " " + name + "=\"";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const size_t value = at + start.size();
+        const size_t end = text.find('"', value);
+        if (end == std::string::npos)
+            break;
+        text.erase(value, end - value);
+    }
+    return text;
+}
+
 }  // namespace tovrel::test

@@ -33,6 +33,8 @@ std::string Narrow(const std::u16string& text);  // UTF-16 -> UTF-8
 std::u16string Widen(const std::string& utf8);   // UTF-8 -> UTF-16
 std::string ToSjis(const std::string& utf8);     // UTF-8 -> code page 932
 std::string ReadFileBytes(const std::filesystem::path& path);
+// text with the value of every attribute ` name="..."` emptied.
+std::string BlankAttribute(std::string text, const std::string& name);
 // Every entry of a folder (not below it) by name: the bytes of a file, the
 // target of a symbolic link as "-> target", "<folder>" for a folder.
 std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
