@@ -24,6 +24,7 @@
 #include "definition/FormTable.h"
 #include "output/ResultLine.h"
 #include "pipeline/RunOperation.h"
+#include "platform/FileSystem.h"
 
 namespace tovrel {
 
@@ -147,7 +148,8 @@ std::u16string ValidationPath(const fs::path& definitions, const RunOptions& opt
     if (form == nullptr)
         return std::u16string();
     const std::u16string version = TrimText(Wide(options.form_version));
-    return WidePath(definitions) + u"/" + std::u16string(form->form) + u"_" + version + u"_vld.xml";
+    return FileSystem::Join(TrimText(WidePath(definitions)),
+                            std::u16string(form->form) + u"_" + version + u"_vld.xml");
 }
 
 // One entry "rrrrr-ccc-HCDnnnnE" of the detail error text.
