@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int columns = 1 + (data[0] >> 2);  // 1..64
     const std::string_view csv(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    tovrel::test::ResetCollector();
     {
-        CsvRecordSet report{tovrel::test::TestErrors()};
+        ErrorCollector errors;  // the input's own run
+        CsvRecordSet report{errors};
         const bool ok = Read(report, way, csv, columns);
-        const std::u16string detail = tovrel::test::TestErrors().TakeDetailText();
+        const std::u16string detail = errors.TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         fuzz::Require(ok == detail.empty(), "a read fails exactly when it records an error");
         if (ok) {
@@ -73,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         fuzz::Require(report.RecordCount() <= CsvRecordSet::kMaxRecords, "record limit");
     }
-    tovrel::test::ResetCollector();
     return 0;
 }

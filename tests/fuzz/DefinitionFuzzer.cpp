@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::WriteBytes(target, ReadAll(fuzz::BundledDefinitionFolder() / (stem + suffix)));
     }
 
-    tovrel::test::ResetCollector();
     {
+        ErrorCollector errors;  // the input's own run
         VARIANT csvData = fuzz::CsvVariant(ExampleText(set.kind), false);
         DocumentStore store;
-        RunPipeline manager{tovrel::test::TestErrors()};
+        RunPipeline manager{errors};
         const std::u16string folderText = folder.u16string();
         const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
                                                     folderText.c_str(), u"fuzz", u"fuzz") &&
@@ -84,11 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
                         manager.FinishOutput(store, nullptr) == StepResult::kDone;
         VariantClear(&csvData);
-        const std::u16string detail = tovrel::test::TestErrors().TakeDetailText();
+        const std::u16string detail = errors.TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         if (ok)
             fuzz::Require(detail.empty(), "a successful run records no error");
     }
-    tovrel::test::ResetCollector();
     return 0;
 }

@@ -36,8 +36,7 @@ int32_t Position(uint8_t a, uint8_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tovrel::test::ResetCollector();
-    ErrorCollector& collector = tovrel::test::TestErrors();
+    ErrorCollector collector;
     std::set<std::tuple<int32_t, int32_t, int32_t>> expected;
     // Five bytes an error; a last byte 0xFF records 1000 errors in
     // consecutive rows, so that long lists are cheap to reach (the cut at
@@ -75,6 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(fuzz::Wide(entries[i].code) == ErrorTable::CodeOf(messageNo), "entry code");
         fuzz::Require(!entries[i].message.empty(), "every code has its message");
     }
-    tovrel::test::ResetCollector();
     return 0;
 }
