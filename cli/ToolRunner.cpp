@@ -69,6 +69,16 @@ std::string NameProblem(const ToolOptions& options) {
     return "";
 }
 
+// A UTF-8 name as a path, and back.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // "the report r.html cannot be written: why" in the language.
 std::string ReportProblem(Language language, const std::string& report, const std::string& why) {
     const std::string shown = AsUtf8(report);
@@ -244,8 +254,7 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
 
 Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& cancel,
                                 const std::string& csvBytes) const {
-    const Engine engine({std::filesystem::path(
-        std::u8string(options_.definitions.begin(), options_.definitions.end()))});
+    const Engine engine({PathOf(options_.definitions)});
     RunOptions run;
     run.kind = options_.kind;
     run.form_version = options_.formVersion;
@@ -253,14 +262,11 @@ Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& canc
     run.producer_name = options_.producer;
     run.cancel = cancel.Token();
     run.progress = [&progress](int32_t done, int32_t total) { progress.Report(done, total); };
-    const auto path = [](const std::string& utf8) {
-        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-    };
     switch (options_.command) {
         case Command::kCheck:
-            return engine.Check(path(options_.csvFile), run);
+            return engine.Check(PathOf(options_.csvFile), run);
         case Command::kConvert:
-            return engine.ConvertFile(path(options_.csvFile), run, path(options_.output));
+            return engine.ConvertFile(PathOf(options_.csvFile), run, PathOf(options_.output));
         case Command::kConvertData:
             if (options_.lines)
                 return engine.ConvertLines(CsvDataInput::SplitLines(csvBytes), run,
@@ -279,7 +285,7 @@ void ToolRunner::CollectDocuments(Result& result, RunReport& report, ToolReport&
         ToolDocument document;
         document.csv = d.result_line;
         if (options_.json)
-            printer.Document(document.csv, d.xml, WrittenFileOf(report, d));
+            printer.Document(document.csv, d.xml, Utf8Of(d.written_file));
         std::string().swap(d.xml);
         report.documents.push_back(std::move(document));
     }
@@ -308,16 +314,8 @@ void ToolRunner::CollectWrittenFiles(const Result& result, RunReport& report) co
     report.outputFolder = Utf8::FromUtf16(folder);
     // The run's own list: the result list may carry "(2)", "(3)", ...
     // when another run took its name in the same second.
-    for (const std::filesystem::path& path : result.written_files) {
-        const std::u8string name = path.u8string();
-        report.writtenFiles.emplace_back(name.begin(), name.end());
-    }
-}
-
-// The file written for the document; empty for none.
-std::string ToolRunner::WrittenFileOf(const RunReport& /*report*/, const Document& document) {
-    const std::u8string name = document.written_file.u8string();
-    return std::string(name.begin(), name.end());
+    for (const std::filesystem::path& path : result.written_files)
+        report.writtenFiles.push_back(Utf8Of(path));
 }
 
 }  // namespace tovrel::cli

@@ -45,7 +45,6 @@ private:
     // standard error, when that fails.
     bool WriteErrorReport(ReportFile& file, const RunReport& report) const;
     void CollectWrittenFiles(const Result& result, RunReport& report) const;
-    static std::string WrittenFileOf(const RunReport& report, const Document& document);
 
     ToolOptions options_;
     std::function<void()> beforeStart_;

@@ -227,7 +227,7 @@ std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries,
     std::map<int32_t, std::string> names;
     for (const ErrorEntry& entry : entries) {
         if (IsRecordError(entry) && !vldPath.empty()) {
-            names = AutomationConverter::ReadColumnNames(vldPath);
+            names = ColumnLabels::Read(vldPath);
             break;
         }
     }
@@ -337,10 +337,6 @@ HRESULT AutomationConverter::Create(IUnknown* outer, REFIID riid, void** ppv) {
 AutomationConverter::AutomationConverter() : outcome_(new (std::nothrow) Outcome()) {}
 
 AutomationConverter::~AutomationConverter() = default;
-
-std::map<int32_t, std::string> AutomationConverter::ReadColumnNames(const std::u16string& vldPath) {
-    return ColumnLabels::Read(vldPath);
-}
 
 HRESULT AutomationConverter::Start(CDICsvConvXML& core, const Arguments& arguments,
                                    IBindStatusCallback* sink) {

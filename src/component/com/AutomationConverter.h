@@ -59,11 +59,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_Documents(ITovrelDocuments** documents) override;
     HRESULT STDMETHODCALLTYPE get_WrittenFiles(ITovrelTexts** files) override;
 
-    // The labels of the columns of the validation definition at vldPath, by
-    // column number (UTF-8; an item's id where it has no label); empty when
-    // the file cannot be read.
-    static std::map<int32_t, std::string> ReadColumnNames(const std::u16string& vldPath);
-
 private:
     enum class Operation { kCheck, kConvertFile, kConvertData };
     struct Arguments {
