@@ -156,7 +156,9 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
         report.csv = CsvRecords::FromText(*bytes, wanted, cells);
     if (report.records == 0 && report.csv)
         report.records = static_cast<unsigned long>(report.csv->Count());
-    if (setUp) {
+    // Names and partners only label errors; a clean run does not read the
+    // definition again for them.
+    if (setUp && !report.errors.empty()) {
         report.columns =
             DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
         report.columnNames = ColumnNames(options, report.columns);

@@ -46,6 +46,12 @@ FormDefinition::~FormDefinition() = default;
 // Reads the file and parses it with the cursor; an empty file is the
 // unexpected error, a parse failure has been recorded by the parser.
 bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method) {
+    // Set-up reads the validation file's header and the run then loads its
+    // tree: one read and one parse serve both, for as long as the parser
+    // holds the document (Terminate ends it).
+    if (!parsedPath_.empty() && parsedPath_ == path && parser_.Rewind())
+        return true;
+    parsedPath_.clear();
     const std::string bytes = ReadDefinitionBytes(path);
     if (bytes.empty()) {
         TOVREL_UNEXPECTED(errors_, method);
@@ -55,7 +61,10 @@ bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method
         errors_.SetUnexpectedError();
         return false;
     }
-    return parser_.Parse(bytes.c_str(), kSystemId, kEncoding);
+    if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
+        return false;
+    parsedPath_ = path;
+    return true;
 }
 
 bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionKind,

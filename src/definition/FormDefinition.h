@@ -41,7 +41,9 @@ public:
     bool Load(const std::u16string& path, DefinitionKind definitionKind,
               const CsvRecordSet* recordSet, int& columnCount, NodeChecks checks);
     // The form version and report id a definition file names; false with
-    // HCD6000E recorded when the file cannot be read or names none.
+    // HCD6000E recorded when the file cannot be read or names none. While
+    // the parser is not terminated, a Load or ReadHeader of the same path
+    // takes the document this one parsed instead of reading the file again.
     bool ReadHeader(const std::u16string& path, std::u16string& reportVR, std::u16string& reportId);
 
     // The certificate kind and form version that set-up checked (trimmed);
@@ -74,6 +76,9 @@ private:
     std::u16string reportId_;
     std::u16string reportVersion_;
     DomCursor parser_;
+    // The file whose document the parser holds from the last successful
+    // parse; empty when none.
+    std::u16string parsedPath_;
     int groupingFlag_ = 0;
     std::u16string kind_;
     std::u16string version_;

@@ -9,6 +9,7 @@
 #include "common/RunContext.h"
 #include "csv/CsvSource.h"
 #include "pipeline/RunPipeline.h"
+#include "xml/XmlParser.h"
 
 namespace tovrel::RunOperation {
 
@@ -203,6 +204,14 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
     return outcome;
 }
 
+void HoldLibrary(XmlParser& library) {
+    try {
+        library.AddUse();
+    } catch (...) {
+        // The run's first parser meets the same failure and reports it.
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors) {
@@ -212,6 +221,12 @@ std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors) {
 Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const char* method,
             const PipelineFactory& makePipeline) {
     try {
+        // The XML library stays started for the whole run. Every parser of
+        // the run counts a use of its own; without this one the library
+        // would be started and ended again around each of them (five times
+        // a conversion), and a start builds all of the library's tables.
+        XmlParser library;
+        HoldLibrary(library);
         // Declared before the pipeline that records into it, so that it
         // outlives it.
         ErrorCollector errors;

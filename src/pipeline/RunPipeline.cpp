@@ -215,15 +215,20 @@ bool RunPipeline::CheckDefinitionHeader() {
     constexpr const char* kMethod = "RunPipeline::CommonSetUp";
     std::u16string reportVR;
     std::u16string reportId;
-    {
-        FormDefinition header(errors_);
-        ParserSession session(header.Parser());
-        if (!session.Started()) {
+    // The definition that reads the header keeps its parse for the run's
+    // definition (CreateRunObjects), which then reads its tree without
+    // reading and parsing the file again.
+    if (!headerDefinition_) {
+        auto header = std::make_unique<FormDefinition>(errors_);
+        if (!header->Parser().Initialize()) {
             TOVREL_UNEXPECTED(errors_, kMethod);
             return false;
         }
-        if (!header.ReadHeader(vldDefinitionPath_, reportVR, reportId))
-            return false;
+        headerDefinition_ = std::move(header);
+    }
+    if (!headerDefinition_->ReadHeader(vldDefinitionPath_, reportVR, reportId)) {
+        headerDefinition_.reset();
+        return false;
     }
     if (reportId != formCode_) {
         TOVREL_UNEXPECTED(errors_, kMethod);
@@ -288,7 +293,8 @@ bool RunPipeline::CreateRunObjects() {
     try {
         pass_.reset();  // it refers to the definition about to be replaced
         recordSet_ = std::make_unique<CsvRecordSet>(errors_);
-        definition_ = std::make_unique<FormDefinition>(errors_);
+        definition_ = headerDefinition_ ? std::move(headerDefinition_)
+                                        : std::make_unique<FormDefinition>(errors_);
         pass_ = std::make_unique<RecordPass>(*definition_, errors_);
         return true;
     } catch (...) {

@@ -158,6 +158,9 @@ private:
     ErrorCollector& errors_;
     std::unique_ptr<CsvRecordSet> recordSet_;
     std::unique_ptr<FormDefinition> definition_;
+    // Set-up's reader of the validation file's header, holding its parse
+    // until CreateRunObjects makes it the run's definition.
+    std::unique_ptr<FormDefinition> headerDefinition_;
     std::unique_ptr<RecordPass> pass_;
     // From the pass to the writing of the files: the staging writing ahead,
     // the sink that feeds it and the ticket of each document handed over.

@@ -74,7 +74,11 @@ bool DomCursor::Initialize() {
             return true;
         try {
             std::unique_ptr<XercesDOMParser> parser = XercesSecurity::CreateDomParser();
-            parser->setValidationScheme(XercesDOMParser::Val_Always);
+            // A file with a document type declaration is validated against
+            // it; one without has nothing to be validated against, and
+            // validating it anyway only makes (and drops) an error for every
+            // element and attribute.
+            parser->setValidationScheme(XercesDOMParser::Val_Auto);
             parser->setDoNamespaces(true);
             // Entity contents become ordinary children, so the cursor, which
             // skips every node that is not an element, still reaches them.
@@ -148,6 +152,13 @@ bool DomCursor::MoveToNextSibling() {
     if (sibling == nullptr)
         return false;
     current_ = sibling;
+    return true;
+}
+
+bool DomCursor::Rewind() {
+    if (document_ == nullptr)
+        return false;
+    current_ = document_->getFirstChild();
     return true;
 }
 

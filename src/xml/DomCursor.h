@@ -30,6 +30,10 @@ public:
     bool Initialize();
     void Terminate();
     bool Parse(const char* bytes, const char16_t* systemId, const char16_t* encoding);
+    // Back where a successful Parse leaves the cursor, on the document held
+    // (that of the last successful parse: a failed one keeps it); false,
+    // the cursor unchanged, before the first parse and after Terminate.
+    [[nodiscard]] bool Rewind();
 
     // True when moved; false leaves the cursor where it was. Only element
     // nodes are visited.

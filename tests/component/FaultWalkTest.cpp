@@ -315,8 +315,9 @@ TEST_F(FaultWalkTest, EveryFailingAllocationEndsWithTheUnexpectedError) {
     }
 }
 
-// The definition folder goes away after the set-up has found it, before the
-// definitions are read.
+// The definition folder goes away after the set-up has read the validation
+// file. The validation tree is built from what set-up read; a conversion
+// still has its template to read, and fails on it.
 TEST_F(FaultWalkTest, ADefinitionFolderRemovedBetweenSetUpAndLoading) {
     const fs::path copy = dir_.path() / "defs";
     fs::copy(Narrow(Defs()), copy, fs::copy_options::recursive);
@@ -324,13 +325,24 @@ TEST_F(FaultWalkTest, ADefinitionFolderRemovedBetweenSetUpAndLoading) {
     for (const Operation operation : {Operation::kConvertData, Operation::kCheck}) {
         SCOPED_TRACE(Name(operation));
         FaultyFileSystem files;
-        // Set-up reads the validation file's header: the folder goes when
-        // the file is opened again, to be loaded.
-        int opens = 0;
+        // Set-up opens the validation file for its path check and its header
+        // read, and the template for its path check. The folder goes at the
+        // next open: the template's load, or for a check the CSV file.
+        int vldOpens = 0;
+        int tplOpens = 0;
+        bool removed = false;
         files.before = [&](const FileCallInfo& info) {
-            if (info.call == FileCall::kOpenForReading && Narrow(info.path).ends_with("_vld.xml") &&
-                ++opens == 2)
-                fs::remove_all(copy);
+            if (info.call != FileCall::kOpenForReading || removed)
+                return;
+            const std::string path = Narrow(info.path);
+            if (path.ends_with("_vld.xml")) {
+                ++vldOpens;
+                return;
+            }
+            if ((path.ends_with("_tpl.xml") && ++tplOpens == 1) || vldOpens < 2)
+                return;  // still set-up: a path check
+            fs::remove_all(copy);
+            removed = true;
         };
         ComRef<CDICsvConvXML> object = NewObject();
         VARIANT data = TextVariant(Widen(Utf8Text(Records(3))));
@@ -339,10 +351,16 @@ TEST_F(FaultWalkTest, ADefinitionFolderRemovedBetweenSetUpAndLoading) {
                 ? Check(object.get(), csv_, u"005", u"1.0", Widen(copy.string()))
                 : ConvertData(object.get(), data, u"005", u"1.0", Widen(copy.string()));
         VariantClear(&data);
-        // A failed load ends the run as a failure with the unexpected error.
-        EXPECT_EQ(opens, 2);
-        EXPECT_TRUE(FAILED(r.stopped));
-        EXPECT_EQ(r.error, "00000-000-HCD6000E");
+        EXPECT_EQ(vldOpens, 2);  // never read again after set-up
+        EXPECT_TRUE(removed);
+        if (operation == Operation::kCheck) {
+            EXPECT_TRUE(SUCCEEDED(r.stopped));
+            EXPECT_EQ(r.error, "");
+        } else {
+            // The template cannot be loaded: the unexpected error.
+            EXPECT_TRUE(FAILED(r.stopped));
+            EXPECT_EQ(r.error, "00000-000-HCD6000E");
+        }
         fs::copy(Narrow(Defs()), copy, fs::copy_options::recursive);
     }
 }
