@@ -296,25 +296,36 @@ void ToolReport::BeginJson(const RunReport& report) {
 void ToolReport::Document(const std::string& csv, const std::string& xml, const std::string& file) {
     if (!options_.json)
         return;
+    documentText_.clear();
+    AppendDocumentJson(documentText_, csv, xml, file);
+    DocumentJson(documentText_);
+}
+
+void ToolReport::DocumentJson(const std::string& json) {
+    if (!options_.json)
+        return;
     if (!firstDocument_)
         std::fputc(',', out_);
     firstDocument_ = false;
-    // The bytes of one dump of {"csv": csv, "xml": xml, ...}, without
-    // building the object (a copy of both texts) and running the library's
-    // escaping over every byte of the document.
-    documentText_.assign("{\"csv\":");
-    AppendJsonString(documentText_, csv);
-    documentText_ += ",\"xml\":";
-    AppendJsonString(documentText_, xml);
-    documentText_ += ",\"key\":";
-    AppendJsonString(documentText_, KeyOf(csv));
-    documentText_ += ",\"file\":";
+    std::fwrite(json.data(), 1, json.size(), out_);
+}
+
+void ToolReport::AppendDocumentJson(std::string& out, const std::string& csv,
+                                    const std::string& xml, const std::string& file) {
+    // Built straight into the text: building the object would copy both
+    // texts and run the library's escaping over every byte of the document.
+    out += "{\"csv\":";
+    AppendJsonString(out, csv);
+    out += ",\"xml\":";
+    AppendJsonString(out, xml);
+    out += ",\"key\":";
+    AppendJsonString(out, KeyOf(csv));
+    out += ",\"file\":";
     if (file.empty())
-        documentText_ += "null";
+        out += "null";
     else
-        AppendJsonString(documentText_, file);
-    documentText_ += '}';
-    std::fwrite(documentText_.data(), 1, documentText_.size(), out_);
+        AppendJsonString(out, file);
+    out += '}';
 }
 
 void ToolReport::End(const RunReport& report) {

@@ -1,10 +1,11 @@
 // What the tool prints about a run: on standard output one line per error
 // entry and the written files or documents, or one JSON object; on
 // standard error how far checking got and a summary. The JSON object is
-// written as the documents arrive, so that no more than one document's text
-// is held at a time.
+// written as the documents arrive, so that no more than a batch of
+// documents' JSON is held at a time (JsonDocumentList).
 //
-// Used on the tool's main thread only, once the run has ended.
+// Used on the tool's main thread only, once the run has ended; the static
+// functions from any thread.
 #pragma once
 
 #include <cstdio>
@@ -34,6 +35,14 @@ public:
     void Begin(const RunReport& report);
     // file: the XML file written for the document; empty for none.
     void Document(const std::string& csv, const std::string& xml, const std::string& file);
+    // In place of Document: writes one document's JSON as
+    // AppendDocumentJson made it.
+    void DocumentJson(const std::string& json);
+    // Appends the JSON that Document writes for a document: the bytes of
+    // one dump of {"csv": csv, "xml": xml, "key": .., "file": file or null}.
+    // Any thread may call it.
+    static void AppendDocumentJson(std::string& out, const std::string& csv, const std::string& xml,
+                                   const std::string& file);
     void End(const RunReport& report);
 
     // Appends text as a JSON string, quotes included: the bytes the JSON

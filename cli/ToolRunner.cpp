@@ -18,6 +18,7 @@
 #include "DefinitionFolder.h"
 #include "ErrorReport.h"
 #include "FirstRecord.h"
+#include "JsonDocumentList.h"
 #include "ReportFile.h"
 #include "RunDetails.h"
 #include "ToolProgress.h"
@@ -25,6 +26,7 @@
 #include "csv/CsvSource.h"
 #include "output/ResultLine.h"
 #include "platform/FileSystem.h"
+#include "platform/Processors.h"
 
 namespace tovrel::cli {
 
@@ -281,11 +283,11 @@ Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& canc
 
 // Each XML text goes to the printer and is freed once printed.
 void ToolRunner::CollectDocuments(Result& result, RunReport& report, ToolReport& printer) const {
+    if (options_.json)
+        JsonDocumentList::Print(result.documents, printer, Processors::Available());
     for (Document& d : result.documents) {
         ToolDocument document;
         document.csv = d.result_line;
-        if (options_.json)
-            printer.Document(document.csv, d.xml, Utf8Of(d.written_file));
         std::string().swap(d.xml);
         report.documents.push_back(std::move(document));
     }
