@@ -12,6 +12,7 @@
 #include "common/Text.h"
 #include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
+#include "xml/XmlParser.h"
 
 namespace tovrel::cli {
 
@@ -159,6 +160,8 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     // Names and partners only label errors; a clean run does not read the
     // definition again for them.
     if (setUp && !report.errors.empty()) {
+        XmlParser library;  // started once for both readers
+        library.TryAddUse();
         report.columns =
             DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
         report.columnNames = ColumnNames(options, report.columns);

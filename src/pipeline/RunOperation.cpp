@@ -204,14 +204,6 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
     return outcome;
 }
 
-void HoldLibrary(XmlParser& library) {
-    try {
-        library.AddUse();
-    } catch (...) {
-        // The run's first parser meets the same failure and reports it.
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors) {
@@ -226,7 +218,7 @@ Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const ch
         // would be started and ended again around each of them (five times
         // a conversion), and a start builds all of the library's tables.
         XmlParser library;
-        HoldLibrary(library);
+        library.TryAddUse();
         // Declared before the pipeline that records into it, so that it
         // outlives it.
         ErrorCollector errors;

@@ -23,6 +23,17 @@ public:
         XercesSecurity::InitializeLibrary();
         ++uses_;
     }
+    // AddUse for a holder that keeps the library started across the uses of
+    // several parsers: false instead of a throw (the parsers' own uses then
+    // meet the failure and report it).
+    bool TryAddUse() noexcept {
+        try {
+            AddUse();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     // Ends every counted use; the wrapper's parsers must be gone by then.
     // Never throws: a use the library complains about still counts as ended.
     void EndUses() {
