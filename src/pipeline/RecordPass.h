@@ -5,7 +5,10 @@
 //
 // One run at a time, on the run's thread. The definition given to the
 // constructor must outlive the pass; the record sets, stores and run
-// contexts passed to the operations need live only for the call.
+// contexts passed to the operations need live only for the call. The
+// record's own checks of a large file may run ahead on helper threads
+// (RecordCheckHelpers); everything else, and what the pass records, stays
+// on the run's thread in record order.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@ namespace tovrel {
 
 class CsvRecordSet;
 class FormDefinition;
+class RecordCheckHelpers;
 class RunContext;
 
 class RecordPass {
@@ -60,9 +64,11 @@ private:
     // records join the collector.
     MessageNo PassOverRecords(CsvRecordSet& recordSet, const RunContext* job,
                               const std::function<bool(int32_t)>& afterChecks, bool& cancelled);
-    // The record's own checks, then the checks across records; the last
-    // error found goes to result. False when the pass must stop.
-    bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, MessageNo& result);
+    // The record's own checks (taken from the helpers when they have made
+    // them), then the checks across records; the last error found goes to
+    // result. False when the pass must stop.
+    bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, RecordCheckHelpers* helpers,
+                     MessageNo& result);
 
     FormDefinition& definition_;
     ErrorCollector& errors_;
