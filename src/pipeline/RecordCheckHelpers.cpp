@@ -28,6 +28,7 @@ struct SharingState {
     std::atomic<int32_t> minRecords{kDefaultMinRecords};
     std::atomic<size_t> maxThreads{0};
     std::atomic<int32_t> blockRecords{kDefaultBlockRecords};
+    std::atomic<bool> runThreadChecks{true};
 };
 
 SharingState& State() {
@@ -50,12 +51,13 @@ void RecordCheckHelpers::BlockOutcome::Clear() {
 }
 
 RecordCheckHelpers::Sharing RecordCheckHelpers::DefaultSharing() {
-    return Sharing{kDefaultMinRecords, 0, kDefaultBlockRecords};
+    return Sharing{kDefaultMinRecords, 0, kDefaultBlockRecords, true};
 }
 
 RecordCheckHelpers::Sharing RecordCheckHelpers::CurrentSharing() {
     const SharingState& state = State();
-    return Sharing{state.minRecords.load(), state.maxThreads.load(), state.blockRecords.load()};
+    return Sharing{state.minRecords.load(), state.maxThreads.load(), state.blockRecords.load(),
+                   state.runThreadChecks.load()};
 }
 
 void RecordCheckHelpers::SetSharing(const Sharing& sharing) {
@@ -63,6 +65,7 @@ void RecordCheckHelpers::SetSharing(const Sharing& sharing) {
     state.minRecords = sharing.minRecords;
     state.maxThreads = sharing.maxThreads;
     state.blockRecords = std::max<int32_t>(1, sharing.blockRecords);
+    state.runThreadChecks = sharing.runThreadChecks;
 }
 
 size_t RecordCheckHelpers::ThreadCount(const Sharing& sharing, int32_t blocks) {
@@ -80,13 +83,12 @@ std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefiniti
     const int32_t records = recordSet.RecordCount();
     if (records < std::max<int32_t>(2, sharing.minRecords) || !definition.KeepsValidationBytes())
         return nullptr;
-    const int32_t blockRecords = std::max<int32_t>(1, sharing.blockRecords);
-    const int32_t blocks = (records - 1) / blockRecords + 1;
+    const int32_t blocks = (records - 1) / std::max<int32_t>(1, sharing.blockRecords) + 1;
     const size_t threads = ThreadCount(sharing, blocks);
     if (threads < 2)
         return nullptr;
     try {
-        auto helpers = std::make_unique<RecordCheckHelpers>(definition, recordSet, blockRecords,
+        auto helpers = std::make_unique<RecordCheckHelpers>(definition, recordSet, sharing,
                                                             threads * kBlocksAheadPerThread);
         for (size_t t = 1; t < threads; ++t)
             helpers->AddHelper();
@@ -99,28 +101,41 @@ std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefiniti
 }
 
 RecordCheckHelpers::RecordCheckHelpers(const FormDefinition& definition,
-                                       const CsvRecordSet& recordSet, int32_t blockRecords,
+                                       const CsvRecordSet& recordSet, const Sharing& sharing,
                                        size_t window)
     : definition_(definition),
       recordSet_(recordSet),
-      blockRecords_(blockRecords),
-      blockCount_((recordSet.RecordCount() - 1) / blockRecords + 1),
+      blockRecords_(std::max<int32_t>(1, sharing.blockRecords)),
+      blockCount_((recordSet.RecordCount() - 1) / blockRecords_ + 1),
+      runThreadChecks_(sharing.runThreadChecks),
       endBlock_(blockCount_),
       done_(window, 0),
-      slots_(window) {
-    threads_.reserve(window);
-}
+      slots_(window) {}
 
 RecordCheckHelpers::~RecordCheckHelpers() {
     Stop();
 }
 
 void RecordCheckHelpers::AddHelper() {
+    {
+        MutexLock lock(mutex_);
+        ++liveHelpers_;
+    }
     try {
-        threads_.emplace_back([this] { Help(); });
+        threads_.emplace_back([this] {
+            Help();
+            HelperEnded();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the others, or the run's thread, check.
+        HelperEnded();
     }
+}
+
+void RecordCheckHelpers::HelperEnded() {
+    MutexLock lock(mutex_);
+    --liveHelpers_;
+    blockDone_.notify_all();  // the run's thread may have to check alone now
 }
 
 void RecordCheckHelpers::Stop() {
@@ -202,14 +217,19 @@ void RecordCheckHelpers::EnterBlock(int32_t block) {
     MutexLock lock(mutex_);
     runBlock_ = block;
     moved_.notify_all();  // the slot of the block left is free again
-    if (nextBlock_ <= block) {
-        nextBlock_ = block + 1;
-        helped_ = false;
-        return;
-    }
-    while (done_[static_cast<size_t>(block) % done_.size()] == 0)
+    for (;;) {
+        if (nextBlock_ <= block) {
+            if (runThreadChecks_ || liveHelpers_ == 0) {
+                nextBlock_ = block + 1;
+                helped_ = false;
+                return;
+            }
+        } else if (done_[static_cast<size_t>(block) % done_.size()] != 0) {
+            helped_ = true;
+            return;
+        }
         lock.Wait(blockDone_);
-    helped_ = true;
+    }
 }
 
 bool RecordCheckHelpers::TakeChecked(int32_t record, ErrorCollector& errors, MessageNo& result) {

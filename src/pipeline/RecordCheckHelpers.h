@@ -40,6 +40,9 @@ public:
         // Records handed out at a time: the most a stop or a cancellation
         // leaves checked in vain per thread, and the most progress lags.
         int32_t blockRecords;
+        // False: the run's thread checks no block itself while a helper
+        // lives (tests, to be sure the helpers check every record).
+        bool runThreadChecks = true;
     };
     static constexpr size_t kMaxThreads = 8;
     static Sharing DefaultSharing();
@@ -58,7 +61,7 @@ public:
                                                      const CsvRecordSet& recordSet);
 
     RecordCheckHelpers(const FormDefinition& definition, const CsvRecordSet& recordSet,
-                       int32_t blockRecords, size_t window);
+                       const Sharing& sharing, size_t window);
     // Stops the helpers and waits for them.
     ~RecordCheckHelpers();
     RecordCheckHelpers(const RecordCheckHelpers&) = delete;
@@ -104,6 +107,7 @@ private:
     // The run's thread moves to a block (the one after the last): takes it
     // itself when no helper has, else waits for its outcome.
     void EnterBlock(int32_t block) TOVREL_EXCLUDES(mutex_);
+    void HelperEnded() TOVREL_EXCLUDES(mutex_);
     void Stop() TOVREL_EXCLUDES(mutex_);
     BlockOutcome& SlotOf(int32_t block) {
         return slots_[static_cast<size_t>(block) % slots_.size()];
@@ -113,6 +117,7 @@ private:
     const CsvRecordSet& recordSet_;
     const int32_t blockRecords_;
     const int32_t blockCount_;
+    const bool runThreadChecks_;
 
     Mutex mutex_;
     std::condition_variable blockDone_;  // a helper finished a block
@@ -124,6 +129,9 @@ private:
     // No block from this one on is handed out: one before it failed.
     int32_t endBlock_ TOVREL_GUARDED_BY(mutex_);
     bool stopped_ TOVREL_GUARDED_BY(mutex_) = false;
+    // Helpers started and not yet ended (a helper without a tree ends at
+    // once).
+    size_t liveHelpers_ TOVREL_GUARDED_BY(mutex_) = 0;
     // Blocks in the window that a helper has finished, by slot.
     std::vector<char> done_ TOVREL_GUARDED_BY(mutex_);
     // Read by the helpers between records; set with stopped_.

@@ -36,7 +36,9 @@ void RecordPass::StartPass(const CsvRecordSet& recordSet) {
 bool RecordPass::CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex,
                              RecordCheckHelpers* helpers, MessageNo& result) {
     MessageNo r = kNoError;
-    if (helpers == nullptr || !helpers->TakeChecked(recordIndex, errors_, r))
+    if (helpers != nullptr && helpers->TakeChecked(recordIndex, errors_, r))
+        ++helpedRecords_;
+    else
         r = definition_.ValidationReport().CheckRecord(&recordSet, recordIndex);
     if (r == HCD6000E)
         return false;
@@ -79,6 +81,7 @@ MessageNo RecordPass::PassOverRecords(CsvRecordSet& recordSet, const RunContext*
     const int32_t count = recordSet.RecordCount();
     MessageNo result = kNoError;
     checkedRecords_ = 0;
+    helpedRecords_ = 0;
     // The helpers' checks see only the record they check, so they agree
     // with the run's collector only while it holds no error from before.
     const std::unique_ptr<RecordCheckHelpers> helpers =

@@ -54,6 +54,8 @@ public:
     // The records whose own checks ran to their end in the last pass (a
     // pass stopped by a failure or a cancellation counts those before).
     int32_t CheckedRecords() const { return checkedRecords_; }
+    // Of those, the records whose own checks a helper thread made.
+    int32_t HelpedRecords() const { return helpedRecords_; }
 
 private:
     // Empties the per-pass state and takes the file kind code.
@@ -77,6 +79,7 @@ private:
     std::map<std::string, std::vector<std::string>> firstValues_;
     std::map<std::string, int32_t> recordCounts_;
     int32_t checkedRecords_ = 0;
+    int32_t helpedRecords_ = 0;
 };
 
 }  // namespace tovrel
