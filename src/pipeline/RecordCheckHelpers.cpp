@@ -29,6 +29,9 @@ struct SharingState {
     std::atomic<size_t> maxThreads{0};
     std::atomic<int32_t> blockRecords{kDefaultBlockRecords};
     std::atomic<bool> runThreadChecks{true};
+    // Helper threads of every pass in the process: runs side by side share
+    // the processors rather than each taking all of them.
+    std::atomic<size_t> helpers{0};
 };
 
 SharingState& State() {
@@ -75,6 +78,19 @@ size_t RecordCheckHelpers::ThreadCount(const Sharing& sharing, int32_t blocks) {
     return std::min(threads, static_cast<size_t>(blocks));
 }
 
+size_t RecordCheckHelpers::ReserveHelpers(const Sharing& sharing, size_t wanted) {
+    std::atomic<size_t>& helpers = State().helpers;
+    const size_t before = helpers.fetch_add(wanted);
+    if (sharing.maxThreads != 0)
+        return wanted;  // as many as asked for
+    // Each pass's own thread checks as well: the helpers of all passes
+    // together keep to the processors left.
+    const size_t limit = std::min(Processors::Available(), kMaxThreads) - 1;
+    const size_t granted = before < limit ? std::min(wanted, limit - before) : 0;
+    helpers -= wanted - granted;
+    return granted;
+}
+
 // Nothing here is a failure of the run: without helpers the run's thread
 // checks every record itself, with the same outcome.
 std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefinition& definition,
@@ -87,17 +103,24 @@ std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefiniti
     const size_t threads = ThreadCount(sharing, blocks);
     if (threads < 2)
         return nullptr;
+    const size_t reserved = ReserveHelpers(sharing, threads - 1);
+    std::unique_ptr<RecordCheckHelpers> helpers;
     try {
-        auto helpers = std::make_unique<RecordCheckHelpers>(definition, recordSet, sharing,
-                                                            threads * kBlocksAheadPerThread);
-        for (size_t t = 1; t < threads; ++t)
-            helpers->AddHelper();
-        if (helpers->threads_.empty())
-            return nullptr;
-        return helpers;
+        if (reserved != 0)
+            helpers = std::make_unique<RecordCheckHelpers>(definition, recordSet, sharing,
+                                                           (reserved + 1) * kBlocksAheadPerThread);
     } catch (const std::bad_alloc&) {
+        helpers.reset();
+    }
+    if (!helpers) {
+        State().helpers -= reserved;
         return nullptr;
     }
+    for (size_t t = 0; t < reserved; ++t)
+        helpers->AddHelper();  // each gives its reservation back when it ends
+    if (helpers->threads_.empty())
+        return nullptr;
+    return helpers;
 }
 
 RecordCheckHelpers::RecordCheckHelpers(const FormDefinition& definition,
@@ -133,6 +156,7 @@ void RecordCheckHelpers::AddHelper() {
 }
 
 void RecordCheckHelpers::HelperEnded() {
+    --State().helpers;
     MutexLock lock(mutex_);
     --liveHelpers_;
     blockDone_.notify_all();  // the run's thread may have to check alone now

@@ -89,6 +89,9 @@ private:
     // The thread count (run's thread included) for the sharing and the
     // processors the process may use.
     static size_t ThreadCount(const Sharing& sharing, int32_t blocks);
+    // Of wanted helpers, those that may start now (counted as started
+    // until each ends).
+    static size_t ReserveHelpers(const Sharing& sharing, size_t wanted);
     void AddHelper();
     // A helper's life: its own tree, reader and collector, then blocks until
     // there are none left or it is stopped. A failure ends the helper
