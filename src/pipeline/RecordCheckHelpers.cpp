@@ -13,10 +13,11 @@ namespace tovrel {
 
 namespace {
 
-// Measured on kind 005 files: a helper's tree costs about as much as
-// checking a few dozen records, and below some hundreds of records the
-// helpers barely start before the run's thread is through.
-constexpr int32_t kDefaultMinRecords = 512;
+// Measured on kind 005 files: a helper needs some 20 ms for its tree (the
+// checks of about 500 records) before it checks anything, and the pass
+// waits for it at its end; from about 1000 records on the helpers win that
+// back on two processors and more.
+constexpr int32_t kDefaultMinRecords = 1024;
 // About a millisecond of checks per block.
 constexpr int32_t kDefaultBlockRecords = 32;
 // Blocks a thread may be ahead of the run's thread: enough that helpers
