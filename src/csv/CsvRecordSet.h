@@ -22,6 +22,15 @@ public:
 
     // The run's errors go to errors, which must outlive the record set.
     explicit CsvRecordSet(ErrorCollector& errors) : CsvSource(errors) {}
+    // A reader of the records that `records` has read, for a thread other
+    // than the one that reads `records`' own copies: the same cells, copies
+    // of its own, its errors to errors. `records` must outlive it and must
+    // not read again while it is used; the reader itself is never read into
+    // (ReadFile, ReadData, Parse) and shows no records in its view.
+    CsvRecordSet(ErrorCollector& errors, const CsvRecordSet& records)
+        : CsvSource(errors, records),
+          kindCode_(records.kindCode_),
+          columnCount_(records.columnCount_) {}
 
     // Both read the whole CSV text and parse it. True when it was parsed
     // without a file-level error, or the job was cancelled while parsing;

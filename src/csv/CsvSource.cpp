@@ -297,15 +297,16 @@ void CsvSource::DropPending() noexcept {
 }
 
 std::string_view CsvSource::ViewOf(size_t index) const noexcept {
-    const uint32_t offset = offsets_[index];
-    size_t length = lengths_[index];
+    const CsvSource& stored = *stored_;
+    const uint32_t offset = stored.offsets_[index];
+    size_t length = stored.lengths_[index];
     if (length == kLongLength) {
         const auto found = std::lower_bound(
-            longLengths_.begin(), longLengths_.end(), index,
+            stored.longLengths_.begin(), stored.longLengths_.end(), index,
             [](const std::pair<uint32_t, uint32_t>& entry, size_t at) { return entry.first < at; });
         length = found->second;  // every long value has its entry
     }
-    const char* base = (offset & kAssembled) != 0 ? assembled_.data() : text_;
+    const char* base = (offset & kAssembled) != 0 ? stored.assembled_.data() : stored.text_;
     return std::string_view(base + (offset & ~kAssembled), length);
 }
 
@@ -313,13 +314,15 @@ int CsvSource::ColumnCount(int recordIndex) const noexcept {
     if (recordIndex < 0 || recordIndex >= RecordCount())
         return 0;
     const auto record = static_cast<size_t>(recordIndex);
-    return static_cast<int>(firstCell_[record + 1] - firstCell_[record]);
+    const std::vector<uint32_t>& firstCell = stored_->firstCell_;
+    return static_cast<int>(firstCell[record + 1] - firstCell[record]);
 }
 
 std::optional<std::string_view> CsvSource::Cell(int recordIndex, int columnIndex) const noexcept {
     if (columnIndex < 0 || columnIndex >= ColumnCount(recordIndex))
         return std::nullopt;
-    return ViewOf(firstCell_[static_cast<size_t>(recordIndex)] + static_cast<size_t>(columnIndex));
+    return ViewOf(stored_->firstCell_[static_cast<size_t>(recordIndex)] +
+                  static_cast<size_t>(columnIndex));
 }
 
 const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
@@ -327,16 +330,17 @@ const std::string* CsvSource::GetCell(int recordIndex, int columnIndex) const {
     if (columnIndex < 0 || columnIndex >= columns)
         return nullptr;
     RecordCopies& copies = copies_;
-    if (copies.readId != readId_ || copies.record != recordIndex) {
+    const uint64_t readId = stored_->readId_;
+    if (copies.readId != readId || copies.record != recordIndex) {
         // Marked stale first: a failure below leaves no half-made record.
         copies.readId = 0;
         const auto count = static_cast<size_t>(columns);
         if (copies.values.size() < count)
             copies.values.resize(count);
-        const size_t first = firstCell_[static_cast<size_t>(recordIndex)];
+        const size_t first = stored_->firstCell_[static_cast<size_t>(recordIndex)];
         for (size_t column = 0; column < count; ++column)
             copies.values[column].assign(ViewOf(first + column));
-        copies.readId = readId_;
+        copies.readId = readId;
         copies.record = recordIndex;
     }
     return &copies.values[static_cast<size_t>(columnIndex)];

@@ -2,7 +2,9 @@
 // in its 8-bit form under the size limit, and holds the records that the
 // record set parses from it. One run at a time reads into a source; once
 // read, its cells may be read as views (Cell) from several threads at once;
-// GetCell, which makes copies, from one thread at a time.
+// GetCell, which makes copies, from one thread at a time. A reader made on
+// a source (the protected constructor) reads that source's records with
+// copies of its own, so that each thread can have one.
 //
 // A stored value is a place in the text that was read (most values are a
 // run of the text's bytes, trimmed) or, for a value put together from
@@ -29,6 +31,10 @@ class CsvSource {
 public:
     static constexpr unsigned long long kMaxFileSize = 19922944;  // 19 MiB
 
+    // A reader points into the storage of its source: neither moves.
+    CsvSource(const CsvSource&) = delete;
+    CsvSource& operator=(const CsvSource&) = delete;
+
     // What ReadData knows of its text before reading it: to be measured
     // there, or already measured over kMaxFileSize by whoever held the
     // caller's text (which is then not copied, and ReadData gets an empty
@@ -47,7 +53,7 @@ public:
     // cell of another record is asked for or the source reads again. Throws
     // std::bad_alloc when no copy can be made.
     const std::string* GetCell(int recordIndex, int columnIndex) const;
-    int RecordCount() const { return static_cast<int>(firstCell_.size()) - 1; }
+    int RecordCount() const { return static_cast<int>(stored_->firstCell_.size()) - 1; }
     // The number of values of a stored record; 0 outside the stored records.
     int ColumnCount(int recordIndex) const noexcept;
 
@@ -55,6 +61,12 @@ protected:
     // Only a record set, which parses the text, is made. The run's errors
     // go to errors, which must outlive the source.
     explicit CsvSource(ErrorCollector& errors) : errors_(errors) {}
+    // A reader of the records that `records` stores (or reads, when it is a
+    // reader itself), with GetCell copies of its own; its errors go to
+    // errors. `records` must outlive the reader and must not read again
+    // while the reader is used; the reader itself never reads.
+    CsvSource(ErrorCollector& errors, const CsvSource& records)
+        : errors_(errors), stored_(records.stored_) {}
 
     // The whole file as NUL-terminated text; null, with the reason recorded,
     // when it cannot be read, is over kMaxFileSize bytes or holds a NUL.
@@ -116,6 +128,9 @@ private:
         std::vector<std::string> values;
     };
     mutable RecordCopies copies_;
+    // Whose records are read: this source's own, or for a reader those of
+    // the source it was made on.
+    const CsvSource* stored_ = this;
 };
 
 }  // namespace tovrel

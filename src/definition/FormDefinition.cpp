@@ -177,4 +177,106 @@ void FormDefinition::SetCertificate(const std::u16string& kind, const std::u16st
         TemplateReport().SetRunInfo(groupingFlag_, kind_, version_);
 }
 
+namespace {
+
+// The item elements below the report element the cursor stands on, into a
+// validation tree.
+bool ReadValidationItems(DomCursor& cursor, ReportNode& report, const CsvRecordSet* records,
+                         ErrorCollector& errors) {
+    if (!cursor.MoveToFirstChild())
+        return true;  // a report without items
+    do {
+        if (cursor.GetNodeName() != u"item")
+            continue;
+        std::unique_ptr<DefinitionNode> node =
+            DefinitionNode::CreateNode(&cursor, records, NodeChecks::kBuilt, errors);
+        if (!node || !report.AddToValidationTree(std::move(node)))
+            return false;  // the node reader has reported why
+    } while (cursor.MoveToNextSibling());
+    return true;
+}
+
+}  // namespace
+
+bool FormDefinition::ReadReports(DefinitionKind definitionKind, const CsvRecordSet* recordSet,
+                                 int& columnCount, NodeChecks checks) {
+    constexpr const char* kMethod = "FormDefinition::Load";
+    if (!parser_.MoveToFirstChild())
+        return true;  // no report element
+    do {
+        if (parser_.GetNodeName() == u"report") {
+            reportId_ = parser_.GetAttribute(u"reportId");
+            if (reportId_.empty()) {
+                TOVREL_UNEXPECTED(errors_, kMethod);
+                return false;
+            }
+            reportVersion_ = parser_.GetAttribute(u"reportVR");
+            if (reportVersion_.empty()) {
+                TOVREL_UNEXPECTED(errors_, kMethod);
+                return false;
+            }
+            columnCount = ReadColumnNum(parser_.GetAttribute(u"columnNum"));
+            groupingFlag_ = FormTable::GroupingFlagOf(reportId_);
+        }
+
+        auto created = std::make_unique<ReportNode>(errors_);
+        ReportNode& report = *created;
+        reports_.push_back(std::move(created));
+        report.SetReportInfo(reportId_, reportVersion_);
+
+        if (!ReadItems(report, definitionKind, recordSet, checks))
+            return false;
+    } while (parser_.MoveToNextSibling());
+    return true;
+}
+
+bool FormDefinition::LoadValidation(const std::u16string& path, const CsvRecordSet* recordSet,
+                                    int& columnCount) {
+    constexpr const char* kMethod = "FormDefinition::Load";
+    try {
+        validationBytes_.clear();
+        std::string bytes = ReadDefinitionBytes(path);
+        if (bytes.empty()) {
+            TOVREL_UNEXPECTED(errors_, kMethod);
+            return false;
+        }
+        if (!DefinitionBounds::Hold(bytes, kMethod)) {
+            errors_.SetUnexpectedError();
+            return false;
+        }
+        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding) ||
+            !ReadReports(DefinitionKind::kValidation, recordSet, columnCount, NodeChecks::kBuilt))
+            return false;
+        validationBytes_ = std::move(bytes);
+        return true;
+    } catch (...) {
+        return CaughtUnexpected(errors_, kMethod, false);
+    }
+}
+
+std::unique_ptr<ReportNode> FormDefinition::BuildValidationTree(const CsvRecordSet* records,
+                                                                ErrorCollector& errors) const {
+    constexpr const char* kMethod = "FormDefinition::BuildValidationTree";
+    try {
+        if (validationBytes_.empty())
+            return nullptr;
+        DomCursor cursor(errors);  // terminated when it goes
+        if (!cursor.Initialize() || !cursor.Parse(validationBytes_.c_str(), kSystemId, kEncoding))
+            return nullptr;
+        if (!cursor.MoveToFirstChild()) {
+            TOVREL_UNEXPECTED(errors, kMethod);
+            return nullptr;
+        }
+        auto report = std::make_unique<ReportNode>(errors);
+        if (cursor.GetNodeName() == u"report")
+            report->SetReportInfo(cursor.GetAttribute(u"reportId"),
+                                  cursor.GetAttribute(u"reportVR"));
+        if (!ReadValidationItems(cursor, *report, records, errors))
+            return nullptr;
+        return report;
+    } catch (...) {
+        return CaughtUnexpected(errors, kMethod, std::unique_ptr<ReportNode>());
+    }
+}
+
 }  // namespace tovrel

@@ -66,6 +66,21 @@ public:
     const std::u16string& ReportId() const { return reportId_; }
     const std::u16string& ReportVersion() const { return reportVersion_; }
 
+    // Load of the validation file (kValidation, kBuilt) that reads the file
+    // once and keeps its bytes, from which BuildValidationTree makes more
+    // trees of the same checks; the same results and failures as Load.
+    bool LoadValidation(const std::u16string& path, const CsvRecordSet* recordSet,
+                        int& columnCount);
+    // Whether LoadValidation has kept the bytes of a validation file.
+    bool KeepsValidationBytes() const { return !validationBytes_.empty(); }
+    // Another tree of the kept validation file's first report, owned by the
+    // caller: its checks read records and record into errors, which must
+    // outlive it. Null when no bytes are kept (nothing recorded) or after a
+    // failure (recorded in errors). Starts a parser of its own, so any
+    // thread may call it while nothing else changes this object.
+    std::unique_ptr<ReportNode> BuildValidationTree(const CsvRecordSet* records,
+                                                    ErrorCollector& errors) const;
+
 private:
     bool LoadAndParse(const std::u16string& path, const char* method);
     // The item elements below the report element the cursor stands on.
@@ -82,6 +97,13 @@ private:
     int groupingFlag_ = 0;
     std::u16string kind_;
     std::u16string version_;
+
+    // Load's reading of the report elements of the document the parser
+    // holds, for LoadValidation.
+    bool ReadReports(DefinitionKind definitionKind, const CsvRecordSet* recordSet, int& columnCount,
+                     NodeChecks checks);
+    // The validation file as LoadValidation read it; empty when none.
+    std::string validationBytes_;
 };
 
 }  // namespace tovrel

@@ -1,11 +1,14 @@
 #include "pipeline/RecordPass.h"
 
+#include <memory>
+
 #include <tovrel/platform/CodePage932.h>
 #include "common/RunContext.h"
 #include "common/Unexpected.h"
 #include "csv/CsvRecordSet.h"
 #include "definition/FormDefinition.h"
 #include "definition/GroupValueTable.h"
+#include "pipeline/RecordCheckHelpers.h"
 
 namespace tovrel {
 
@@ -30,8 +33,13 @@ void RecordPass::StartPass(const CsvRecordSet& recordSet) {
     fileKindCode_ = CodePage932::ToWide(CellView(recordSet, 0, 0));
 }
 
-bool RecordPass::CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, MessageNo& result) {
-    MessageNo r = definition_.ValidationReport().CheckRecord(&recordSet, recordIndex);
+bool RecordPass::CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex,
+                             RecordCheckHelpers* helpers, MessageNo& result) {
+    MessageNo r = kNoError;
+    if (helpers != nullptr && helpers->TakeChecked(recordIndex, errors_, r))
+        ++helpedRecords_;
+    else
+        r = definition_.ValidationReport().CheckRecord(&recordSet, recordIndex);
     if (r == HCD6000E)
         return false;
     if (r != kNoError)
@@ -73,8 +81,13 @@ MessageNo RecordPass::PassOverRecords(CsvRecordSet& recordSet, const RunContext*
     const int32_t count = recordSet.RecordCount();
     MessageNo result = kNoError;
     checkedRecords_ = 0;
+    helpedRecords_ = 0;
+    // The helpers' checks see only the record they check, so they agree
+    // with the run's collector only while it holds no error from before.
+    const std::unique_ptr<RecordCheckHelpers> helpers =
+        errors_.HasErrors() ? nullptr : RecordCheckHelpers::Start(definition_, recordSet);
     for (int32_t i = 0; i < count; ++i) {
-        if (!CheckRecord(recordSet, i, result))
+        if (!CheckRecord(recordSet, i, helpers.get(), result))
             return HCD6000E;
         checkedRecords_ = i + 1;
         if (!afterChecks(i))

@@ -5,7 +5,10 @@
 //
 // One run at a time, on the run's thread. The definition given to the
 // constructor must outlive the pass; the record sets, stores and run
-// contexts passed to the operations need live only for the call.
+// contexts passed to the operations need live only for the call. The
+// record's own checks of a large file may run ahead on helper threads
+// (RecordCheckHelpers); everything else, and what the pass records, stays
+// on the run's thread in record order.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@ namespace tovrel {
 
 class CsvRecordSet;
 class FormDefinition;
+class RecordCheckHelpers;
 class RunContext;
 
 class RecordPass {
@@ -50,6 +54,8 @@ public:
     // The records whose own checks ran to their end in the last pass (a
     // pass stopped by a failure or a cancellation counts those before).
     int32_t CheckedRecords() const { return checkedRecords_; }
+    // Of those, the records whose own checks a helper thread made.
+    int32_t HelpedRecords() const { return helpedRecords_; }
 
 private:
     // Empties the per-pass state and takes the file kind code.
@@ -60,9 +66,11 @@ private:
     // records join the collector.
     MessageNo PassOverRecords(CsvRecordSet& recordSet, const RunContext* job,
                               const std::function<bool(int32_t)>& afterChecks, bool& cancelled);
-    // The record's own checks, then the checks across records; the last
-    // error found goes to result. False when the pass must stop.
-    bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, MessageNo& result);
+    // The record's own checks (taken from the helpers when they have made
+    // them), then the checks across records; the last error found goes to
+    // result. False when the pass must stop.
+    bool CheckRecord(CsvRecordSet& recordSet, int32_t recordIndex, RecordCheckHelpers* helpers,
+                     MessageNo& result);
 
     FormDefinition& definition_;
     ErrorCollector& errors_;
@@ -71,6 +79,7 @@ private:
     std::map<std::string, std::vector<std::string>> firstValues_;
     std::map<std::string, int32_t> recordCounts_;
     int32_t checkedRecords_ = 0;
+    int32_t helpedRecords_ = 0;
 };
 
 }  // namespace tovrel

@@ -330,6 +330,50 @@ TEST_F(CsvRecordSetTest, ValuesReadTheSameThroughEveryAccessAndThread) {
     EXPECT_EQ(Stored(report), (Table{{"001", "new", "v", "w"}}));
 }
 
+// A reader made on a record set reads the set's records, long values and
+// values put together from quoted parts included, with copies of its own:
+// reading through it leaves the set's copies as they were, and readers on
+// several threads read at once while the set's own thread reads too.
+TEST_F(CsvRecordSetTest, ReadersShareTheRecordsAndKeepCopiesOfTheirOwn) {
+    TestReport report("001", 3);
+    const std::string longValue(300, 'L');
+    const std::string text = "001,a,\"q\"\"1\"\r\n001," + longValue + ",b\r\n001,c,d";
+    ASSERT_TRUE(report.Parse(text.c_str(), nullptr));
+    const Table expected{{"001", "a", "q\"1"}, {"001", longValue, "b"}, {"001", "c", "d"}};
+
+    ErrorCollector readerErrors;
+    const CsvRecordSet reader(readerErrors, report);
+    EXPECT_EQ(reader.RecordCount(), 3);
+    EXPECT_EQ(Stored(reader), expected);
+    const CsvRecordSet readerOfReader(readerErrors, reader);
+    EXPECT_EQ(Stored(readerOfReader), expected);
+    EXPECT_EQ(reader.GetCell(3, 0), nullptr);
+
+    const std::string* held = report.GetCell(0, 2);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(reader.GetCell(0, 2), held);
+    EXPECT_EQ(*reader.GetCell(2, 2), "d");  // another record, in the reader's copies
+    EXPECT_EQ(report.GetCell(0, 2), held);  // the set's copy still stands
+    EXPECT_EQ(*held, "q\"1");
+
+    std::vector<Table> seen(4);
+    {
+        std::vector<std::jthread> readers;
+        for (Table& table : seen)
+            readers.emplace_back([&report, &table] {
+                ErrorCollector own;
+                const CsvRecordSet mine(own, report);
+                for (int round = 0; round < 50; ++round)
+                    table = Stored(mine);
+            });
+        for (int round = 0; round < 50; ++round)
+            EXPECT_EQ(Stored(report), expected);
+    }
+    for (const Table& table : seen)
+        EXPECT_EQ(table, expected);
+    EXPECT_FALSE(readerErrors.HasErrors());
+}
+
 // Lengths of 255 bytes and more are kept apart from the short ones; a line
 // that is not stored takes its long values with it.
 TEST_F(CsvRecordSetTest, LongValuesKeepTheirLengthsAmongShortOnes) {
