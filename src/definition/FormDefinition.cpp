@@ -52,7 +52,8 @@ bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method
     if (!parsedPath_.empty() && parsedPath_ == path && parser_.Rewind())
         return true;
     parsedPath_.clear();
-    const std::string bytes = ReadDefinitionBytes(path);
+    parsedBytes_.clear();
+    std::string bytes = ReadDefinitionBytes(path);
     if (bytes.empty()) {
         TOVREL_UNEXPECTED(errors_, method);
         return false;
@@ -64,6 +65,7 @@ bool FormDefinition::LoadAndParse(const std::u16string& path, const char* method
     if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding))
         return false;
     parsedPath_ = path;
+    parsedBytes_ = std::move(bytes);
     return true;
 }
 
@@ -100,6 +102,9 @@ bool FormDefinition::Load(const std::u16string& path, DefinitionKind definitionK
             if (!ReadItems(report, definitionKind, recordSet, checks))
                 return false;
         } while (parser_.MoveToNextSibling());
+        // More trees of the same checks are made from these bytes.
+        if (definitionKind == DefinitionKind::kValidation && checks == NodeChecks::kBuilt)
+            validationBytes_ = parsedBytes_;
         return true;
     } catch (...) {
         return CaughtUnexpected(errors_, kMethod, false);
@@ -197,62 +202,6 @@ bool ReadValidationItems(DomCursor& cursor, ReportNode& report, const CsvRecordS
 }
 
 }  // namespace
-
-bool FormDefinition::ReadReports(DefinitionKind definitionKind, const CsvRecordSet* recordSet,
-                                 int& columnCount, NodeChecks checks) {
-    constexpr const char* kMethod = "FormDefinition::Load";
-    if (!parser_.MoveToFirstChild())
-        return true;  // no report element
-    do {
-        if (parser_.GetNodeName() == u"report") {
-            reportId_ = parser_.GetAttribute(u"reportId");
-            if (reportId_.empty()) {
-                TOVREL_UNEXPECTED(errors_, kMethod);
-                return false;
-            }
-            reportVersion_ = parser_.GetAttribute(u"reportVR");
-            if (reportVersion_.empty()) {
-                TOVREL_UNEXPECTED(errors_, kMethod);
-                return false;
-            }
-            columnCount = ReadColumnNum(parser_.GetAttribute(u"columnNum"));
-            groupingFlag_ = FormTable::GroupingFlagOf(reportId_);
-        }
-
-        auto created = std::make_unique<ReportNode>(errors_);
-        ReportNode& report = *created;
-        reports_.push_back(std::move(created));
-        report.SetReportInfo(reportId_, reportVersion_);
-
-        if (!ReadItems(report, definitionKind, recordSet, checks))
-            return false;
-    } while (parser_.MoveToNextSibling());
-    return true;
-}
-
-bool FormDefinition::LoadValidation(const std::u16string& path, const CsvRecordSet* recordSet,
-                                    int& columnCount) {
-    constexpr const char* kMethod = "FormDefinition::Load";
-    try {
-        validationBytes_.clear();
-        std::string bytes = ReadDefinitionBytes(path);
-        if (bytes.empty()) {
-            TOVREL_UNEXPECTED(errors_, kMethod);
-            return false;
-        }
-        if (!DefinitionBounds::Hold(bytes, kMethod)) {
-            errors_.SetUnexpectedError();
-            return false;
-        }
-        if (!parser_.Parse(bytes.c_str(), kSystemId, kEncoding) ||
-            !ReadReports(DefinitionKind::kValidation, recordSet, columnCount, NodeChecks::kBuilt))
-            return false;
-        validationBytes_ = std::move(bytes);
-        return true;
-    } catch (...) {
-        return CaughtUnexpected(errors_, kMethod, false);
-    }
-}
 
 std::unique_ptr<ReportNode> FormDefinition::BuildValidationTree(const CsvRecordSet* records,
                                                                 ErrorCollector& errors) const {

@@ -66,12 +66,8 @@ public:
     const std::u16string& ReportId() const { return reportId_; }
     const std::u16string& ReportVersion() const { return reportVersion_; }
 
-    // Load of the validation file (kValidation, kBuilt) that reads the file
-    // once and keeps its bytes, from which BuildValidationTree makes more
-    // trees of the same checks; the same results and failures as Load.
-    bool LoadValidation(const std::u16string& path, const CsvRecordSet* recordSet,
-                        int& columnCount);
-    // Whether LoadValidation has kept the bytes of a validation file.
+    // Whether a Load of a validation file (kValidation, kBuilt) has kept
+    // its bytes, from which BuildValidationTree makes more trees.
     bool KeepsValidationBytes() const { return !validationBytes_.empty(); }
     // Another tree of the kept validation file's first report, owned by the
     // caller: its checks read records and record into errors, which must
@@ -98,11 +94,9 @@ private:
     std::u16string kind_;
     std::u16string version_;
 
-    // Load's reading of the report elements of the document the parser
-    // holds, for LoadValidation.
-    bool ReadReports(DefinitionKind definitionKind, const CsvRecordSet* recordSet, int& columnCount,
-                     NodeChecks checks);
-    // The validation file as LoadValidation read it; empty when none.
+    // The bytes of the document the parser holds (parsedPath_'s).
+    std::string parsedBytes_;
+    // The validation file as Load read it; empty when none.
     std::string validationBytes_;
 };
 

@@ -309,12 +309,12 @@ bool RunPipeline::LoadDefinition(const std::u16string& path, DefinitionKind defi
         TOVREL_UNEXPECTED(errors_, "RunPipeline::LoadDefinition");
         return false;
     }
-    // The validation file's bytes are kept: the record pass may check on
-    // several threads, each with a tree of its own made from them.
-    if (definitionKind == DefinitionKind::kValidation)
-        return definition_->LoadValidation(path, recordSet_.get(), columnCount);
-    return definition_->Load(path, definitionKind, recordSet_.get(), columnCount,
-                             NodeChecks::kLeftOut);
+    // The validation file's bytes stay in the definition: the record pass
+    // may check on several threads, each with a tree of its own made from
+    // them.
+    const NodeChecks checks =
+        definitionKind == DefinitionKind::kValidation ? NodeChecks::kBuilt : NodeChecks::kLeftOut;
+    return definition_->Load(path, definitionKind, recordSet_.get(), columnCount, checks);
 }
 
 bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {

@@ -94,7 +94,8 @@ Outcome RunPass(const Input& input, bool convert, uint32_t cancelAt, int32_t& he
         validation = dir.U16Path("vld.xml");
     }
     definition.Parser().Initialize();
-    EXPECT_TRUE(definition.LoadValidation(validation, &csv, columnCount));
+    EXPECT_TRUE(definition.Load(validation, DefinitionKind::kValidation, &csv, columnCount,
+                                NodeChecks::kBuilt));
     EXPECT_TRUE(definition.Load(DefPath(FormStem(input.form) + "_tpl.xml"),
                                 DefinitionKind::kTemplate, &csv, ignored, NodeChecks::kLeftOut));
     definition.Parser().Terminate();
@@ -297,30 +298,21 @@ TEST_F(RecordCheckHelpersTest, SmallFilesAndSingleThreadsCheckOnTheRunsThreadAlo
         const char* name;
         int records;
         Sharing sharing;
-        bool keptBytes;
         bool helpers;
     };
     const Sharing defaults = RecordCheckHelpers::DefaultSharing();
     const Sharing fourThreads{defaults.minRecords, 4, defaults.blockRecords, true};
     const Case cases[] = {
-        {"one record", 1, fourThreads, true, false},
-        {"fewer than the minimum", defaults.minRecords - 1, fourThreads, true, false},
-        {"the minimum", defaults.minRecords, fourThreads, true, true},
-        {"one thread", defaults.minRecords, {defaults.minRecords, 1, 32, true}, true, false},
-        {"one block", 20, {2, 4, 32, true}, true, false},
-        {"no bytes kept to build trees from", defaults.minRecords, fourThreads, false, false},
+        {"one record", 1, fourThreads, false},
+        {"fewer than the minimum", defaults.minRecords - 1, fourThreads, false},
+        {"the minimum", defaults.minRecords, fourThreads, true},
+        {"one thread", defaults.minRecords, {defaults.minRecords, 1, 32, true}, false},
+        {"one block", 20, {2, 4, 32, true}, false},
     };
     for (const Case& c : cases) {
         ResetCollector();
         DefinitionRun run;
-        if (c.keptBytes) {
-            run.definition.Parser().Initialize();
-            ASSERT_TRUE(run.definition.LoadValidation(DefPath("TEG840_1.0_vld.xml"), &run.csv,
-                                                      run.columnCount));
-            run.definition.Parser().Terminate();
-        } else {
-            ASSERT_TRUE(run.Load(DefPath("TEG840_1.0_vld.xml"), 1));
-        }
+        ASSERT_TRUE(run.Load(DefPath("TEG840_1.0_vld.xml"), 1));
         ASSERT_TRUE(run.Read(
             "005", std::vector<std::string>(static_cast<size_t>(c.records), Kind005Line())));
         ScopedSharing scoped(c.sharing);
