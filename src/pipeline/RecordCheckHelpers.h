@@ -35,7 +35,9 @@ public:
         // below this, making another tree costs more than it saves.
         int32_t minRecords;
         // Threads that check at most, the run's thread included; 0 for the
-        // processors the process may use, up to kMaxThreads.
+        // processors the process may use, up to kMaxThreads, less the
+        // helpers that passes running beside it have already (a number
+        // given here is taken whatever the machine and the other passes).
         size_t maxThreads;
         // Records handed out at a time: the most a stop or a cancellation
         // leaves checked in vain per thread, and the most progress lags.
