@@ -46,7 +46,11 @@ public:
         // lives (tests, to be sure the helpers check every record).
         bool runThreadChecks = true;
     };
-    static constexpr size_t kMaxThreads = 8;
+    // Threads of one pass at most, the run's thread included. Each helper
+    // adds its tree and its heap, about 1.5 MB; six keep a check of the
+    // largest file within 55 MB, and more gain little once the checks are
+    // shared six ways.
+    static constexpr size_t kMaxThreads = 6;
     static Sharing DefaultSharing();
     // The sharing of the passes that start from now on, process-wide (for
     // tests, which make small files take the shared path); any thread may
