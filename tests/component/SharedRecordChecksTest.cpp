@@ -11,6 +11,7 @@
 #include <tovrel/platform/Bstr.h>
 #include "ComponentFixture.h"
 #include "FixedClock.h"
+#include "ScopedSharing.h"
 #include "common/Stamps.h"
 #include "pipeline/RecordCheckHelpers.h"
 
@@ -18,21 +19,6 @@ namespace tovrel::test {
 namespace {
 
 using Sharing = RecordCheckHelpers::Sharing;
-
-// The sharing of the runs that start while it lives.
-class ScopedSharing {
-public:
-    explicit ScopedSharing(const Sharing& sharing)
-        : previous_(RecordCheckHelpers::CurrentSharing()) {
-        RecordCheckHelpers::SetSharing(sharing);
-    }
-    ~ScopedSharing() { RecordCheckHelpers::SetSharing(previous_); }
-    ScopedSharing(const ScopedSharing&) = delete;
-    ScopedSharing& operator=(const ScopedSharing&) = delete;
-
-private:
-    Sharing previous_;
-};
 
 constexpr Sharing kRunThreadAlone{INT32_MAX, 1, 32, true};
 // Small blocks on four threads whatever the machine has; in the second the

@@ -14,6 +14,7 @@
 
 #include "../definition/DefinitionFixture.h"
 #include "FixedClock.h"
+#include "ScopedSharing.h"
 #include "TestRun.h"
 #include "TestSupport.h"
 #include "common/Stamps.h"
@@ -23,21 +24,6 @@ namespace tovrel::test {
 namespace {
 
 using Sharing = RecordCheckHelpers::Sharing;
-
-// The sharing of the passes that start while it lives.
-class ScopedSharing {
-public:
-    explicit ScopedSharing(const Sharing& sharing)
-        : previous_(RecordCheckHelpers::CurrentSharing()) {
-        RecordCheckHelpers::SetSharing(sharing);
-    }
-    ~ScopedSharing() { RecordCheckHelpers::SetSharing(previous_); }
-    ScopedSharing(const ScopedSharing&) = delete;
-    ScopedSharing& operator=(const ScopedSharing&) = delete;
-
-private:
-    Sharing previous_;
-};
 
 // Every check on the run's thread, as before there were helpers.
 constexpr Sharing kRunThreadAlone{INT32_MAX, 1, 32, true};
