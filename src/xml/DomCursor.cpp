@@ -74,11 +74,7 @@ bool DomCursor::Initialize() {
             return true;
         try {
             std::unique_ptr<XercesDOMParser> parser = XercesSecurity::CreateDomParser();
-            // A file with a document type declaration is validated against
-            // it; one without has nothing to be validated against, and
-            // validating it anyway only makes (and drops) an error for every
-            // element and attribute.
-            parser->setValidationScheme(XercesDOMParser::Val_Auto);
+            parser->setValidationScheme(XercesDOMParser::Val_Always);
             parser->setDoNamespaces(true);
             // Entity contents become ordinary children, so the cursor, which
             // skips every node that is not an element, still reaches them.
