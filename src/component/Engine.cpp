@@ -458,6 +458,17 @@ Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions,
     }
 }
 
+// A run over one text held in memory. Bytes over the limit are refused as
+// a file of that size is, and are not converted only to be refused.
+Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
+               const RunOptions& options, TextEncoding encoding, const char* method) {
+    const bool overLimit =
+        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
+    return RunInMemory(
+        kind, definitions, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
+        overLimit, options, method, Utf8TextOf(csv, encoding));
+}
+
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -491,24 +502,14 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
 
 Result Engine::ConvertData(std::string_view csv, const RunOptions& options,
                            TextEncoding encoding) const {
-    // Bytes over the limit are refused as a file of that size is, and are
-    // not converted only to be refused.
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-    return RunInMemory(
-        RunOperation::Kind::kConvertData, definitions_,
-        [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); }, overLimit, options,
-        "Engine::ConvertData", Utf8TextOf(csv, encoding));
+    return RunText(RunOperation::Kind::kConvertData, definitions_, csv, options, encoding,
+                   "Engine::ConvertData");
 }
 
 Result Engine::CheckData(std::string_view csv, const RunOptions& options,
                          TextEncoding encoding) const {
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-    return RunInMemory(
-        RunOperation::Kind::kCheckData, definitions_,
-        [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); }, overLimit, options,
-        "Engine::CheckData", Utf8TextOf(csv, encoding));
+    return RunText(RunOperation::Kind::kCheckData, definitions_, csv, options, encoding,
+                   "Engine::CheckData");
 }
 
 Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
