@@ -194,6 +194,8 @@ std::optional<Error> ParseEntry(std::u16string_view entry) {
 
 // A stored cell as UTF-8.
 std::string CellText(std::string_view ansi) {
+    if (CodePage932::IsAscii(ansi))  // the same bytes in both: most cells
+        return std::string(ansi);
     return Utf8::FromUtf16(CodePage932::ToWide(ansi));
 }
 
