@@ -58,8 +58,7 @@ std::string EntryOf(int32_t row, int32_t column, const std::string& code) {
 }
 
 // The whole result of a call refused with one error.
-Result LoneError(Outcome outcome, MessageNo number, int32_t row, int32_t column,
-                 ErrorScope scope) {
+Result LoneError(Outcome outcome, MessageNo number, int32_t row, int32_t column, ErrorScope scope) {
     Result result;
     result.outcome = outcome;
     Error error;

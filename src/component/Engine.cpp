@@ -15,12 +15,12 @@
 #include <tovrel/platform/Utf8.h>
 #include <tovrel/platform/Variant.h>
 #include "common/DebugLog.h"
-#include "component/CallArguments.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
+#include "component/CallArguments.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
@@ -477,9 +477,28 @@ Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string
 
 }  // namespace
 
-Engine::Engine(EngineOptions options)
-    : definitions_(options.definitions ? std::move(*options.definitions)
-                                       : fs::path(TOVREL_INSTALLED_DEFINITIONS)) {}
+Engine::Engine(EngineOptions options, fs::path fallback)
+    : definitions_(options.definitions ? std::move(*options.definitions) : std::move(fallback)) {}
+
+fs::path InstalledDefinitions() {
+    const fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
+#ifndef _WIN32
+    try {
+        // Never a place relative to the current folder, where anyone may
+        // have put one: only beside the program's own absolute path.
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        if (error || !self.is_absolute())
+            return configured;
+        const fs::path beside =
+            (self.parent_path() / ".." / "share" / "tovrel" / "definitions").lexically_normal();
+        if (fs::is_directory(beside, error))
+            return beside;
+    } catch (...) {
+    }
+#endif
+    return configured;
+}
 
 Result Engine::Check(const fs::path& csv, const RunOptions& options) const {
     constexpr const char* kMethod = "Engine::Check";
@@ -681,7 +700,8 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
     constexpr const char* kMethod = "Engine::DescribeForm";
     FormLookup lookup;
     try {
-        if (auto refused = CallArguments::RefuseNul(options, definitions_, nullptr, nullptr, false)) {
+        if (auto refused =
+                CallArguments::RefuseNul(options, definitions_, nullptr, nullptr, false)) {
             lookup.result = std::move(*refused);
             return lookup;
         }

@@ -252,8 +252,7 @@ TEST(PlainInterfaceTest, Utf8TextThatCodePage932CannotHoldIsRefused) {
             << c.what;
     }
     // Valid text converts as before.
-    EXPECT_EQ(engine.ConvertData(clean, options, TextEncoding::kUtf8).outcome,
-              Outcome::kSucceeded);
+    EXPECT_EQ(engine.ConvertData(clean, options, TextEncoding::kUtf8).outcome, Outcome::kSucceeded);
 }
 
 // UTF-8 text far over the limit is measured as it is converted, and refused
@@ -287,7 +286,8 @@ TEST(PlainInterfaceTest, ANulInAnArgumentIsRefusedAsThatArgument) {
     };
     const RunOptions kind = with([](RunOptions& o) { o.kind = "005\0garbage"s; });
     const RunOptions version = with([](RunOptions& o) { o.form_version = "1.0\0x"s; });
-    const RunOptions software = with([](RunOptions& o) { o.software_name = "Payroll\0 5 (evil)"s; });
+    const RunOptions software =
+        with([](RunOptions& o) { o.software_name = "Payroll\0 5 (evil)"s; });
     const RunOptions producer = with([](RunOptions& o) { o.producer_name = "a\0b"s; });
     const std::string text = Bytes(csv);
     const Case cases[] = {
@@ -304,8 +304,7 @@ TEST(PlainInterfaceTest, ANulInAnArgumentIsRefusedAsThatArgument) {
          "99999-006-HCD6017E", "producer_name"},
         {"output folder",
          [&] {
-             return engine.ConvertFile(csv, Options("005", "1.0"),
-                                       fs::path(out.string() + "\0x"s));
+             return engine.ConvertFile(csv, Options("005", "1.0"), fs::path(out.string() + "\0x"s));
          },
          "99999-007-HCD6016E", "output_folder"},
         {"definitions folder",
