@@ -2,6 +2,7 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "DefinitionFolder.h"
+#include "EraHint.h"
 #include "RefusedCharacters.h"
 #include "common/Text.h"
 #include "platform/FileSystem.h"
@@ -170,6 +171,14 @@ std::string CellHint(const ToolOptions& options, const RunReport& report, const 
         if (!refused.empty())
             return Say(lang, "使えない文字: ", "Characters not allowed: ") +
                    RefusedCharacters::Describe(lang, refused);
+    }
+    // A Western year or date where an era one belongs: its length or
+    // range would lead to 25 for 2025, a year of another era.
+    if (const EraColumns* era = report.columns.EraOf(e.column); era != nullptr && e.value) {
+        std::string hint =
+            EraHint::Of(lang, *era, *e.value, report.csv ? &*report.csv : nullptr, e.row);
+        if (!hint.empty())
+            return hint;
     }
     if (const CheckNumbers* numbers = report.columns.NumbersOf(e.column, e.code))
         return NumbersHint(lang, *numbers, e);
