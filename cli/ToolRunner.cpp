@@ -21,6 +21,7 @@
 #include "JsonDocumentList.h"
 #include "ReportFile.h"
 #include "RunDetails.h"
+#include "TerminalText.h"
 #include "ToolProgress.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
@@ -96,6 +97,37 @@ ToolOptions ShownOptions(ToolOptions options) {
           &options.producer, &options.output, &options.csvFile})
         *text = AsUtf8(*text);
     return options;
+}
+
+// What the note says of a kind found behind a mistake of saving.
+std::string LikelyKindNote(Language lang, const LikelyKind& likely) {
+    const bool ja = lang == Language::kJapanese;
+    std::string seen = Utf8::FromUtf16(CodePage932::ToWide(likely.seen));
+    if (likely.clue == KindClue::kTabSeparated)
+        seen = TerminalText::Shown(seen.substr(0, seen.size() - 1)) + "<TAB>";
+    else
+        seen = TerminalText::Shown(seen);
+    const std::string kind = "--kind " + likely.kind;
+    switch (likely.clue) {
+        case KindClue::kByteOrderMark:
+            return ja ? kind + "（最初のレコードの列 1 から。ファイルの先頭に BOM があります）"
+                      : kind + " (column 1 of the first record, behind a byte order mark)";
+        case KindClue::kHeaderRow:
+            return ja ? kind + "（2 つ目の行の列 1 から。最初の行の列 1 は「" + seen +
+                            "」で、見出し行のようです）"
+                      : kind + " (column 1 of the second line; the first line's column 1 is \"" +
+                            seen + "\", a header row it seems)";
+        case KindClue::kZerosDropped:
+            return ja ? kind + "（最初のレコードの列 1「" + seen +
+                            "」から。先頭の 0 が消えたもののようです）"
+                      : kind + " (column 1 of the first record is \"" + seen +
+                            "\", its leading zeros dropped it seems)";
+        case KindClue::kTabSeparated:
+            return ja ? kind + "（最初の行は「" + seen + "」で始まります。タブ区切りのようです）"
+                      : kind + " (the first line begins with \"" + seen +
+                            "\"; the file looks tab-separated)";
+    }
+    return kind;
 }
 
 }  // namespace
@@ -232,12 +264,19 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
             note(lang == Language::kJapanese
                      ? "--kind " + kind + "（ファイルの最初のレコードの列 1 から）"
                      : "--kind " + kind + " (column 1 of the file's first record)");
+        } else if (const std::optional<LikelyKind> likely =
+                       start ? FirstRecord::LikelyKindOf(*start) : std::nullopt) {
+            // The file was saved the wrong way: checked as the kind it
+            // meant, its own errors and their hints say what went wrong.
+            options_.kind = likely->kind;
+            note(LikelyKindNote(lang, *likely));
         } else if (start) {
+            const std::string shown = TerminalText::Shown(kind);
             note(lang == Language::kJapanese
-                     ? "--kind をファイルから読み取れません（最初のレコードの列 1 が「" + kind +
+                     ? "--kind をファイルから読み取れません（最初のレコードの列 1 が「" + shown +
                            "」）。--kind を指定してください。"
                      : "--kind cannot be taken from the file (column 1 of its first record is \"" +
-                           kind + "\"); give --kind.");
+                           shown + "\"); give --kind.");
         }
     }
     if (!options_.formVersionGiven) {

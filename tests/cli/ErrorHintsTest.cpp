@@ -189,3 +189,53 @@ TEST(ErrorHintsTest, AWesternYearOrDateInAnEraColumnGetsItsEraForm) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// Without --kind, a file saved the wrong way is checked as the kind it
+// meant: the same hint as with --kind, and the data's fault (exit 1), never
+// an argument error of --kind.
+TEST(ErrorHintsTest, WithoutTheKindASavingMistakeGetsTheSameHint) {
+    TempDir dir;
+    const std::string sample = ReadFileBytes(kSample);
+    struct Case {
+        const char* mistake;
+        std::string bytes;
+        std::string hint;  // a part of the first error's
+        std::string note;  // a part of what standard error says of the kind
+    };
+    const std::vector<Case> cases = {
+        {"saved as UTF-8 with a BOM", "\xEF\xBB\xBF" + sample,
+         "ファイルが UTF-8（BOM 付き）で保存されています。", "ファイルの先頭に BOM があります"},
+        {"a header row", ToSjis("種類,グループ,年号\r\n") + sample,
+         "1 行目は見出し行のようです（「種類」）。",
+         "最初の行の列 1 は「種類」で、見出し行のようです"},
+        {"leading zeros dropped", SampleWith(1, "5"),
+         "「5」は「005」の先頭の 0 が表計算ソフトで消えた",
+         "最初のレコードの列 1「5」から。先頭の 0 が消えたもののようです"},
+        {"tab-separated", Replaced(sample, ',', '\t'), "ファイルがタブ区切りのようです。",
+         "最初の行は「005<TAB>」で始まります。タブ区切りのようです"},
+        {"saved as UTF-8", Utf8Record(), "ファイルが UTF-8 で保存されているようです。",
+         "--kind 005（ファイルの最初のレコードの列 1 から）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const std::string csv = dir.Write("mistake.csv", c.bytes).string();
+        const ToolOutput r =
+            ToolProcess::Run({"check", "--definitions", kDefinitions, "--json", csv});
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j.at("status"), "errors");
+        ASSERT_FALSE(j.at("errors").empty());
+        EXPECT_NE(j["errors"][0].at("row"), 99999);
+        std::string hints;
+        for (const nlohmann::json& e : j.at("errors"))
+            hints += e.at("hint").is_string() ? e.at("hint").get<std::string>() : "";
+        EXPECT_THAT(hints, HasSubstr(c.hint));
+        EXPECT_THAT(r.err, HasSubstr(c.note));
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test

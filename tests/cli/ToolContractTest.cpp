@@ -192,15 +192,17 @@ TEST_F(ToolContractTest, AKindAndVersionLeftOutAreTakenFromTheFileAndTheFolder) 
               "check: エラーなし（2 レコード）\n");
     EXPECT_EQ(ToolProcess::Run({"check", "--definitions", kDefs, "--quiet", csv}).err, "");
 
-    // A header row gives no kind: the component is asked without one.
-    const std::string header =
-        dir_.Write("header.csv", ToSjis("種類,名前\r\n") + ToolCsv(1)).string();
+    // A first record whose column 1 is no kind, and no mistake of saving
+    // behind it: the component is asked without one. The cell is quoted
+    // with its control characters shown, never sent to the terminal.
+    const std::string odd =
+        dir_.Write("odd.csv", "\x1b]0;PWNED\x07\x1b[2J\x1b[31m,a\r\n9,b\r\n").string();
     const ToolOutput none =
-        ToolProcess::Run({"check", "--form-version", "1.0", "--definitions", kDefs, header});
+        ToolProcess::Run({"check", "--form-version", "1.0", "--definitions", kDefs, odd});
     EXPECT_EQ(none.exitCode, 3);
-    EXPECT_THAT(
-        none.err,
-        HasSubstr("--kind をファイルから読み取れません（最初のレコードの列 1 が「種類」）"));
+    EXPECT_THAT(none.err, HasSubstr("--kind をファイルから読み取れません（最初のレコードの列 1 が"
+                                    "「U+001B]0;PWNEDU+0007U+001B[2JU+001B[31m」）"));
+    EXPECT_EQ(none.err.find('\x1b'), std::string::npos);
     EXPECT_THAT(none.out, ::testing::StartsWith("99999 2 HCD6026E "));
 }
 
