@@ -58,6 +58,8 @@ public:
     // keeps the first. Only columns of the form (up to its column count)
     // are known, names and partners alike.
     const std::map<long, std::string>& Names() const { return names_; }
+    // The columns of a record of the form; 0 when not known.
+    long ColumnCount() const { return columnCount_; }
     // The column and every column that some check of the definition looks at
     // or reports at together with it.
     std::set<long> Partners(long column) const;

@@ -18,6 +18,7 @@ constexpr const char* kNoDefinitionCode = "HCD6022E";
 constexpr long kFileArgument = 1;
 constexpr long kVersionArgument = 3;
 constexpr long kKindColumn = 1;
+constexpr const char* kColumnCountCode = "HCD6029E";
 
 // What the bytes of the whole file show.
 enum class Saved { kAsExpected, kUtf8WithBom, kUtf8, kTabSeparated };
@@ -161,8 +162,44 @@ std::string ArgumentHint(const ToolOptions& options, const ErrorEntry& e) {
                     ".";
 }
 
+// A record of the wrong width: its count, the form's, and what a clerk's
+// program probably did (a comma after every line, a spreadsheet that left
+// out the empty columns at the end).
+std::string ColumnCountHint(const ToolOptions& options, const RunReport& report,
+                            const ErrorEntry& e) {
+    const long form = report.columns.ColumnCount();
+    const std::vector<std::string>* cells = report.csv ? report.csv->Cells(e.row) : nullptr;
+    if (form <= 0 || cells == nullptr)
+        return "";
+    const bool ja = options.language == Language::kJapanese;
+    const auto count = static_cast<long>(cells->size());
+    const std::string name = DefinitionFolder::FormOf(DefinitionFolder::Trimmed(options.kind));
+    std::string hint = ja ? "このレコードは " + std::to_string(count) + " 列、様式 " + name +
+                                " は " + std::to_string(form) + " 列です。"
+                          : "This record has " + std::to_string(count) + " columns, the form " +
+                                name + " " + std::to_string(form) + ".";
+    if (count == form + 1 && cells->back().empty())
+        hint += Say(options.language,
+                    "各行の末尾に余分なカンマがあるようです。行末のカンマを削除してください。",
+                    " The lines seem to end with an extra comma; remove it.");
+    else if (count < form)
+        hint += ja ? "表計算ソフトが末尾の空の列を保存しなかったようです。" + std::to_string(form) +
+                         " 列になるよう、行末に空の列（カンマ）を補って"
+                         "ください。"
+                   : " A spreadsheet seems to have left out the empty columns at the end; add "
+                     "empty columns (commas) to make " +
+                         std::to_string(form) + ".";
+    else
+        hint += Say(options.language,
+                    "余分な列がないか（引用符で囲んでいない値の中のカンマなど）確認してください。",
+                    " Look for extra columns (a comma inside a value without quotes).");
+    return hint;
+}
+
 std::string CellHint(const ToolOptions& options, const RunReport& report, const ErrorEntry& e) {
     const Language lang = options.language;
+    if (e.code == kColumnCountCode && e.Scope() == ErrorScope::kRecord)
+        return ColumnCountHint(options, report, e);
     for (const char* code : kKindCodes)
         if (e.code == code && e.column == kKindColumn)
             return KindHint(lang, DefinitionFolder::Trimmed(options.kind), e);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
@@ -234,6 +235,53 @@ TEST(ErrorHintsTest, WithoutTheKindASavingMistakeGetsTheSameHint) {
             hints += e.at("hint").is_string() ? e.at("hint").get<std::string>() : "";
         EXPECT_THAT(hints, HasSubstr(c.hint));
         EXPECT_THAT(r.err, HasSubstr(c.note));
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+std::string EachLine(const std::string& text, const std::function<std::string(std::string)>& f) {
+    std::string result;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find("\r\n", start);
+        result += f(text.substr(start, end - start)) + "\r\n";
+        start = end + 2;
+    }
+    return result;
+}
+
+// A record of the wrong width: its count, the form's, and the likely cause.
+TEST(ErrorHintsTest, AWrongColumnCountSaysTheFormsCountAndTheLikelyCause) {
+    TempDir dir;
+    const std::string sample = ReadFileBytes(kSample);
+    struct Case {
+        const char* mistake;
+        std::string bytes;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {"a comma after every line", EachLine(sample, [](std::string l) { return l + ","; }),
+         "このレコードは 225 列、様式 TEG840 は 224 列です。各行の末尾に余分なカンマがあるようで"
+         "す。"},
+        {"the empty columns at the end left out",
+         EachLine(sample, [](std::string l) { return l.substr(0, l.rfind(',')); }),
+         "このレコードは 223 列、様式 TEG840 は 224 列です。表計算ソフトが末尾の空の列を保存しな"
+         "かったようです。224 列になるよう"},
+        {"a comma inside a value",
+         EachLine(sample, [](std::string l) { return "005,a," + l.substr(4); }),
+         "このレコードは 225 列、様式 TEG840 は 224 列です。余分な列がないか"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mistake);
+        const std::string csv = dir.Write("width.csv", c.bytes).string();
+        const ToolOutput r = ToolProcess::Run(
+            {"check", "--kind", "005", "--definitions", kDefinitions, "--json", csv});
+        ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_THAT(HintAt(r.out, "HCD6029E", 0), HasSubstr(c.hint));
     }
 }
 
