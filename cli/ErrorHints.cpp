@@ -4,6 +4,7 @@
 #include "DefinitionFolder.h"
 #include "EraHint.h"
 #include "RefusedCharacters.h"
+#include "RunDetails.h"
 #include "common/Text.h"
 #include "platform/FileSystem.h"
 
@@ -238,6 +239,10 @@ void ErrorHints::Add(const ToolOptions& options, const std::optional<std::string
     for (ErrorEntry& e : report.errors) {
         if (e.Scope() == ErrorScope::kArgument) {
             e.hint = ArgumentHint(options, e);
+            continue;
+        }
+        if (report.HoldsNoRecords()) {
+            e.hint = RunDetails::NoRecordsText(options.language);
             continue;
         }
         const bool first = e.row <= 1 && (e.column == kKindColumn || e.column == 0);

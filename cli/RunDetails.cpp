@@ -172,6 +172,12 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     AddDetails(options, bytes, report);
 }
 
+std::string RunDetails::NoRecordsText(Language language) {
+    return Say(language,
+               "ファイルにレコードがありません（空の行か、値が 1 つだけの行しかありません）。",
+               "The file holds no records (only blank lines or lines of one value).");
+}
+
 std::string RunDetails::RecordRange(Language language, long first, long last) {
     std::string text = Say(language, "レコード ", first == last ? "record " : "records ");
     text += std::to_string(first);
@@ -181,6 +187,8 @@ std::string RunDetails::RecordRange(Language language, long first, long last) {
 }
 
 std::string RunDetails::StopText(Language language, const RunReport& report) {
+    if (report.HoldsNoRecords())
+        return NoRecordsText(language);  // nothing was there to check
     const RunStop& stop = report.stop;
     const bool ja = language == Language::kJapanese;
     const std::string unchecked =

@@ -17,4 +17,11 @@ RunStatus RunReport::Status() const {
     return FAILED(hresult) ? RunStatus::kErrors : RunStatus::kOk;
 }
 
+bool RunReport::HoldsNoRecords() const {
+    if (!started || cancelled || !csv || csv->Count() != 0)
+        return false;
+    return std::all_of(errors.begin(), errors.end(),
+                       [](const ErrorEntry& e) { return e.Scope() == ErrorScope::kFile; });
+}
+
 }  // namespace tovrel::cli

@@ -69,6 +69,10 @@ struct RunReport {
     std::map<long, std::string> columnNames;  // column -> name (UTF-8)
 
     RunStatus Status() const;
+    // The run read the file and found no record in it (blank lines, or
+    // lines of one value): what the tool then says, whatever error the
+    // component gave for it.
+    bool HoldsNoRecords() const;
 };
 
 }  // namespace tovrel::cli

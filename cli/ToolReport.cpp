@@ -385,6 +385,12 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                HresultName(report.hresult) + ")";
     if (report.cancelled)
         return name + Say(lang, "取り消しました", "cancelled");
+    if (report.HoldsNoRecords()) {
+        std::string text = name + Say(lang, "レコードなし", "no records");
+        if (options.command != Command::kCheck)
+            text += Say(lang, "、文書なし", ", no documents");
+        return text;
+    }
     if (report.Status() == RunStatus::kSetupError)
         return name +
                (ja ? "実行できませんでした（引数の誤り " + std::to_string(report.errors.size()) +

@@ -659,3 +659,47 @@ TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// A file of blank lines holds no records: check and convert say so alike,
+// and neither leaves it at an unexpected error.
+TEST(ToolNoRecordsTest, AFileOfBlankLinesIsSaidToHoldNoRecords) {
+    TempDir dir;
+    const std::string csv = dir.Write("blank.csv", "\r\n\r\n  \r\n").string();
+    const std::string out = (dir.path() / "out").string();
+    fs::create_directory(out);
+    const std::vector<std::string> run = {"--kind", "005",           "--form-version",
+                                          "1.0",    "--definitions", kDefs};
+    struct Case {
+        std::vector<std::string> args;
+        const char* summary;
+    };
+    const std::vector<Case> cases = {
+        {{"check"}, "check: レコードなし\n"},
+        {{"convert", "--software", "s"}, "convert: レコードなし、文書なし\n"},
+        {{"convert", "--software", "s", "--output", out}, "convert: レコードなし、文書なし\n"},
+        {{"convert-data", "--software", "s"}, "convert-data: レコードなし、文書なし\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), run.begin(), run.end());
+        args.push_back(csv);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_THAT(r.err, HasSubstr("tovrel: ファイルにレコードがありません（空の行か、値が 1 "
+                                     "つだけの行しかありません）。\n"));
+        EXPECT_THAT(r.err, EndsWith(c.summary));
+        EXPECT_THAT(r.err, Not(HasSubstr("受け付けられなかった")));
+        // An error the component gives for it carries the same words.
+        for (const std::string& line : Lines(r.out))
+            EXPECT_THAT(line, HasSubstr("ヒント: ファイルにレコードがありません"));
+        args.insert(args.end() - 1, "--json");
+        const nlohmann::json j = nlohmann::json::parse(ToolProcess::Run(args).out);
+        EXPECT_EQ(j.at("records"), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
