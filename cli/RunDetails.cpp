@@ -20,6 +20,8 @@ namespace {
 
 // The code the component adds as the last entry when it cut the list.
 constexpr const char* kCapCode = "HCD6021E";
+// The error of a file of more records than the component takes.
+constexpr const char* kRecordLimitCode = "HCD6019E";
 // The number of entries the component lists at most.
 constexpr long kMaxEntries = 100000;
 
@@ -73,7 +75,12 @@ RunStop StopOf(const RunReport& report) {
         const ErrorEntry& first = report.errors.front();
         stop.code = first.code;
         stop.record = first.row > 0 ? first.row : 0;
-        SetUnchecked(stop, 1, records);
+        // Reading stops at the record limit: the file holds more records
+        // than were read, how many is not known.
+        if (first.code == kRecordLimitCode)
+            stop.firstUnchecked = 1;
+        else
+            SetUnchecked(stop, 1, records);
     }
     return stop;
 }
@@ -191,9 +198,12 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
         return NoRecordsText(language);  // nothing was there to check
     const RunStop& stop = report.stop;
     const bool ja = language == Language::kJapanese;
-    const std::string unchecked =
-        stop.firstUnchecked == 0 ? std::string()
-                                 : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
+    std::string unchecked = stop.firstUnchecked == 0
+                                ? std::string()
+                                : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
+    if (stop.firstUnchecked != 0 && stop.lastUnchecked == 0)  // to the end, however far
+        unchecked = ja ? "レコード " + std::to_string(stop.firstUnchecked) + " 以降"
+                       : "records " + std::to_string(stop.firstUnchecked) + " on";
     switch (stop.reason) {
         case StopReason::kNone:
             return "";

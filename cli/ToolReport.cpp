@@ -150,6 +150,8 @@ std::string ToolReport::HresultName(HRESULT hr) {
         return "E_FAIL";
     if (hr == E_POINTER)
         return "E_POINTER";
+    if (hr == kCancelledHresult)
+        return "E_ABORT";
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
     return buffer;
@@ -261,18 +263,20 @@ std::string KeyOf(const std::string& resultLine) {
 // The errors are dumped one by one into the text of the object: 100 000 of
 // them never stand as one tree of JSON values.
 void ToolReport::BeginJson(const RunReport& report) {
-    const Json rest = {{"schema", kJsonSchema},
-                       {"tool", "tovrel"},
-                       {"version", TOVREL_VERSION},
-                       {"status", StatusName(report.Status())},
-                       {"file", options_.csvFile},
-                       {"kind", options_.kind},
-                       {"formVersion", options_.formVersion},
-                       {"records", report.records},
-                       {"checked", report.checked},
-                       {"errorCount", report.errors.size()},
-                       {"truncated", report.truncated},
-                       {"stop", StopJson(options_, report)}};
+    const Json rest = {
+        {"schema", kJsonSchema},
+        {"tool", "tovrel"},
+        {"version", TOVREL_VERSION},
+        {"status", StatusName(report.Status())},
+        {"file", options_.csvFile},
+        {"kind", options_.kind},
+        {"formVersion", options_.formVersion},
+        {"records", report.records},
+        {"checked", report.checked},
+        {"errorCount", report.errors.size()},
+        {"truncated", report.truncated},
+        {"errorsFound", report.FoundErrors() ? Json(*report.FoundErrors()) : Json(nullptr)},
+        {"stop", StopJson(options_, report)}};
     std::string text =
         Dump({{"hresult", HresultName(report.hresult)}, {"error", Utf8::FromUtf16(report.error)}});
     text.back() = ',';  // the closing brace
@@ -372,6 +376,22 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
     return line;
 }
 
+// "エラー 3 件"; for a cut list the count found, or that there were at
+// least as many as it lists.
+std::string ToolReport::ErrorCount(Language lang, const RunReport& report) {
+    const bool ja = lang == Language::kJapanese;
+    const unsigned long listed = report.ListedErrors();
+    const std::optional<unsigned long> found = report.FoundErrors();
+    if (!report.truncated)
+        return ja ? "エラー " + std::to_string(listed) + " 件" : Plural(listed, "error", "errors");
+    if (!found)
+        return ja ? "エラー " + std::to_string(listed) + " 件以上（一覧は打ち切り）"
+                  : "at least " + std::to_string(listed) + " errors (the list was cut)";
+    return ja ? "エラー " + std::to_string(*found) + " 件（一覧は " + std::to_string(listed) +
+                    " 件まで）"
+              : Plural(*found, "error", "errors") + " (" + std::to_string(listed) + " listed)";
+}
+
 std::string ToolReport::Summary(const ToolOptions& options, const RunReport& report) {
     const Language lang = options.language;
     const bool ja = lang == Language::kJapanese;
@@ -398,9 +418,9 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                    : "not run (" +
                          Plural(report.errors.size(), "argument error", "argument errors") + ")");
     if (FAILED(report.hresult)) {
-        std::string text = name + (report.errors.empty()
-                                       ? std::string(Say(lang, "失敗しました", "failed"))
-                                       : count(report.errors.size(), "エラー", "error", "errors"));
+        std::string text =
+            name + (report.errors.empty() ? std::string(Say(lang, "失敗しました", "failed"))
+                                          : ErrorCount(lang, report));
         if (options.command != Command::kCheck)
             text += Say(lang, "、文書なし", ", no documents");
         return text;

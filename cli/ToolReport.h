@@ -28,6 +28,9 @@ public:
     // The version of the JSON object's keys; raised only when a key changes
     // its meaning or goes.
     static constexpr int kJsonSchema = 1;
+    // The "hresult" of a cancelled run: the operation was aborted (E_ABORT),
+    // never the success the component's end of run reports.
+    static constexpr HRESULT kCancelledHresult = static_cast<HRESULT>(0x80004004u);
 
     // Call in this order: Begin once the outcome and the errors are known
     // (and completed by RunDetails), Document for every document in
@@ -60,6 +63,7 @@ public:
     static const char* ArgumentName(const ToolOptions& options, long column);
 
 private:
+    static std::string ErrorCount(Language lang, const RunReport& report);
     static std::string Describe(const ToolOptions& options, const ErrorEntry& entry);
     void BeginJson(const RunReport& report);
 

@@ -183,7 +183,9 @@ int ToolRunner::Run() {
 
     RunReport report;
     report.cancelled = result.outcome == Outcome::kCancelled;
-    report.hresult = result.outcome == Outcome::kSucceeded || report.cancelled ? S_OK : E_FAIL;
+    report.hresult = report.cancelled                        ? ToolReport::kCancelledHresult
+                     : result.outcome == Outcome::kSucceeded ? S_OK
+                                                             : E_FAIL;
     report.error = Utf8::ToUtf16(result.detail_text);
     report.errors = ErrorEntries::Parse(report.error);
     report.records = progress.RecordCount();

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Json = nlohmann::json;
 
 const std::string kDefs = TOVREL_TEST_DATA "/defs";
@@ -178,6 +179,24 @@ TEST_F(ToolContractTest, ACutListSaysWhichRecordsItDoesNotCover) {
     EXPECT_LT(last, 10000);
     EXPECT_THAT(r.err, HasSubstr("レコード " + std::to_string(last + 1) +
                                  "–10000 の誤りは一覧にありません。"));
+    // The count is never taken for the errors found: at least the listed
+    // ones, or the component's count when it says it.
+    EXPECT_THAT(r.err, HasSubstr("check: エラー 99999 件以上（一覧は打ち切り）\n"));
+    EXPECT_EQ(j.at("errorsFound"), nullptr);
+}
+
+// A file of one record more than the limit: no range of records that
+// ends at the limit, as if the file ended there.
+TEST_F(ToolContractTest, AFileOverTheRecordLimitSaysNoRecordWasChecked) {
+    const std::string csv = dir_.Write("over.csv", ToolCsv(10001)).string();
+    const ToolOutput r = ToolProcess::Run(Args("check", csv));
+    EXPECT_EQ(r.exitCode, 1);
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["errors"][0].at("code"), "HCD6019E");
+    EXPECT_THAT(r.err, HasSubstr("レコード 1 以降 はチェックしていません。"));
+    EXPECT_THAT(r.err, Not(HasSubstr("1–10000")));
+    EXPECT_EQ(j["stop"].at("firstUnchecked"), 1);
+    EXPECT_EQ(j["stop"].at("lastUnchecked"), nullptr);
 }
 
 // Left out, the kind is column 1 of the first record and the version the
@@ -221,6 +240,7 @@ TEST_F(ToolContractTest, ACancelledRunNeverLooksLikeASuccess) {
     EXPECT_EQ(r.exitCode, 128 + SIGTERM);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j.at("status"), "cancelled");
+    EXPECT_EQ(j.at("hresult"), "E_ABORT");  // never the success the component ends with
     EXPECT_EQ(j.at("documents"), Json::array());
     EXPECT_EQ(j["stop"].at("reason"), "cancelled");
     EXPECT_LE(j.at("checked").get<int>(), 5000);
