@@ -7,6 +7,7 @@
 #include "ErrorEntries.h"
 #include "ErrorHints.h"
 #include "RunDetails.h"
+#include "TerminalText.h"
 #include "ToolReport.h"
 #include "common/ErrorTable.h"
 
@@ -99,7 +100,7 @@ std::string WhereAndWhat(const ToolOptions& options, const std::string& text) {
     }
     if (!e.hint.empty())
         line += " " + e.hint;
-    return line + "\n";
+    return TerminalText::Shown(line) + "\n";
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ int ExplainCommand::Run(const ToolOptions& options, std::FILE* out, std::FILE* e
         std::fprintf(err,
                      "tovrel explain: \"%s\" is not an error code of the table (tovrel explain "
                      "lists every code)\n",
-                     code.c_str());
+                     TerminalText::Shown(code).c_str());
         return kExitUnknownCode;
     }
     PrintRow(number, out);

@@ -9,6 +9,7 @@
 #include <xercesc/util/XercesVersion.hpp>
 
 #include "DefaultDefinitions.h"
+#include "TerminalText.h"
 
 namespace tovrel::cli {
 
@@ -168,8 +169,9 @@ std::string Sentence(std::string text) {
 void PrintUsageError(const std::string& what, const Subcommand* failed) {
     const std::string name = failed != nullptr ? "tovrel " + failed->app->get_name() : "tovrel";
     const std::string usage = failed != nullptr ? failed->usage : kToolUsage;
+    // The parser quotes the arguments: shown, never sent to the terminal.
     std::fprintf(stderr, "%s: %s; usage: %s (%s --help tells more)\n", name.c_str(),
-                 Sentence(what).c_str(), usage.c_str(), name.c_str());
+                 TerminalText::Shown(Sentence(what)).c_str(), usage.c_str(), name.c_str());
 }
 
 // What went wrong before any subcommand was recognised.

@@ -8,6 +8,7 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "RunDetails.h"
+#include "TerminalText.h"
 
 namespace tovrel::cli {
 
@@ -335,9 +336,9 @@ void ToolReport::AppendDocumentJson(std::string& out, const std::string& csv,
 void ToolReport::End(const RunReport& report) {
     const std::string stop = RunDetails::StopText(options_.language, report);
     if (!stop.empty())  // said even when quiet: it tells what the listing does not show
-        WriteLine(err_, "tovrel: " + stop);
+        WriteLine(err_, "tovrel: " + TerminalText::Shown(stop));
     if (!options_.quiet)
-        WriteLine(err_, Summary(options_, report));
+        WriteLine(err_, TerminalText::Shown(Summary(options_, report)));
     if (err_ != nullptr)
         std::fflush(err_);
     if (options_.json) {
@@ -357,7 +358,7 @@ void ToolReport::End(const RunReport& report) {
 
 std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e) {
     if (e.row == 0 && e.column == 0 && e.code == e.text)
-        return e.text;  // not in the usual form
+        return TerminalText::Shown(e.text);  // not in the usual form
     std::string line = std::to_string(e.row) + " " + std::to_string(e.column) + " " + e.code;
     if (!e.message.empty())
         line += " " + e.message;
@@ -373,7 +374,8 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
         line += Say(lang, "（", " (") + where + Say(lang, "）", ")");
     if (!e.hint.empty())
         line += Say(lang, " ヒント: ", " Hint: ") + e.hint;
-    return line;
+    // The cells and names quoted come from the file and the definitions.
+    return TerminalText::Shown(line);
 }
 
 // "エラー 3 件"; for a cut list the count found, or that there were at

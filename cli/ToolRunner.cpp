@@ -229,7 +229,7 @@ int ToolRunner::Run() {
 // A problem of the set-up found before the run: one line on standard error
 // and, for --json, an object that says so (no run, no documents).
 int ToolRunner::SetUpFailed(const std::string& problem) const {
-    std::fprintf(stderr, "tovrel: %s\n", problem.c_str());
+    std::fprintf(stderr, "tovrel: %s\n", TerminalText::Shown(problem).c_str());
     if (options_.json) {
         RunReport report;
         report.started = false;
@@ -250,7 +250,7 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
     const Language lang = options_.language;
     const auto note = [this](const std::string& text) {
         if (!options_.quiet)
-            std::fprintf(stderr, "tovrel: %s\n", text.c_str());
+            std::fprintf(stderr, "tovrel: %s\n", TerminalText::Shown(text).c_str());
     };
     if (!options_.kindGiven) {
         const std::optional<std::string> start =
@@ -343,7 +343,8 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) con
         file.Abandon(problem);
     if (!written)
         std::fprintf(stderr, "tovrel: %s\n",
-                     ReportProblem(options_.language, options_.report, problem).c_str());
+                     TerminalText::Shown(ReportProblem(options_.language, options_.report, problem))
+                         .c_str());
     return written;
 }
 

@@ -703,3 +703,46 @@ TEST(ToolNoRecordsTest, AFileOfBlankLinesIsSaidToHoldNoRecords) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// Every value the tool quotes on a line for the terminal comes from the
+// file or the command line: its control characters show as U+XXXX and
+// never reach the terminal (a title set, the screen cleared, red text).
+TEST(ToolTerminalTest, QuotedValuesShowTheirControlCharacters) {
+    TempDir dir;
+    const std::string escapes = "\x1b]0;PWNED\x07\x1b[2J\x1b[31m";
+    const std::string shown = "U+001B]0;PWNEDU+0007U+001B[2JU+001B[31m";
+    const std::string header =
+        dir.Write("header.csv", escapes + ",x\r\n" + ToSjis(ToolRecord(1)) + "\r\n").string();
+    const std::string clean = dir.Write("clean.csv", ToolCsv(1)).string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"explain", escapes},
+        {"explain", "00001-001-" + escapes, "--kind", "005"},
+        {"check", "--lang", escapes, clean},
+        {escapes, clean},
+        {"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, header},
+    };
+    // Arguments the component refuses are named, not quoted.
+    const std::vector<std::vector<std::string>> unquoted = {
+        {"check", "--kind", "005", "--form-version", escapes, "--definitions", kDefs, clean},
+        {"check", "--kind", "005", "--form-version", "1.0", "--definitions",
+         (dir.path() / escapes).string(), clean},
+    };
+    for (const std::vector<std::string>& args : unquoted) {
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << r.out << r.err;
+    }
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << r.out << r.err;
+        EXPECT_THAT(r.out + r.err, HasSubstr(shown)) << r.out << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
