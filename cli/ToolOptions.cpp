@@ -30,7 +30,8 @@ constexpr const char* kConvertDataUsage =
     "NAME] [--lines] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
     "CSVFILE|-";
 constexpr const char* kExplainUsage =
-    "tovrel explain [CODE] [--kind KIND [--form-version VERSION] [--definitions DIR]]";
+    "tovrel explain [CODE | ENTRY[,ENTRY...]] [--kind KIND [--form-version VERSION] "
+    "[--definitions DIR]]";
 constexpr const char* kHelpUsage = "tovrel help [SUBCOMMAND]";
 
 // The exit statuses, as every help text states them.
@@ -311,8 +312,9 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "detail error text also names its record, column and the column's name");
     explain
         ->add_option("CODE", options.code,
-                     "an error code, or an entry of the detail error text; without it every "
-                     "code is listed (HCD6034E, 00002-006-HCD6034E)")
+                     "an error code, or an entry of the detail error text (five digits, three "
+                     "digits and a code), or entries joined by commas as the text joins them; "
+                     "without it every code is listed (HCD6034E, 00002-006-HCD6034E)")
         ->type_name("");
     const RunOptions explainRun = AddRunOptions(*explain, options, bundled);
     AddLanguageOption(*explain, language);

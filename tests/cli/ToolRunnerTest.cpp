@@ -379,7 +379,10 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
     const ToolOutput unknown = ToolProcess::Run({"explain", "HCD9999E"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_THAT(Lines(unknown.err), ElementsAre(HasSubstr("\"HCD9999E\" is not an error code")));
+    EXPECT_THAT(Lines(unknown.err),
+                ElementsAre(HasSubstr("「HCD9999E」はエラー表のコードではありません")));
+    EXPECT_THAT(ToolProcess::Run({"explain", "HCD9999E", "--lang", "en"}).err,
+                HasSubstr("\"HCD9999E\" is not an error code"));
 }
 
 // Without --definitions: the examples of the source tree for the tool of the
@@ -741,6 +744,69 @@ TEST(ToolTerminalTest, QuotedValuesShowTheirControlCharacters) {
         EXPECT_NE(r.exitCode, 0);
         EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << r.out << r.err;
         EXPECT_THAT(r.out + r.err, HasSubstr(shown)) << r.out << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// explain takes an entry as the detail error text writes it (five digits,
+// three digits and a code) or a code; each entry of a list; it says when a
+// column is beyond the form, and refuses an unknown kind as a run does.
+TEST(ToolExplainTest, EntriesAreReadAsTheDetailErrorTextWritesThem) {
+    const std::vector<std::string> kind = {"--kind", "005", "--definitions", kDefs};
+    struct Case {
+        std::string entry;
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> out;  // the lines on standard output
+        std::string err;               // a part of standard error
+    };
+    const std::vector<Case> cases = {
+        {"99999999999999999999-006-HCD6034E",
+         kind,
+         2,
+         {},
+         "エラーコードでも、詳細エラーのエントリ"},
+        {"-1--1-HCD6034E", kind, 2, {}, "「-1--1-HCD6034E」はエラーコードでも"},
+        {"2-6-HCD6034E", kind, 2, {}, "（5 桁-3 桁-コード、例 00002-006-HCD6034E）"},
+        {"00002-006-HCD6034E,x", kind, 2, {}, "「x」はエラー表のコードではありません"},
+        {"00002-006-HCD6034E,-", kind, 2, {}, "「-」はエラーコードでも"},
+        {"00002-006-HCD6034E, 00003-000-hcd6029e",
+         kind,
+         0,
+         {"HCD6034E 必須項目が空です。値を設定してください。",
+          "レコード 2、列 6（name）: CSV ファイルのレコード 2 の列 6（name）を直してください。",
+          "HCD6029E "
+          "読み込んだCSVファイルの項目数が正しくありません。CSVファイルの項目数を確認してください"
+          "。",
+          "レコード 3 の全体: このレコードを直してください。"},
+         ""},
+        {"00002-300-HCD6034E",
+         kind,
+         0,
+         {"HCD6034E 必須項目が空です。値を設定してください。",
+          "列 300 は様式 TEG840 にありません（様式は 224 列）。エントリを確かめてください。"},
+         ""},
+        {"00002-006-HCD6034E",
+         {"--kind", "999", "--definitions", kDefs},
+         3,
+         {},
+         "99999 2 HCD6026E "
+         "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定"
+         "してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::vector<std::string> args = {"explain", c.entry};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(Lines(r.out), c.out);
+        EXPECT_THAT(r.err, HasSubstr(c.err));
     }
 }
 
