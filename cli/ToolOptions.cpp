@@ -36,11 +36,13 @@ constexpr const char* kHelpUsage = "tovrel help [SUBCOMMAND]";
 
 // The exit statuses, as every help text states them.
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 the data has errors; 2 usage error (or an unknown code for "
-    "explain); 3 the run could not do its work because of its set-up (an argument the "
-    "component refused: a missing file or folder, an unknown kind or version, missing "
-    "definitions; an input that cannot be read, a report that cannot be written); 128 + "
-    "signal when cancelled: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
+    "Exit status: 0 success; 1 the data has errors; 2 usage error (or an unknown code or a "
+    "text that is no entry for explain); 3 the run could not do its work because of its "
+    "set-up (an argument the component refused: a missing file or folder, an unknown kind or "
+    "version, missing definitions; a file name that is not UTF-8, a report refused or not "
+    "written, an input that cannot be read, an operation the component could not start, an "
+    "unknown kind for explain); 128 + signal when cancelled: 130 Ctrl-C, 143 SIGTERM, 129 "
+    "SIGHUP, 131 SIGQUIT (a signal after the last record was checked no longer cancels).\n";
 
 // What --version prints: the tool, the commit it was built from, the XML
 // library it uses and the definitions it uses without --definitions.

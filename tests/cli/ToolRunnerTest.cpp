@@ -812,3 +812,62 @@ TEST(ToolExplainTest, EntriesAreReadAsTheDetailErrorTextWritesThem) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// The part of a text from the start marker to the next of the end marker.
+std::string Between(const std::string& text, const std::string& start, const std::string& end) {
+    const size_t from = text.find(start);
+    if (from == std::string::npos)
+        return "";
+    return text.substr(from, text.find(end, from + start.size()) - from);
+}
+
+// The exit status of each set-up problem is the one the reference, the
+// man page and --help give it.
+TEST(ToolExitStatusTest, TheDocsAndTheHelpGiveEachProblemTheToolsStatus) {
+    TempDir dir;
+    const std::string csv = dir.Write("clean.csv", ToolCsv(1)).string();
+    const std::string tool = ReadFileBytes(TOVREL_SOURCE_DIR "/docs/TOOL.md");
+    const std::string man = ReadFileBytes(TOVREL_SOURCE_DIR "/docs/man/tovrel.1");
+    const std::string help = ToolProcess::Run({"--help"}).out;
+    const std::vector<std::string> run = {"check", "--kind",        "005", "--form-version",
+                                          "1.0",   "--definitions", kDefs};
+    struct Case {
+        std::vector<std::string> extra;
+        std::string csv;
+        int exitCode;
+        std::string docs;  // the words the three texts use for it
+        std::string man;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         dir.path().string() + "/\xff.csv",
+         3,
+         "a file name that is not UTF-8",
+         "a file name that is not UTF\\-8"},
+        {{"--report", csv}, csv, 3, "a report refused or not written", "a report refused or not"},
+        {{"--lang", "fr"}, csv, 2, "usage error", "Usage error"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(c.csv);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(ToolProcess::Run(args).exitCode, c.exitCode);
+        const std::string status = std::to_string(c.exitCode);
+        EXPECT_THAT(Between(tool, "| " + status + " |", "\n"), HasSubstr(c.docs));
+        EXPECT_THAT(Between(man, ".B " + status + "\n", ".TP"), HasSubstr(c.man));
+        // In the help, a status's words run up to the next status.
+        const std::string next = c.exitCode == 3 ? "128" : std::to_string(c.exitCode + 1);
+        EXPECT_THAT(Between(help, "; " + status + " ", "; " + next + " "), HasSubstr(c.docs));
+    }
+    // A signal after the last record no longer cancels: all three say so.
+    EXPECT_THAT(tool, HasSubstr("after the last\nrecord was checked"));
+    EXPECT_THAT(man, HasSubstr("after the last record was checked no longer cancels"));
+    EXPECT_THAT(help, HasSubstr("after the last record was checked no longer cancels"));
+}
+
+}  // namespace
+}  // namespace tovrel::test
