@@ -211,7 +211,7 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
             return ja ? "実行できませんでした: " + report.problem
                       : "Nothing was run: " + report.problem;
         case StopReason::kArguments: {
-            const std::string what = stop.option + ", " + stop.code;
+            const std::string what = stop.option + Say(language, "、", ", ") + stop.code;
             return ja ? "引数の誤り（" + what +
                             "）のため、チェックを始めませんでした。どのレコードもチェックしていま"
                             "せん。"

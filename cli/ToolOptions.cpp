@@ -168,13 +168,84 @@ std::string Sentence(std::string text) {
     return text;
 }
 
+// The sentence in Japanese, for the forms the parser and the tool write;
+// any other stays as it is.
+std::string InJapanese(const std::string& what) {
+    struct Form {
+        std::string_view start;  // empty: any
+        std::string_view end;
+        std::string_view before;  // the Japanese around what lies between
+        std::string_view after;
+    };
+    static constexpr Form kForms[] = {
+        {"a subcommand is required", "", "サブコマンドを指定してください", ""},
+        {"the following argument was not expected: ", "", "次の引数は使えません: ", ""},
+        {"the following arguments were not expected: ", "", "次の引数は使えません: ", ""},
+        {"", " is required", "", " を指定してください"},
+    };
+    for (const Form& f : kForms) {
+        if (!what.starts_with(f.start) || !what.ends_with(f.end) ||
+            what.size() < f.start.size() + f.end.size())
+            continue;
+        const std::string middle =
+            what.substr(f.start.size(), what.size() - f.start.size() - f.end.size());
+        if (f.start == kForms[0].start && !middle.empty())
+            continue;
+        return std::string(f.before) + middle + std::string(f.after);
+    }
+    const auto between = [&what](size_t from, size_t to) { return what.substr(from, to - from); };
+    // "--kind needs a value (KIND)"
+    constexpr std::string_view kNeedsValue = " needs a value (";
+    if (const size_t at = what.find(kNeedsValue); at != std::string::npos && what.ends_with(")"))
+        return what.substr(0, at) + " に値（" + between(at + kNeedsValue.size(), what.size() - 1) +
+               "）を指定してください";
+    // "\"verify\" is not a subcommand (check, ...)"
+    constexpr std::string_view kNotSubcommand = "\" is not a subcommand (";
+    if (const size_t at = what.find(kNotSubcommand);
+        what.starts_with("\"") && at != std::string::npos && what.ends_with(")"))
+        return "「" + between(1, at) + "」はサブコマンドではありません（" +
+               between(at + kNotSubcommand.size(), what.size() - 1) + "）";
+    // "--lang: fr not in {ja,en}"
+    constexpr std::string_view kNotIn = " not in {";
+    const size_t colon = what.find(": ");
+    if (const size_t at = what.find(kNotIn);
+        what.starts_with("--") && at != std::string::npos && colon < at && what.ends_with("}")) {
+        std::string choices = between(at + kNotIn.size(), what.size() - 1);
+        for (size_t comma; (comma = choices.find(',')) != std::string::npos;)
+            choices.replace(comma, 1, "、");
+        return what.substr(0, colon) + ": 「" + between(colon + 2, at) + "」は使えません（" +
+               choices + " のいずれか）";
+    }
+    return what;
+}
+
 // One line: what is wrong, and how the command is used.
-void PrintUsageError(const std::string& what, const Subcommand* failed) {
+void PrintUsageError(Language lang, const std::string& what, const Subcommand* failed) {
     const std::string name = failed != nullptr ? "tovrel " + failed->app->get_name() : "tovrel";
     const std::string usage = failed != nullptr ? failed->usage : kToolUsage;
     // The parser quotes the arguments: shown, never sent to the terminal.
+    if (lang == Language::kJapanese) {
+        std::fprintf(stderr, "%s: %s。使い方: %s（詳しくは %s --help）\n", name.c_str(),
+                     TerminalText::Shown(InJapanese(Sentence(what))).c_str(), usage.c_str(),
+                     name.c_str());
+        return;
+    }
     std::fprintf(stderr, "%s: %s; usage: %s (%s --help tells more)\n", name.c_str(),
                  TerminalText::Shown(Sentence(what)).c_str(), usage.c_str(), name.c_str());
+}
+
+// The language of the messages of a command line that may not parse:
+// --lang en anywhere asks for English.
+Language LanguageOf(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--lang=en" ||
+            (arg == "--lang" && i + 1 < argc && std::string(argv[i + 1]) == "en"))
+            return Language::kEnglish;
+    }
+    return Language::kJapanese;
 }
 
 // What went wrong before any subcommand was recognised.
@@ -192,7 +263,7 @@ namespace {
 // tovrel help [SUBCOMMAND]: the help text on standard output, as --help
 // prints it; an unknown subcommand is a usage error.
 std::optional<ToolOptions> Help(const CLI::App& app, const std::vector<Subcommand>& subs,
-                                const std::string& name, int& exitCode) {
+                                const std::string& name, Language lang, int& exitCode) {
     exitCode = 0;
     if (name.empty()) {
         // The formatter itself: the app's own help would show the help
@@ -214,8 +285,8 @@ std::optional<ToolOptions> Help(const CLI::App& app, const std::vector<Subcomman
         }
     }
     const Subcommand* help = &subs.back();
-    PrintUsageError("\"" + name + "\" is not a subcommand (check, convert, convert-data, explain)",
-                    help);
+    PrintUsageError(
+        lang, "\"" + name + "\" is not a subcommand (check, convert, convert-data, explain)", help);
     exitCode = kUsageExit;
     return std::nullopt;
 }
@@ -341,7 +412,8 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         for (const Subcommand& sub : subs)
             if (sub.app->parsed())
                 failed = &sub;
-        PrintUsageError(failed != nullptr ? e.what() : ToolLevelProblem(argc, argv, e), failed);
+        PrintUsageError(LanguageOf(argc, argv),
+                        failed != nullptr ? e.what() : ToolLevelProblem(argc, argv, e), failed);
         exitCode = kUsageExit;
         return std::nullopt;
     }
@@ -356,7 +428,7 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         options.formVersionGiven = sub.run.version != nullptr && sub.run.version->count() != 0;
     }
     if (options.command == Command::kHelp)
-        return Help(app, subs, options.code, exitCode);
+        return Help(app, subs, options.code, options.language, exitCode);
     return options;
 }
 

@@ -362,9 +362,10 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
     std::string line = std::to_string(e.row) + " " + std::to_string(e.column) + " " + e.code;
     if (!e.message.empty())
         line += " " + e.message;
-    if (e.row == kArgumentRow)
-        line += std::string(" (") + ArgumentName(options, e.column) + ")";
     const Language lang = options.language;
+    if (e.row == kArgumentRow)
+        line += Say(lang, "（", " (") + std::string(ArgumentName(options, e.column)) +
+                Say(lang, "）", ")");
     std::string where = e.columnName;
     if (e.line > 0)
         where += (where.empty() ? "" : Say(lang, "、", ", ")) +

@@ -22,6 +22,7 @@
 #include "ReportFile.h"
 #include "RunDetails.h"
 #include "TerminalText.h"
+#include "ToolMessages.h"
 #include "ToolProgress.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
@@ -83,8 +84,9 @@ std::string Utf8Of(const std::filesystem::path& path) {
 }
 
 // "the report r.html cannot be written: why" in the language.
-std::string ReportProblem(Language language, const std::string& report, const std::string& why) {
+std::string ReportProblem(Language language, const std::string& report, std::string why) {
     const std::string shown = AsUtf8(report);
+    why = ToolMessages::Shown(language, why);  // the report file's reason, in the language
     if (language == Language::kJapanese)
         return "レポート " + shown + " を書き出せません" + (why.empty() ? "" : ": " + why);
     return "the report " + shown + " cannot be written" + (why.empty() ? "" : ": " + why);

@@ -114,7 +114,7 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
          3,
          "99999 2 HCD6026E "
          "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定し"
-         "てください。 (--kind)\n"},
+         "てください。（--kind）\n"},
         {{"check", "--kind=", "--form-version", "1.0", "--definitions", kDefs, csv},
          3,
          "99999 2 HCD6026E"},
@@ -158,27 +158,38 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
     const std::string csv = Write("clean.csv", Csv(1));
     struct Case {
         std::vector<std::string> args;
-        const char* problem;  // what the line says is wrong
+        const char* problem;    // what the line says is wrong, in Japanese
+        const char* inEnglish;  // and with --lang en after the subcommand; null: not asked
     };
     const std::vector<Case> cases = {
-        {{}, "tovrel: a subcommand is required"},
-        {{"verify", csv}, "tovrel: \"verify\" is not a subcommand"},
-        {{"check", "--lang", "fr", csv}, "tovrel check: --lang: fr not in {ja,en}"},
-        {{"help", "verify"}, "tovrel help: \"verify\" is not a subcommand"},
+        {{}, "tovrel: サブコマンドを指定してください", nullptr},
+        {{"verify", csv}, "tovrel: 「verify」はサブコマンドではありません", nullptr},
+        {{"check", "--lang", "fr", csv},
+         "tovrel check: --lang: 「fr」は使えません（ja、en のいずれか）",
+         nullptr},
+        {{"help", "verify"}, "tovrel help: 「verify」はサブコマンドではありません", nullptr},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
+         "tovrel check: CSVFILE を指定してください",
          "tovrel check: CSVFILE is required"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines",
           csv},
+         "tovrel check: 次の引数は使えません: --lines",
          "tovrel check: the following argument was not expected: --lines"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, csv},
+         "tovrel convert: --software を指定してください",
          "tovrel convert: --software is required"},
         {{"convert-data", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs,
           "--software", "s", "--output", "x", csv},
+         "tovrel convert-data: 次の引数は使えません: ",
          "tovrel convert-data: the following arguments were not expected: "},
         {{"check", "--kind", "005", "--form-version", "1.0", "--report", csv},
+         "tovrel check: CSVFILE を指定してください",
          "tovrel check: CSVFILE is required"},
-        {{"check", "--kind"}, "tovrel check: --kind needs a value (KIND)"},
+        {{"check", "--kind"},
+         "tovrel check: --kind に値（KIND）を指定してください",
+         "tovrel check: --kind needs a value (KIND)"},
         {{"explain", "HCD6034E", "HCD6035E"},
+         "tovrel explain: 次の引数は使えません: HCD6035E",
          "tovrel explain: the following argument was not expected: HCD6035E"},
     };
     for (const Case& c : cases) {
@@ -187,9 +198,19 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
         EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
         // One line that says what is wrong and how the command is used.
         EXPECT_THAT(Lines(r.err),
-                    ElementsAre(AllOf(StartsWith(c.problem), HasSubstr("; usage: tovrel"),
-                                      EndsWith("--help tells more)"))))
+                    ElementsAre(AllOf(StartsWith(c.problem), HasSubstr("。使い方: tovrel"),
+                                      EndsWith(" --help）"))))
             << ::testing::PrintToString(c.args);
+        if (c.inEnglish == nullptr)
+            continue;
+        std::vector<std::string> english = c.args;
+        english.insert(english.begin() + 1, {"--lang", "en"});
+        const ToolOutput en = ToolProcess::Run(english);
+        EXPECT_EQ(en.exitCode, 2);
+        EXPECT_THAT(Lines(en.err),
+                    ElementsAre(AllOf(StartsWith(c.inEnglish), HasSubstr("; usage: tovrel"),
+                                      EndsWith("--help tells more)"))))
+            << ::testing::PrintToString(english);
     }
 }
 
