@@ -20,11 +20,11 @@ constexpr int kUsageExit = 2;
 constexpr const char* kToolUsage = "tovrel check|convert|convert-data|explain|help [OPTIONS]";
 constexpr const char* kCheckUsage =
     "tovrel check [--kind KIND] [--form-version VERSION] [--definitions DIR] [--json] "
-    "[--report FILE.html] [--lang ja|en] [--quiet] CSVFILE";
+    "[--report FILE.html] [--lang ja|en] [--quiet] CSVFILE...";
 constexpr const char* kConvertUsage =
     "tovrel convert [--kind KIND] [--form-version VERSION] --software NAME [--producer NAME] "
-    "[--output DIR] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
-    "CSVFILE";
+    "[--output DIR [--output-shared]] [--definitions DIR] [--json] [--report FILE.html] "
+    "[--lang ja|en] [--quiet] CSVFILE...";
 constexpr const char* kConvertDataUsage =
     "tovrel convert-data [--kind KIND] [--form-version VERSION] --software NAME [--producer "
     "NAME] [--lines] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
@@ -205,6 +205,10 @@ std::string InJapanese(const std::string& what) {
         what.starts_with("\"") && at != std::string::npos && what.ends_with(")"))
         return "「" + between(1, at) + "」はサブコマンドではありません（" +
                between(at + kNotSubcommand.size(), what.size() - 1) + "）";
+    // "--output-per-file requires --output"
+    constexpr std::string_view kRequires = " requires ";
+    if (const size_t at = what.find(kRequires); what.starts_with("--") && at != std::string::npos)
+        return what.substr(0, at) + " には " + what.substr(at + kRequires.size()) + " が必要です";
     // "--lang: fr not in {ja,en}"
     constexpr std::string_view kNotIn = " not in {";
     const size_t colon = what.find(": ");
@@ -335,7 +339,10 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
     CLI::App* check = app.add_subcommand("check", "validate a CSV file and list its errors");
     const RunOptions checkRun = AddRunOptions(*check, options, bundled);
     AddOutputOptions(*check, options, language);
-    check->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+    check
+        ->add_option("CSVFILE", options.csvFiles,
+                     "the CSV file, Shift_JIS; several are checked one after the other, each "
+                     "with its own kind and result (data.csv, branch-*.csv)")
         ->type_name("")
         ->required();
     check->footer(std::string("Example:\n  tovrel check --kind 005 --form-version 1.0 "
@@ -347,13 +354,26 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "convert", "validate a CSV file and, when it has no errors, write its XML documents");
     const RunOptions convertRun = AddRunOptions(*convert, options, bundled);
     AddConversionOptions(*convert, options);
-    convert
-        ->add_option("--output", options.output,
-                     "folder for the XML files and the result list 保存結果_<time>.csv; without "
-                     "it the documents stay in memory and are listed (--output out)")
-        ->type_name("DIR");
+    CLI::Option* outputOption =
+        convert
+            ->add_option(
+                "--output", options.output,
+                "folder for the XML files and the result list 保存結果_<time>.csv; without "
+                "it the documents stay in memory and are listed (--output out)")
+            ->type_name("DIR");
     AddOutputOptions(*convert, options, language);
-    convert->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+    convert
+        ->add_flag("--output-shared", options.outputShared,
+                   "with several CSV files, write every file's documents and result list into "
+                   "--output itself; without it each file has a folder of its own under "
+                   "--output, named after the file (out/april for april.csv; made when "
+                   "missing). A document of the same name as one an earlier file of the run "
+                   "wrote is reported (exit 3) (--output out --output-shared)")
+        ->needs(outputOption);
+    convert
+        ->add_option("CSVFILE", options.csvFiles,
+                     "the CSV file, Shift_JIS; several are converted one after the other, each "
+                     "with its own kind and result (data.csv, branch-*.csv)")
         ->type_name("")
         ->required();
     convert->footer(std::string("Example:\n  tovrel convert --kind 005 --form-version 1.0 "
@@ -418,6 +438,8 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         return std::nullopt;
     }
     options.language = language == "en" ? Language::kEnglish : Language::kJapanese;
+    if (!options.csvFiles.empty())
+        options.csvFile = options.csvFiles.front();
     for (const Subcommand& sub : subs) {
         if (!sub.app->parsed())
             continue;

@@ -336,7 +336,7 @@ void ToolReport::AppendDocumentJson(std::string& out, const std::string& csv,
 void ToolReport::End(const RunReport& report) {
     const std::string stop = RunDetails::StopText(options_.language, report);
     if (!stop.empty())  // said even when quiet: it tells what the listing does not show
-        WriteLine(err_, "tovrel: " + TerminalText::Shown(stop));
+        WriteLine(err_, "tovrel: " + TerminalText::Shown(Labelled(options_, stop)));
     if (!options_.quiet)
         WriteLine(err_, TerminalText::Shown(Summary(options_, report)));
     if (err_ != nullptr)
@@ -376,7 +376,7 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
     if (!e.hint.empty())
         line += Say(lang, " ヒント: ", " Hint: ") + e.hint;
     // The cells and names quoted come from the file and the definitions.
-    return TerminalText::Shown(line);
+    return TerminalText::Shown(Labelled(options, line));
 }
 
 // "エラー 3 件"; for a cut list the count found, or that there were at
@@ -395,10 +395,15 @@ std::string ToolReport::ErrorCount(Language lang, const RunReport& report) {
               : Plural(*found, "error", "errors") + " (" + std::to_string(listed) + " listed)";
 }
 
+std::string ToolReport::Labelled(const ToolOptions& options, const std::string& text) {
+    return options.fileLabel.empty() ? text : options.fileLabel + ": " + text;
+}
+
 std::string ToolReport::Summary(const ToolOptions& options, const RunReport& report) {
     const Language lang = options.language;
     const bool ja = lang == Language::kJapanese;
-    const std::string name = std::string(options.CommandName()) + ": ";
+    const std::string name = std::string(options.CommandName()) +
+                             (options.fileLabel.empty() ? "" : " " + options.fileLabel) + ": ";
     const auto count = [ja](size_t n, const char* jaUnit, const char* one, const char* many) {
         return ja ? std::string(jaUnit) + " " + std::to_string(n) + " 件" : Plural(n, one, many);
     };

@@ -58,6 +58,9 @@ public:
     // The last line of the text output, for example "check: 2 errors"
     // (in the run's language).
     static std::string Summary(const ToolOptions& options, const RunReport& report);
+    // The text with the file in front when the run is one of several
+    // ("a.csv: text"); the text itself for one.
+    static std::string Labelled(const ToolOptions& options, const std::string& text);
     // The option that stands for an argument number of the interface
     // operation (the column of an error at row 99999).
     static const char* ArgumentName(const ToolOptions& options, long column);

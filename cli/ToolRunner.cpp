@@ -158,12 +158,18 @@ int ToolRunner::Run() {
     FindKindAndVersion(csvBytes);
 
     ToolProgress progress(isatty(STDERR_FILENO) == 1 && !options_.quiet);
-    const CancelSource cancel;
     // Before the run: the signals go to the signal thread only. A signal
     // while the run goes on cancels it (also one that came just before it
     // started); one after the run has settled its outcome changes nothing,
     // so that the run's output and exit status stand.
-    CancelSignals signals([&cancel](int /*signal*/) { cancel.RequestCancel(); });
+    std::optional<CancelSource> ownCancel;
+    std::optional<CancelSignals> ownSignals;
+    if (shared_ == nullptr) {
+        ownCancel.emplace();
+        ownSignals.emplace([&ownCancel](int /*signal*/) { ownCancel->RequestCancel(); });
+    }
+    const CancelSource& cancel = shared_ != nullptr ? shared_->source : *ownCancel;
+    const CancelSignals& signals = shared_ != nullptr ? shared_->signals : *ownSignals;
 
     // Opened before the run, so that a report that cannot be written stops
     // the tool before any work; and once the signals are taken, so that an
@@ -195,6 +201,7 @@ int ToolRunner::Run() {
     const bool converted = options_.command != Command::kCheck;
     if (converted)
         CollectWrittenFiles(result, report);
+    written_ = report.writtenFiles;
     // The details read the records again as the run read them.
     const std::u16string csvText = options_.command == Command::kConvertData
                                        ? CsvDataInput::TextOf(csvBytes, CsvSource::kMaxFileSize)
@@ -231,7 +238,8 @@ int ToolRunner::Run() {
 // A problem of the set-up found before the run: one line on standard error
 // and, for --json, an object that says so (no run, no documents).
 int ToolRunner::SetUpFailed(const std::string& problem) const {
-    std::fprintf(stderr, "tovrel: %s\n", TerminalText::Shown(problem).c_str());
+    std::fprintf(stderr, "tovrel: %s\n",
+                 TerminalText::Shown(ToolReport::Labelled(options_, problem)).c_str());
     if (options_.json) {
         RunReport report;
         report.started = false;
@@ -252,7 +260,8 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
     const Language lang = options_.language;
     const auto note = [this](const std::string& text) {
         if (!options_.quiet)
-            std::fprintf(stderr, "tovrel: %s\n", TerminalText::Shown(text).c_str());
+            std::fprintf(stderr, "tovrel: %s\n",
+                         TerminalText::Shown(ToolReport::Labelled(options_, text)).c_str());
     };
     if (!options_.kindGiven) {
         const std::optional<std::string> start =

@@ -892,3 +892,120 @@ TEST(ToolExitStatusTest, TheDocsAndTheHelpGiveEachProblemTheToolsStatus) {
 
 }  // namespace
 }  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+class ToolSeveralFilesTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Args(const std::string& command, std::vector<std::string> extra) {
+        std::vector<std::string> args = {command, "--form-version", "1.0", "--definitions", kDefs};
+        if (command == "convert")
+            args.insert(args.end(), {"--software", "soft"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        return dir_.Write(name, bytes).string();
+    }
+    TempDir dir_;
+};
+
+// Each file is a run of its own, with its own kind and summary; the exit
+// status is the worst of theirs.
+TEST_F(ToolSeveralFilesTest, EachFileIsARunOfItsOwnAndTheWorstStatusCounts) {
+    const std::string clean = Write("april.csv", ToolCsv(2));
+    const std::string errors = Write("may.csv", ToolCsv(3, 2));
+    const std::string zeros = Write("june.csv", ToSjis("5" + ToolRecord(1).substr(3) + "\r\n"));
+    const std::string missing = (dir_.path() / "july.csv").string();
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+        std::string last;  // the last line of standard error
+    };
+    const std::vector<Case> cases = {
+        {{clean, clean}, 0, "check: 2 ファイル（エラーなし 2）"},
+        {{clean, errors, zeros}, 1, "check: 3 ファイル（エラーなし 1、エラーあり 2）"},
+        {{missing, errors}, 3, "check: 2 ファイル（エラーあり 1、実行できず 1）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        const ToolOutput r = ToolProcess::Run(Args("check", c.files));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(Lines(r.err).back(), c.last);
+        const ToolOutput json = ToolProcess::Run(Args("check", {"--json", "--quiet"}));
+        std::vector<std::string> args = Args("check", {"--json"});
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const nlohmann::json j = nlohmann::json::parse(ToolProcess::Run(args).out);
+        ASSERT_TRUE(j.is_array());
+        ASSERT_EQ(j.size(), c.files.size());
+        for (size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(j[i].at("file"), c.files[i]);
+    }
+    // Every line for people names its file; the kind is each file's own.
+    const ToolOutput r = ToolProcess::Run(Args("check", {errors, zeros}));
+    EXPECT_THAT(Lines(r.out), ElementsAre(StartsWith(errors + ": 2 6 HCD6034E "),
+                                          StartsWith(zeros + ": 1 1 HCD6025E ")));
+    EXPECT_THAT(r.err, HasSubstr("check " + errors + ": エラー 1 件\n"));
+    EXPECT_THAT(r.err, HasSubstr("tovrel: " + zeros + ": --kind 005（最初のレコードの列 1「5」"));
+    // One report cannot hold several files.
+    EXPECT_EQ(
+        ToolProcess::Run(Args("check", {"--report", dir_.Path("r.html"), clean, errors})).exitCode,
+        2);
+}
+
+// With --output each file has a folder of its own, and a failed one
+// leaves none behind; with --output-shared they share it, and a document
+// that replaces one an earlier file wrote is reported.
+TEST_F(ToolSeveralFilesTest, ConversionsHaveAFolderEachOrShareOne) {
+    const std::string april = Write("april.csv", ToolCsv(2));
+    const std::string may = Write("may.csv", ToolCsv(1));
+    const std::string june = Write("june.csv", ToolCsv(3, 2));
+    const auto xmlFiles = [](const std::string& folder) {
+        size_t xml = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            xml += e.path().extension() == ".xml" ? 1 : 0;
+        return xml;
+    };
+    const std::string each = (dir_.path() / "each").string();
+    fs::create_directory(each);
+    const ToolOutput r = ToolProcess::Run(Args("convert", {"--output", each, april, may, june}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(xmlFiles(each + "/april"), 2u);
+    EXPECT_EQ(xmlFiles(each + "/may"), 1u);
+    EXPECT_FALSE(fs::exists(fs::path(each) / "june"));
+    EXPECT_THAT(r.err,
+                HasSubstr("convert " + april + ": 文書 2 件、書き出し先 " + each + "/april"));
+    // Two files of one name would share a folder.
+    EXPECT_EQ(ToolProcess::Run(Args("convert", {"--output", each, april, april})).exitCode, 2);
+
+    const std::string shared = (dir_.path() / "shared").string();
+    fs::create_directory(shared);
+    const ToolOutput s =
+        ToolProcess::Run(Args("convert", {"--output", shared, "--output-shared", april, may}));
+    EXPECT_EQ(s.exitCode, 3);  // may's first document has april's first's name
+    EXPECT_EQ(xmlFiles(shared), 2u);
+    EXPECT_THAT(s.err, HasSubstr(may + ": 同じ名前の文書を前のファイルの文書の上に書きました: "));
+    EXPECT_THAT(s.err, HasSubstr("(" + april + ")"));
+}
+
+// A cancel ends the batch: the files after it are not run.
+TEST_F(ToolSeveralFilesTest, ACancelEndsEveryFile) {
+    const std::string out = (dir_.path() / "out").string();
+    fs::create_directory(out);
+    ToolProcess tool(Args("convert", {"--json", "--output", out, Write("big.csv", ToolCsv(5000)),
+                                      Write("next.csv", ToolCsv(1))}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(out) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tool.Signal(SIGTERM);
+    const ToolOutput r = tool.Wait();
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0].at("status"), "cancelled");
+    EXPECT_THAT(Lines(r.err).back(), HasSubstr("取り消しのため未実行 1"));
+}
+
+}  // namespace
+}  // namespace tovrel::test
