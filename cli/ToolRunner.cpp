@@ -197,6 +197,9 @@ int ToolRunner::Run() {
     report.error = Utf8::ToUtf16(result.detail_text);
     report.errors = ErrorEntries::Parse(report.error);
     report.records = progress.RecordCount();
+    // The count found beyond the list's cap; within it the list is the count.
+    if (result.truncated && result.errors_found > 0)
+        report.errorsFound = static_cast<unsigned long>(result.errors_found);
     report.checked = progress.CheckedCount();
     const bool converted = options_.command != Command::kCheck;
     if (converted)

@@ -181,8 +181,10 @@ TEST_F(ToolContractTest, ACutListSaysWhichRecordsItDoesNotCover) {
                                  "–10000 の誤りは一覧にありません。"));
     // The count is never taken for the errors found: at least the listed
     // ones, or the component's count when it says it.
-    EXPECT_THAT(r.err, HasSubstr("check: エラー 99999 件以上（一覧は打ち切り）\n"));
-    EXPECT_EQ(j.at("errorsFound"), nullptr);
+    const long found = j.at("errorsFound");
+    EXPECT_GT(found, 99999);
+    EXPECT_THAT(r.err, HasSubstr("check: エラー " + std::to_string(found) +
+                                 " 件（一覧は 99999 件まで）\n"));
 }
 
 // A file of one record more than the limit: no range of records that
