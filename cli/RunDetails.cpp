@@ -198,12 +198,11 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
         return NoRecordsText(language);  // nothing was there to check
     const RunStop& stop = report.stop;
     const bool ja = language == Language::kJapanese;
-    std::string unchecked = stop.firstUnchecked == 0
-                                ? std::string()
-                                : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
-    if (stop.firstUnchecked != 0 && stop.lastUnchecked == 0)  // to the end, however far
-        unchecked = ja ? "レコード " + std::to_string(stop.firstUnchecked) + " 以降"
-                       : "records " + std::to_string(stop.firstUnchecked) + " on";
+    // No last record: every record, however many the file holds.
+    const std::string unchecked =
+        stop.firstUnchecked == 0 || stop.lastUnchecked == 0
+            ? std::string()
+            : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
     switch (stop.reason) {
         case StopReason::kNone:
             return "";

@@ -34,7 +34,9 @@ constexpr ErrnoText kErrnoTexts[] = {
     {EISDIR, "フォルダです"},
     {EEXIST, "すでにあります"},
     {ENOSPC, "ディスクに空きがありません"},
+#ifdef EDQUOT  // not on Windows
     {EDQUOT, "ディスクの割り当てを超えました"},
+#endif
     {EFBIG, "ファイルが大きすぎます"},
     {EROFS, "読み取り専用のファイルシステムです"},
     {EIO, "入出力エラーが発生しました"},

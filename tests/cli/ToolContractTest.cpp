@@ -195,7 +195,7 @@ TEST_F(ToolContractTest, AFileOverTheRecordLimitSaysNoRecordWasChecked) {
     EXPECT_EQ(r.exitCode, 1);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["errors"][0].at("code"), "HCD6019E");
-    EXPECT_THAT(r.err, HasSubstr("レコード 1 以降 はチェックしていません。"));
+    EXPECT_THAT(r.err, HasSubstr("チェックを中止しました。どのレコードもチェックしていません。"));
     EXPECT_THAT(r.err, Not(HasSubstr("1–10000")));
     EXPECT_EQ(j["stop"].at("firstUnchecked"), 1);
     EXPECT_EQ(j["stop"].at("lastUnchecked"), nullptr);
