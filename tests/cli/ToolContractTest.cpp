@@ -234,9 +234,7 @@ TEST_F(ToolContractTest, ACancelledRunNeverLooksLikeASuccess) {
     fs::create_directory(out);
     ToolProcess tool(
         Args("convert", dir_.Write("many.csv", ToolCsv(5000)).string(), {"--output", out}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fs::is_empty(out) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitForEntry(out, 60000));
     tool.Signal(SIGTERM);
     const ToolOutput r = tool.Wait();
     EXPECT_EQ(r.exitCode, 128 + SIGTERM);

@@ -995,9 +995,7 @@ TEST_F(ToolSeveralFilesTest, ACancelEndsEveryFile) {
     fs::create_directory(out);
     ToolProcess tool(Args("convert", {"--json", "--output", out, Write("big.csv", ToolCsv(5000)),
                                       Write("next.csv", ToolCsv(1))}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fs::is_empty(out) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitForEntry(out, 60000));
     tool.Signal(SIGTERM);
     const ToolOutput r = tool.Wait();
     EXPECT_EQ(r.exitCode, 128 + SIGTERM);
