@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "ExplainCommand.h"
+#include "ToolBatch.h"
 #include "ToolOptions.h"
-#include "ToolRunner.h"
 
 int main(int argc, char** argv) {
     try {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
             return exitCode;
         if (options->command == tovrel::cli::Command::kExplain)
             return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
-        return tovrel::cli::ToolRunner(std::move(*options)).Run();
+        return tovrel::cli::ToolBatch::Run(std::move(*options));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());
     } catch (...) {
