@@ -37,22 +37,6 @@ private:
     bool initialised_;
 };
 
-// Owns a handle.
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 }  // namespace
 
 bool Desktop::Open(const std::string& file) {
@@ -73,19 +57,19 @@ void Desktop::HoldOwnConsole(const std::string& prompt) {
     DWORD processes[2] = {};
     if (GetConsoleProcessList(processes, 2) != 1)
         return;  // no console, or one that a command prompt keeps open
-    const Handle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr));
-    if (input.get() == INVALID_HANDLE_VALUE)
+    // The window's keyboard, when standard input is still the console.
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
         return;
     std::fputs(prompt.c_str(), stderr);
     std::fputs("\n", stderr);
     std::fflush(stderr);
-    FlushConsoleInputBuffer(input.get());
+    FlushConsoleInputBuffer(input);
     for (;;) {
         INPUT_RECORD record{};
         DWORD read = 0;
-        if (!ReadConsoleInputW(input.get(), &record, 1, &read) || read == 0)
+        if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0)
             return;
         if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown)
             return;
