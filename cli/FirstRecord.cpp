@@ -1,5 +1,6 @@
 #include "FirstRecord.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -104,7 +105,10 @@ std::string FirstRecord::KindOf(const std::string& ansi) {
 }
 
 std::optional<std::string> FirstRecord::StartOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // A path made of the UTF-8 text: on Windows a narrow name would be read
+    // in the ANSI code page, and the stream opens the path's wide name.
+    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                       std::ios::binary);
     if (!file)
         return std::nullopt;
     std::string start(kStartSize, '\0');

@@ -4,12 +4,15 @@
 #include <exception>
 #include <optional>
 
+#include "DroppedFiles.h"
 #include "ExplainCommand.h"
 #include "ToolBatch.h"
 #include "ToolOptions.h"
 
 int main(int argc, char** argv) {
     try {
+        if (tovrel::cli::DroppedFiles::Given(argc, argv))
+            return tovrel::cli::DroppedFiles::Run(argc, argv);
         int exitCode = 0;
         std::optional<tovrel::cli::ToolOptions> options =
             tovrel::cli::ToolOptions::Parse(argc, argv, exitCode);
