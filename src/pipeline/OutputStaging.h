@@ -48,7 +48,11 @@ public:
     // the largest conversion one writer saved 0.12 s of 0.2 s, a second
     // one saved nothing more and doubled the system time.
     static constexpr size_t kMaxWritersAhead = 1;
-    static constexpr size_t kQueuedPerWriter = 8;
+    // 128 documents (about 1 MB of the largest kind): the run's thread
+    // hands documents over without waiting for the writer, and the writer
+    // finds a batch waiting whenever it comes back, instead of the two
+    // taking turns at every document.
+    static constexpr size_t kQueuedPerWriter = 128;
     // Runs of fewer documents write none ahead: starting the writers would
     // cost more than it saves.
     static constexpr size_t kWriteAheadFrom = 64;

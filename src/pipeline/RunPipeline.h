@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
@@ -27,6 +28,7 @@ class RunContext;
 class CsvRecordSet;
 class OutputStaging;
 class RecordPass;
+class WellFormedAhead;
 
 // What the argument set-up is for; the values are those the callers pass.
 enum class SetUpMode : int16_t {
@@ -136,7 +138,10 @@ private:
     bool CreateRunObjects();
     bool LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
                         int& columnCount);
-    StepResult CheckWellFormed(DocumentStore& store, const RunContext* job);
+    // Documents in proved were proved well formed during the pass.
+    StepResult CheckWellFormed(DocumentStore& store,
+                               const std::unordered_set<const std::string*>& proved,
+                               const RunContext* job);
     // Writes the files through the staging that wrote documents ahead, or
     // a new one.
     StepResult WriteFiles(DocumentStore& store, const RunContext* job,
@@ -167,6 +172,10 @@ private:
     std::unique_ptr<OutputStaging> staging_;
     std::unique_ptr<DocumentSink> writingAhead_;
     std::map<DocumentKey, size_t> aheadTickets_;
+    // During the pass: the threads proving documents well formed; from its
+    // end to FinishOutput: the texts they proved (compared, never read).
+    std::unique_ptr<WellFormedAhead> wellFormedAhead_;
+    std::unordered_set<const std::string*> provedAhead_;
     std::u16string csvFilePath_;
     std::u16string deductionType_;
     std::u16string version_;
