@@ -430,8 +430,8 @@ void RunPipeline::StartWritingAhead(DocumentStore& store) {
     }
     if (!staging_ && !wellFormedAhead_)
         return;
-    writingAhead_ = std::make_unique<WritingAhead>(staging_.get(), aheadTickets_,
-                                                   wellFormedAhead_.get());
+    writingAhead_ =
+        std::make_unique<WritingAhead>(staging_.get(), aheadTickets_, wellFormedAhead_.get());
     store.sink = writingAhead_.get();
 }
 
