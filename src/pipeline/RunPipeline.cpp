@@ -154,7 +154,7 @@ RunPipeline::RunPipeline(ErrorCollector& errors) : errors_(errors) {}
 RunPipeline::~RunPipeline() = default;
 
 int32_t RunPipeline::RecordsRead() const {
-    return recordSet_ ? recordSet_->RecordCount() : 0;
+    return recordSet_ ? recordSet_->RecordCount() : recordsRead_;
 }
 
 int32_t RunPipeline::RecordsChecked() const {
@@ -309,6 +309,7 @@ bool RunPipeline::CreateRunObjects() {
     try {
         pass_.reset();  // it refers to the definition about to be replaced
         recordSet_ = std::make_unique<CsvRecordSet>(errors_);
+        recordsRead_ = 0;
         definition_ = headerDefinition_ ? std::move(headerDefinition_)
                                         : std::make_unique<FormDefinition>(errors_);
         pass_ = std::make_unique<RecordPass>(*definition_, errors_);
@@ -401,6 +402,7 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
             provedAhead_ = wellFormedAhead_->Finish();
         wellFormedAhead_.reset();
         store.sink = nullptr;
+        ReleaseRecords();
         if (result != StepResult::kDone)
             StopWritingAhead();
         return result;
@@ -409,6 +411,11 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
         store.sink = nullptr;
         return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
+}
+
+void RunPipeline::ReleaseRecords() noexcept {
+    recordsRead_ = recordSet_->RecordCount();
+    recordSet_.reset();
 }
 
 void RunPipeline::StartWritingAhead(DocumentStore& store) {

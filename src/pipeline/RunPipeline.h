@@ -99,6 +99,8 @@ public:
     [[nodiscard]] StepResult CheckRecords(const RunContext* job);
     // Checks every record and builds the documents into store, with the
     // results of CheckRecords; after any error store holds no documents.
+    // The CSV text and its cells go when the pass ends (nothing after it
+    // reads them; RecordsRead still counts them).
     [[nodiscard]] StepResult CheckAndBuildDocuments(DocumentStore& store, const RunContext* job);
     // Proves every document's size and well-formedness, then (with an
     // output folder) writes the files and the result list; the store names
@@ -151,6 +153,8 @@ private:
     void StartWritingAhead(DocumentStore& store);
     // Stops the writers and removes what they wrote.
     void StopWritingAhead() noexcept;
+    // Frees the CSV text and its cells, keeping their count.
+    void ReleaseRecords() noexcept;
     // The end of a file pass that is cancelled: no file of it stays;
     // kCancelled.
     static StepResult DiscardCancelled(OutputStaging& staging, DocumentStore& store);
@@ -162,6 +166,7 @@ private:
 
     ErrorCollector& errors_;
     std::unique_ptr<CsvRecordSet> recordSet_;
+    int32_t recordsRead_ = 0;  // the records of a set released after its pass
     std::unique_ptr<FormDefinition> definition_;
     // Set-up's reader of the validation file's header, holding its parse
     // until CreateRunObjects makes it the run's definition.
