@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystemBackend.h"
@@ -91,6 +92,16 @@ public:
     // documents a writer are waiting. The ticket for StageDocument, or
     // nothing when no writer runs or the document cannot be queued.
     std::optional<size_t> WriteAhead(const std::u16string& name, std::string bytes) noexcept;
+    // The same for the bytes of prefix followed by body, which are not
+    // copied now (a writer copies them into a buffer of its own): both must
+    // stay alive and unchanged until StopBorrowing or Discard returns, or
+    // the staging is destroyed.
+    std::optional<size_t> WriteAhead(const std::u16string& name, std::string_view prefix,
+                                     const std::string& body) noexcept;
+    // Copies the borrowed bytes no writer has taken yet (or, without
+    // memory for them, stops the writers): from its return on, no writer
+    // reads what WriteAhead borrowed.
+    void StopBorrowing() noexcept;
     // The same for the result list, whose name KeepResultList chooses.
     bool StageResultList(const std::string& bytes);
 

@@ -117,11 +117,10 @@ public:
             const std::u16string name = document.resultLine.substr(span->start, span->length);
             if (!IsPlainFileName(name))
                 return;
-            std::string bytes;
-            bytes.reserve(sizeof kXmlDeclaration - 1 + document.xml.size());
-            bytes += kXmlDeclaration;
-            bytes += document.xml;
-            const std::optional<size_t> ticket = staging_->WriteAhead(name, std::move(bytes));
+            // Not copied here: a writer reads the stored text until the
+            // pass ends (StopBorrowing) or the documents go (Dropping).
+            const std::optional<size_t> ticket =
+                staging_->WriteAhead(name, kXmlDeclaration, document.xml);
             if (ticket)
                 tickets_[key] = *ticket;
         } catch (...) {
@@ -129,10 +128,13 @@ public:
         }
     }
 
-    // The threads proving documents must let go of them first.
+    // The threads proving and writing documents must let go of them
+    // first; nothing written ahead is kept after the documents go.
     void Dropping() noexcept override {
         if (wellFormed_ != nullptr)
             wellFormed_->Stop();
+        if (staging_ != nullptr)
+            staging_->Discard();
     }
 
 private:
@@ -401,6 +403,10 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
         if (wellFormedAhead_)
             provedAhead_ = wellFormedAhead_->Finish();
         wellFormedAhead_.reset();
+        // From here on the documents may go (a run cancelled between the
+        // steps) while the writers still write.
+        if (staging_)
+            staging_->StopBorrowing();
         store.sink = nullptr;
         ReleaseRecords();
         if (result != StepResult::kDone)
