@@ -186,6 +186,7 @@ private:
             std::string bytes;
             bool borrowed = false;
             bool uncopied = false;  // borrowed, but no memory to copy it
+            bool roomForBatch = false;
             const std::u16string* target = nullptr;
             {
                 MutexLock lock(mutex_);
@@ -203,8 +204,12 @@ private:
                 // Entries never move (a deque that only grows at its end),
                 // and only the run's thread adds any: the name stays readable.
                 target = &entries_[ticket].target;
+                // A full queue wakes the run's thread once there is room for
+                // a batch, not for every document.
+                roomForBatch = entries_.size() - next_ + kWriterBatch == queueLimit_;
             }
-            changed_.notify_all();  // room in the queue
+            if (roomForBatch)
+                changed_.notify_all();
             std::optional<std::u16string> temporary;
             try {
                 if (!uncopied)
@@ -213,12 +218,15 @@ private:
             } catch (...) {
                 // Not written ahead: StageDocument writes it.
             }
+            bool wanted = false;
             {
                 MutexLock lock(mutex_);
                 entries_[ticket].temporary = std::move(temporary);
                 entries_[ticket].done = true;
+                wanted = draining_;  // the run's thread may wait for this file
             }
-            changed_.notify_all();
+            if (wanted)
+                changed_.notify_all();
         }
     }
 
