@@ -15,6 +15,10 @@ namespace tovrel {
 namespace {
 
 constexpr size_t kFirstCapacity = 16;
+// Documents a waiting writer lets gather before it wakes (unless a file is
+// asked for or the writers stop): one wake-up for a batch, not for every
+// document.
+constexpr size_t kWriterBatch = 16;
 
 }  // namespace
 
@@ -43,7 +47,11 @@ public:
         return !threads_.empty();
     }
 
-    std::optional<size_t> Queue(const std::u16string& target, std::string bytes) noexcept {
+    // bytes, or when body is given prefix and *body, which stays alive and
+    // unchanged until Stop.
+    std::optional<size_t> Queue(const std::u16string& target, std::string bytes,
+                                std::string_view prefix = {},
+                                const std::string* body = nullptr) noexcept {
         size_t ticket = 0;
         try {
             MutexLock lock(mutex_);
@@ -53,10 +61,14 @@ public:
                 return std::nullopt;
             Entry entry;
             entry.target = target;
-            entry.size = bytes.size();
+            entry.size = body != nullptr ? prefix.size() + body->size() : bytes.size();
             entry.bytes = std::move(bytes);
+            entry.prefix = prefix;
+            entry.body = body;
             entries_.push_back(std::move(entry));
             ticket = entries_.size() - 1;
+            if ((entries_.size() - next_) % kWriterBatch != 0)
+                return ticket;  // a writer is busy, or waits for a whole batch
         } catch (...) {
             return std::nullopt;
         }
@@ -74,6 +86,10 @@ public:
         if (ticket >= entries_.size())
             return std::nullopt;
         Entry& entry = entries_[ticket];
+        if (!entry.done && !draining_) {
+            draining_ = true;  // no more batches to wait for: every file is wanted now
+            changed_.notify_all();
+        }
         while (!entry.done && !(stopping_ && ticket >= next_))
             lock.Wait(changed_);
         std::optional<std::u16string> temporary = std::move(entry.temporary);
@@ -94,6 +110,22 @@ public:
             if (thread.joinable())
                 thread.join();
         threads_.clear();
+    }
+
+    // Copies every borrowed text no writer has taken yet, so that none is
+    // read after this returns; false without memory for them (the caller
+    // then stops the writers).
+    bool Detach() noexcept {
+        MutexLock lock(mutex_);
+        for (size_t i = next_; i < entries_.size(); ++i) {
+            Entry& entry = entries_[i];
+            if (entry.body == nullptr)
+                continue;
+            if (!Compose(entry, entry.bytes))
+                return false;
+            entry.body = nullptr;
+        }
+        return true;
     }
 
     // After Stop: every file written and not taken, which the caller
@@ -118,41 +150,83 @@ private:
     struct Entry {
         std::u16string target;
         std::string bytes;  // until a writer takes them
+        // Or borrowed: the file is prefix, then *body.
+        std::string_view prefix;
+        const std::string* body = nullptr;
         size_t size = 0;
         std::optional<std::u16string> temporary;  // when written completely
         bool done = false;
     };
 
+    // The borrowed file of entry into out; false without memory for it.
+    static bool Compose(const Entry& entry, std::string& out) noexcept {
+        try {
+            out.reserve(entry.size);
+            out.assign(entry.prefix);
+            out += *entry.body;
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // A whole batch waits, or fewer while the run's thread waits for a file.
+    bool HasWork() const TOVREL_REQUIRES(mutex_) {
+        const size_t waiting = entries_.size() - next_;
+        return waiting >= (draining_ ? 1 : kWriterBatch);
+    }
+
     void Work() noexcept {
+        // A borrowed document is put together in the writer's own buffer,
+        // kept from file to file: nothing is allocated on one thread and
+        // freed on another, which would take the other thread's heap lock.
+        std::string own;
         for (;;) {
             size_t ticket = 0;
             std::string bytes;
+            bool borrowed = false;
+            bool uncopied = false;  // borrowed, but no memory to copy it
+            bool roomForBatch = false;
             const std::u16string* target = nullptr;
             {
                 MutexLock lock(mutex_);
-                while (!stopping_ && next_ == entries_.size())
+                while (!stopping_ && !HasWork())
                     lock.Wait(changed_);
                 if (stopping_)
                     return;
                 ticket = next_++;
-                bytes = std::move(entries_[ticket].bytes);
+                Entry& entry = entries_[ticket];
+                bytes = std::move(entry.bytes);
+                // Copied while the lock is held: once Detach returns, no
+                // writer reads a borrowed text.
+                borrowed = entry.body != nullptr && Compose(entry, own);
+                uncopied = entry.body != nullptr && !borrowed;
                 // Entries never move (a deque that only grows at its end),
                 // and only the run's thread adds any: the name stays readable.
                 target = &entries_[ticket].target;
+                // A full queue wakes the run's thread once there is room for
+                // a batch, not for every document.
+                roomForBatch = entries_.size() - next_ + kWriterBatch == queueLimit_;
             }
-            changed_.notify_all();  // room in the queue
+            if (roomForBatch)
+                changed_.notify_all();
             std::optional<std::u16string> temporary;
             try {
-                temporary = staging_.WriteTemporary(bytes, staging_.AccessFor(*target));
+                if (!uncopied)
+                    temporary = staging_.WriteTemporary(borrowed ? own : bytes,
+                                                        staging_.AccessFor(*target));
             } catch (...) {
                 // Not written ahead: StageDocument writes it.
             }
+            bool wanted = false;
             {
                 MutexLock lock(mutex_);
                 entries_[ticket].temporary = std::move(temporary);
                 entries_[ticket].done = true;
+                wanted = draining_;  // the run's thread may wait for this file
             }
-            changed_.notify_all();
+            if (wanted)
+                changed_.notify_all();
         }
     }
 
@@ -164,6 +238,9 @@ private:
     std::deque<Entry> entries_ TOVREL_GUARDED_BY(mutex_);  // by ticket
     size_t next_ TOVREL_GUARDED_BY(mutex_) = 0;            // the first no writer took
     bool stopping_ TOVREL_GUARDED_BY(mutex_) = false;
+    // Set when the run's thread first waits for a file: from then on a
+    // writer takes every document at once.
+    bool draining_ TOVREL_GUARDED_BY(mutex_) = false;
 };
 
 OutputStaging::OutputStaging(std::u16string folder) : folder_(std::move(folder)) {}
@@ -276,6 +353,18 @@ std::optional<size_t> OutputStaging::WriteAhead(const std::u16string& name,
     if (!writers_)
         return std::nullopt;
     return writers_->Queue(name, std::move(bytes));
+}
+
+std::optional<size_t> OutputStaging::WriteAhead(const std::u16string& name, std::string_view prefix,
+                                                const std::string& body) noexcept {
+    if (!writers_)
+        return std::nullopt;
+    return writers_->Queue(name, std::string(), prefix, &body);
+}
+
+void OutputStaging::StopBorrowing() noexcept {
+    if (writers_ && !writers_->Detach())
+        DropAhead();  // what is not written ahead is written by StageDocument
 }
 
 std::optional<std::u16string> OutputStaging::TakeAhead(size_t ticket, const std::u16string& target,

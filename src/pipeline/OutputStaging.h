@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystemBackend.h"
@@ -48,7 +49,11 @@ public:
     // the largest conversion one writer saved 0.12 s of 0.2 s, a second
     // one saved nothing more and doubled the system time.
     static constexpr size_t kMaxWritersAhead = 1;
-    static constexpr size_t kQueuedPerWriter = 8;
+    // 128 documents (about 1 MB of the largest kind): the run's thread
+    // hands documents over without waiting for the writer, and the writer
+    // finds a batch waiting whenever it comes back, instead of the two
+    // taking turns at every document.
+    static constexpr size_t kQueuedPerWriter = 128;
     // Runs of fewer documents write none ahead: starting the writers would
     // cost more than it saves.
     static constexpr size_t kWriteAheadFrom = 64;
@@ -87,6 +92,16 @@ public:
     // documents a writer are waiting. The ticket for StageDocument, or
     // nothing when no writer runs or the document cannot be queued.
     std::optional<size_t> WriteAhead(const std::u16string& name, std::string bytes) noexcept;
+    // The same for the bytes of prefix followed by body, which are not
+    // copied now (a writer copies them into a buffer of its own): both must
+    // stay alive and unchanged until StopBorrowing or Discard returns, or
+    // the staging is destroyed.
+    std::optional<size_t> WriteAhead(const std::u16string& name, std::string_view prefix,
+                                     const std::string& body) noexcept;
+    // Copies the borrowed bytes no writer has taken yet (or, without
+    // memory for them, stops the writers): from its return on, no writer
+    // reads what WriteAhead borrowed.
+    void StopBorrowing() noexcept;
     // The same for the result list, whose name KeepResultList chooses.
     bool StageResultList(const std::string& bytes);
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
@@ -19,9 +20,11 @@
 #include "output/ResultLine.h"
 #include "pipeline/OutputStaging.h"
 #include "pipeline/RecordPass.h"
+#include "pipeline/WellFormedAhead.h"
 #include "pipeline/WellFormedCheck.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
+#include "platform/Processors.h"
 #include "validation/CheckList.h"
 
 namespace tovrel {
@@ -91,15 +94,21 @@ private:
 };
 
 // Hands each finished single-record document to the staging's writers
-// under the name its result line gives; WriteFiles takes the file written
-// ahead only when the document keeps that name. A document that cannot be
-// handed over is simply written later.
+// under the name its result line gives (WriteFiles takes the file written
+// ahead only when the document keeps that name), and to the threads that
+// prove documents well formed ahead. A document that cannot be handed over
+// is simply written, or checked, later. Either helper may be missing.
 class WritingAhead final : public DocumentSink {
 public:
-    WritingAhead(OutputStaging& staging, std::map<DocumentKey, size_t>& tickets)
-        : staging_(staging), tickets_(tickets) {}
+    WritingAhead(OutputStaging* staging, std::map<DocumentKey, size_t>& tickets,
+                 WellFormedAhead* wellFormed)
+        : staging_(staging), tickets_(tickets), wellFormed_(wellFormed) {}
 
     void Finished(const DocumentKey& key, const StoredDocument& document) noexcept override {
+        if (wellFormed_ != nullptr)
+            wellFormed_->Add(&document.xml);
+        if (staging_ == nullptr)
+            return;
         try {
             const std::optional<ResultLine::Span> span =
                 ResultLine::FileNameSpan(document.resultLine);
@@ -108,11 +117,10 @@ public:
             const std::u16string name = document.resultLine.substr(span->start, span->length);
             if (!IsPlainFileName(name))
                 return;
-            std::string bytes;
-            bytes.reserve(sizeof kXmlDeclaration - 1 + document.xml.size());
-            bytes += kXmlDeclaration;
-            bytes += document.xml;
-            const std::optional<size_t> ticket = staging_.WriteAhead(name, std::move(bytes));
+            // Not copied here: a writer reads the stored text until the
+            // pass ends (StopBorrowing) or the documents go (Dropping).
+            const std::optional<size_t> ticket =
+                staging_->WriteAhead(name, kXmlDeclaration, document.xml);
             if (ticket)
                 tickets_[key] = *ticket;
         } catch (...) {
@@ -120,9 +128,19 @@ public:
         }
     }
 
+    // The threads proving and writing documents must let go of them
+    // first; nothing written ahead is kept after the documents go.
+    void Dropping() noexcept override {
+        if (wellFormed_ != nullptr)
+            wellFormed_->Stop();
+        if (staging_ != nullptr)
+            staging_->Discard();
+    }
+
 private:
-    OutputStaging& staging_;
+    OutputStaging* staging_;
     std::map<DocumentKey, size_t>& tickets_;
+    WellFormedAhead* wellFormed_;
 };
 
 // A pass's message number as the step's result.
@@ -138,7 +156,7 @@ RunPipeline::RunPipeline(ErrorCollector& errors) : errors_(errors) {}
 RunPipeline::~RunPipeline() = default;
 
 int32_t RunPipeline::RecordsRead() const {
-    return recordSet_ ? recordSet_->RecordCount() : 0;
+    return recordSet_ ? recordSet_->RecordCount() : recordsRead_;
 }
 
 std::unique_ptr<CsvRecordSet> RunPipeline::TakeRecords() {
@@ -306,6 +324,7 @@ bool RunPipeline::CreateRunObjects() {
     try {
         pass_.reset();  // it refers to the definition about to be replaced
         recordSet_ = std::make_unique<CsvRecordSet>(errors_);
+        recordsRead_ = 0;
         definition_ = headerDefinition_ ? std::move(headerDefinition_)
                                         : std::make_unique<FormDefinition>(errors_);
         pass_ = std::make_unique<RecordPass>(*definition_, errors_);
@@ -393,35 +412,58 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
         StartWritingAhead(store);
         const StepResult result = PassResult(pass_->CheckAndBuildAllRecords(
             store, recordSet_.get(), softwareName_, producerName_, job));
+        // The documents not proved by now are checked after the pass.
+        if (wellFormedAhead_)
+            provedAhead_ = wellFormedAhead_->Finish();
+        wellFormedAhead_.reset();
+        // From here on the documents may go (a run cancelled between the
+        // steps) while the writers still write.
+        if (staging_)
+            staging_->StopBorrowing();
         store.sink = nullptr;
+        ReleaseRecords();
         if (result != StepResult::kDone)
             StopWritingAhead();
         return result;
     } catch (...) {
-        store.sink = nullptr;
         StopWritingAhead();
+        store.sink = nullptr;
         return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
+void RunPipeline::ReleaseRecords() noexcept {
+    recordsRead_ = recordSet_->RecordCount();
+    recordSet_.reset();
+}
+
 void RunPipeline::StartWritingAhead(DocumentStore& store) {
     StopWritingAhead();
-    if (outputFolderPath_.empty())
-        return;
-    const size_t writers =
-        OutputStaging::WritersFor(static_cast<size_t>(recordSet_->RecordCount()));
-    if (writers == 0)
-        return;
-    staging_ = std::make_unique<OutputStaging>(outputFolderPath_);
-    if (!staging_->StartWritingAhead(writers)) {
-        staging_.reset();
-        return;
+    const auto documents = static_cast<size_t>(recordSet_->RecordCount());
+    const size_t writers = outputFolderPath_.empty() ? 0 : OutputStaging::WritersFor(documents);
+    if (writers != 0) {
+        staging_ = std::make_unique<OutputStaging>(outputFolderPath_);
+        if (!staging_->StartWritingAhead(writers))
+            staging_.reset();
     }
-    writingAhead_ = std::make_unique<WritingAhead>(*staging_, aheadTickets_);
+    const size_t provers = documents < OutputStaging::WriteAheadFrom()
+                               ? 0
+                               : WellFormedAhead::ThreadsFor(Processors::Available());
+    if (provers != 0) {
+        wellFormedAhead_ = std::make_unique<WellFormedAhead>();
+        if (!wellFormedAhead_->Start(provers))
+            wellFormedAhead_.reset();
+    }
+    if (!staging_ && !wellFormedAhead_)
+        return;
+    writingAhead_ =
+        std::make_unique<WritingAhead>(staging_.get(), aheadTickets_, wellFormedAhead_.get());
     store.sink = writingAhead_.get();
 }
 
 void RunPipeline::StopWritingAhead() noexcept {
+    wellFormedAhead_.reset();  // lets go of the documents first
+    provedAhead_.clear();
     writingAhead_.reset();
     staging_.reset();  // removes what was written ahead
     aheadTickets_.clear();
@@ -433,6 +475,8 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     // into place goes with it.
     writingAhead_.reset();
     std::unique_ptr<OutputStaging> ahead = std::move(staging_);
+    std::unordered_set<const std::string*> proved;
+    proved.swap(provedAhead_);
     try {
         if (store.keys.empty() || store.documents.empty()) {
             TOVREL_UNEXPECTED(errors_, kMethod);
@@ -450,7 +494,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
                 return StepResult::kFailed;
             }
         }
-        const StepResult wellFormed = CheckWellFormed(store, job);
+        const StepResult wellFormed = CheckWellFormed(store, proved, job);
         if (wellFormed != StepResult::kDone)
             return wellFormed;
 
@@ -462,11 +506,16 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     }
 }
 
-StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::CheckWellFormed(DocumentStore& store,
+                                        const std::unordered_set<const std::string*>& proved,
+                                        const RunContext* job) {
     std::vector<const std::string*> texts;
-    texts.reserve(store.documents.size());
+    texts.reserve(store.documents.size() - std::min(proved.size(), store.documents.size()));
     for (const auto& [key, document] : store.documents)
-        texts.push_back(&document.xml);
+        if (proved.count(&document.xml) == 0)
+            texts.push_back(&document.xml);
+    if (texts.empty())
+        return StepResult::kDone;  // every one proved during the pass
     switch (WellFormedCheck::Run(
         texts, [job] { return RunContext::IsCancelled(job); }, errors_)) {
         case WellFormedCheck::Outcome::kAllWellFormed:

@@ -82,6 +82,47 @@ TEST(OutputStagingTest, DocumentsWrittenAheadAreTakenOnlyWhenTheyFit) {
     }
 }
 
+// Borrowed documents are written with the bytes they had when the staging
+// stopped borrowing, whatever becomes of the texts afterwards; a last
+// batch shorter than the writer waits for is written once a file is asked
+// for.
+TEST(OutputStagingTest, BorrowedDocumentsKeepTheirBytesOnceBorrowingStops) {
+    constexpr int kDocuments = 40;  // two batches and a part of one
+    const std::string prefix = "<?x?>";
+    TempDir dir;
+    std::atomic<int> creates{0};
+    FaultyFileSystem files;
+    files.fails = [&](const FileCallInfo& info) {
+        if (info.call == FileCall::kCreateExclusive)
+            ++creates;
+        return false;
+    };
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kDocuments; ++i)
+        bodies.push_back(Bytes(i));
+    Folder expected;
+    {
+        OutputStaging staging(dir.u16());
+        ASSERT_TRUE(staging.StartWritingAhead(1));
+        std::vector<std::optional<size_t>> tickets;
+        for (int i = 0; i < kDocuments; ++i)
+            tickets.push_back(staging.WriteAhead(Name(i), prefix, bodies[static_cast<size_t>(i)]));
+        staging.StopBorrowing();
+        for (std::string& body : bodies)
+            body.assign(body.size(), 'x');  // the same size: only the bytes tell
+        for (int i = 0; i < kDocuments; ++i) {
+            ASSERT_TRUE(tickets[static_cast<size_t>(i)].has_value());
+            EXPECT_TRUE(
+                staging.StageDocument(Name(i), prefix + Bytes(i), tickets[static_cast<size_t>(i)]));
+            expected[test::Narrow(Name(i))] = prefix + Bytes(i);
+        }
+        std::vector<std::u16string> written;
+        EXPECT_TRUE(staging.KeepDocuments(written));
+    }
+    EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+    EXPECT_EQ(creates.load(), kDocuments);  // every file written once, ahead
+}
+
 // A run that ends before its files are staged (a failed check, a cancel)
 // takes away whatever the writers wrote, and so does one that stages only
 // some of the documents handed over.
