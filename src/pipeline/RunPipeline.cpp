@@ -421,8 +421,11 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
         if (staging_)
             staging_->StopBorrowing();
         store.sink = nullptr;
-        ReleaseRecords();
-        if (result != StepResult::kDone)
+        // A clean pass needs its records no more; the errors of a pass that
+        // found some are told with their records' lines and cells.
+        if (result == StepResult::kDone)
+            ReleaseRecords();
+        else
             StopWritingAhead();
         return result;
     } catch (...) {
