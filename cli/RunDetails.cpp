@@ -113,21 +113,6 @@ bool SetUp(const RunReport& report) {
     return report.started && FirstArgumentError(report) == nullptr;
 }
 
-// The records with errors as code page 932 lines, their cells joined by
-// ",": what the hints judge the way the file was saved by (a record the
-// code page cannot hold goes as UTF-8, as a file saved so would hold it).
-std::string TextOfRecords(const std::vector<Record>& records) {
-    std::string text;
-    for (const Record& record : records) {
-        std::string line;
-        for (size_t i = 0; i < record.cells.size(); ++i)
-            line.append(i == 0 ? "" : ",").append(record.cells[i]);
-        ShiftJisText bytes = ToShiftJis(line);
-        text.append(bytes.ok ? bytes.bytes : line).append("\r\n");
-    }
-    return text;
-}
-
 // Names and partners only label errors; a clean run does not describe the
 // form for them.
 void AddColumns(const ToolOptions& options, RunReport& report) {
@@ -165,7 +150,8 @@ std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& /*options
     return columns.Names();
 }
 
-void RunDetails::Complete(const ToolOptions& options, const Result& result, RunReport& report) {
+void RunDetails::Complete(const ToolOptions& options, const Result& result, const std::string& data,
+                          RunReport& report) {
     report.errors = ErrorEntries::Of(result);
     report.records = static_cast<unsigned long>(std::max(result.records_read, 0));
     report.checked = static_cast<unsigned long>(std::max(result.records_checked, 0));
@@ -173,13 +159,17 @@ void RunDetails::Complete(const ToolOptions& options, const Result& result, RunR
     std::set<long> wanted;
     CsvRecords::CellSet cells;
     WantedOf(report, wanted, cells);
-    std::optional<std::string> text;
-    if (SetUp(report) && !result.error_records.empty())
-        text = TextOfRecords(result.error_records);
     report.csv = CsvRecords::FromRecords(result.error_records, result.records_read, wanted, cells);
+    // How the file was saved (a byte order mark, tabs, UTF-8) shows only in
+    // its bytes: the hints of a run with errors read them.
+    std::optional<std::string> bytes;
+    if (SetUp(report) && !report.errors.empty())
+        bytes = CsvBytes(options, options.command == Command::kConvertData
+                                      ? CsvDataInput::TextOf(data, kMaxCsvBytes)
+                                      : std::u16string());
     AddColumns(options, report);
     AddStop(options, report);
-    AddDetails(options, text, false, report);
+    AddDetails(options, bytes, false, report);
 }
 
 void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,

@@ -2,7 +2,7 @@
 // records with errors (their cells), the column names of the form, why
 // checking stopped early, and a hint for each error; and says in words how
 // far the run got. All of it comes from the run's result and the library's
-// description of the form: no file of the run is read again.
+// description of the form.
 //
 // Used on the tool's main thread only.
 #pragma once
@@ -21,8 +21,12 @@ namespace RunDetails {
 
 // Fills in the report's errors (with their lines and values), records,
 // checked, truncated, csv, columns, columnNames, stop and each error's
-// column name, option and hint from the run's result.
-void Complete(const ToolOptions& options, const Result& result, RunReport& report);
+// column name, option and hint from the run's result. data: the bytes a
+// data conversion handed over (unused for a check or a file conversion).
+// Of the run's files only the CSV's bytes are read again, and only for the
+// hints of a run with errors.
+void Complete(const ToolOptions& options, const Result& result, const std::string& data,
+              RunReport& report);
 
 // The same for a report whose errors were taken from the detail text
 // (report.errors, report.records filled): reads the run's CSV again for
