@@ -1,9 +1,8 @@
 #include "CsvRecords.h"
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
-
-#include <tovrel/text.h>
+#include <system_error>
 
 namespace tovrel::cli {
 
@@ -36,16 +35,21 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
     return FromRecords(std::move(split.records), count, wanted, cells);
 }
 
+// One open: the file's size is what is read of it, up to one byte past
+// the largest a run reads.
 std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
-    const std::optional<uint64_t> size = ReadableFileSize(path);
-    if (!size || *size > kMaxCsvBytes)
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
         return std::nullopt;
-    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                     std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() <= kMaxCsvBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (in.bad() || bytes.size() > kMaxCsvBytes)
         return std::nullopt;
     return bytes;
 }
