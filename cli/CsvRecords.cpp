@@ -6,22 +6,22 @@
 
 namespace tovrel::cli {
 
-CsvRecords CsvRecords::FromRecords(std::vector<Record> records, long count,
+CsvRecords CsvRecords::FromRecords(const std::vector<Record>& records, long count,
                                    const std::set<long>& wanted, const CellSet& cells) {
     CsvRecords kept;
     kept.count_ = count;
-    for (Record& record : records) {
+    for (const Record& record : records) {
         const long number = record.number;
         kept.lines_[number] = record.line;
         if (wanted.count(number) != 0) {
-            kept.cells_[number] = std::move(record.cells);
+            kept.cells_[number] = record.cells;
             continue;
         }
         for (auto cell = cells.lower_bound({number, 1});
              cell != cells.end() && cell->first == number; ++cell) {
             const long column = cell->second;
             if (column >= 1 && static_cast<size_t>(column) <= record.cells.size())
-                kept.someCells_[*cell] = std::move(record.cells[static_cast<size_t>(column - 1)]);
+                kept.someCells_[*cell] = record.cells[static_cast<size_t>(column - 1)];
         }
     }
     return kept;
@@ -30,9 +30,8 @@ CsvRecords CsvRecords::FromRecords(std::vector<Record> records, long count,
 CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
                                 const CellSet& cells) {
     const std::string_view text(ansi.c_str());  // up to the first NUL
-    SplitText split = SplitRecords(text, TextEncoding::kShiftJis);
-    const auto count = static_cast<long>(split.records.size());
-    return FromRecords(std::move(split.records), count, wanted, cells);
+    const SplitText split = SplitRecords(text, TextEncoding::kShiftJis);
+    return FromRecords(split.records, static_cast<long>(split.records.size()), wanted, cells);
 }
 
 // One open: the file's size is what is read of it, up to one byte past

@@ -23,7 +23,7 @@ public:
     // the wanted records are kept whole and the wanted cells one by one
     // (100 000 errors of a 224-column form keep their cells, not 10 000
     // records). count: the records the run read.
-    static CsvRecords FromRecords(std::vector<Record> records, long count,
+    static CsvRecords FromRecords(const std::vector<Record>& records, long count,
                                   const std::set<long>& wanted, const CellSet& cells = {});
     // The same from the records of a code page 932 CSV text as a run splits
     // them, cut at its first NUL as a run cuts it: for a caller that has no
