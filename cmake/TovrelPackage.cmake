@@ -3,6 +3,7 @@
 #
 #   lib/libtovrel.a                          the component (target Tovrel::tovrel)
 #   include/tovrel/tovrel.h                  the plain C++ interface (target Tovrel::tovrel)
+#   include/tovrel/text.h                    helpers a host needs around a run
 #   include/tovrel/component/, platform/     the COM-shaped facade, for hosts that want it
 #   bin/tovrel                               the command-line tool
 #   share/tovrel/definitions/*.xml           the bundled definitions
@@ -47,6 +48,7 @@ endif()
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
   tovrel.h
+  text.h
   component/Converter.h
   component/CDICsvConvXML.h
   component/WorkerCount.h

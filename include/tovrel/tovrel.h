@@ -323,4 +323,11 @@ struct ShiftJisText {
 // 932.
 [[nodiscard]] std::optional<std::string> FromShiftJis(std::string_view bytes);
 
+// ---- The facts a report on a run needs beside the run's result ----
+
+// The 1-based columns of a record of the kind that fill its document's
+// result line (the fields after the key, in order, without repeats); empty
+// for an unknown kind. The kind is trimmed as a run trims it.
+[[nodiscard]] std::vector<int32_t> ResultLineColumns(std::string_view kind);
+
 }  // namespace tovrel
