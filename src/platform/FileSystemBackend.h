@@ -106,6 +106,16 @@ public:
     // once the name is found taken. Neither flushes anything to the device.
     virtual bool MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
 
+    // Whether MoveReplacing would be allowed to replace what path names
+    // (links followed): true for no entry; false for a folder and for an
+    // existing regular file the caller could not open for writing (the rule
+    // of MoveReplacing). The platform's own form (std::filesystem): false
+    // where the file's permissions let nobody write it, which on Windows is
+    // the read-only attribute; POSIX applies MoveReplacing's own rule. For
+    // a caller that refuses a target before any work; the move itself
+    // checks again.
+    virtual bool MayReplace(const std::u16string& path);
+
     // Renames the file `from` to `to` (same folder) only when no entry has
     // the name `to` (a dangling link counts as an entry); the test and the
     // rename are one step, so that two processes can never both take the

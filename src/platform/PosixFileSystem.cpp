@@ -246,6 +246,24 @@ CreateOutcome PosixFileSystem::MoveNoReplace(const std::u16string& from, const s
     return MoveNoReplaceAt(AT_FDCWD, source->c_str(), target->c_str());
 }
 
+bool PosixFileSystem::MayReplace(const std::u16string& path) {
+    const std::optional<std::string> native = NativePath(path);
+    struct stat st {};
+    if (!native)
+        return false;
+    if (::stat(native->c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && !CallerMayWrite(AT_FDCWD, native->c_str(), st)) {
+        errno = EACCES;  // also for root, whom the mode bits refuse
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<FolderHandle> PosixFileSystem::OpenFolder(const std::u16string& path) {
     const std::optional<std::string> native = NativePath(path);
     if (!native)

@@ -16,6 +16,7 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    bool MayReplace(const std::u16string& path) override;
     std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
     bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
     bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;

@@ -76,6 +76,8 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    // A question only: forwarded, never failed.
+    bool MayReplace(const std::u16string& path) override { return platform_.MayReplace(path); }
     std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
     bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
     bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
