@@ -528,15 +528,24 @@ void Page::Write(const std::string& nonce) {
                            << "</script>\n</body>\n</html>\n";
 }
 
-}  // namespace
-
-void HtmlReport::Write(const HtmlReportInput& in, std::FILE* file) {
+void WriteTo(const HtmlReportInput& in, HtmlOut& out) {
     const RunReport none;
     HtmlReportInput input = in;
     if (input.run == nullptr)
         input.run = &none;
-    HtmlOut out(file);
     Page(input, out).Write(Nonce());
+}
+
+}  // namespace
+
+void HtmlReport::Write(const HtmlReportInput& in, std::FILE* file) {
+    HtmlOut out(file);
+    WriteTo(in, out);
+}
+
+void HtmlReport::Write(const HtmlReportInput& in, std::string& page) {
+    HtmlOut out(page);
+    WriteTo(in, out);
 }
 
 }  // namespace tovrel::cli
