@@ -117,6 +117,28 @@ bool FileSystemBackend::MayReplace(const std::u16string& path) {
            (status.permissions() & kAnyWrite) != fs::perms::none;
 }
 
+bool FileSystemBackend::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                      const std::u16string& to, const std::u16string& keepAs,
+                                      bool& kept) {
+    kept = false;
+    switch (MoveNoReplaceIn(folder, from, to)) {
+        case CreateOutcome::kDone:
+            return true;
+        case CreateOutcome::kFailed:
+            return false;
+        case CreateOutcome::kExists:
+            break;
+    }
+    if (!MayReplaceIn(folder, to) || MoveNoReplaceIn(folder, to, keepAs) != CreateOutcome::kDone)
+        return false;
+    if (MoveNoReplaceIn(folder, from, to) == CreateOutcome::kDone) {
+        kept = true;
+        return true;
+    }
+    MoveNoReplaceIn(folder, keepAs, to);  // back, as nothing took the name
+    return false;
+}
+
 FileSystemBackend& FileSystem::Backend() {
     FileSystemBackend* const replaced = g_backend.load();
     return replaced != nullptr ? *replaced : FileSystemBackend::Platform();
@@ -339,6 +361,23 @@ bool FileSystem::MoveReplacingIn(FolderHandle& folder, const std::u16string& fro
 CreateOutcome FileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                           const std::u16string& to) {
     return Backend().MoveNoReplaceIn(folder, from, to);
+}
+
+FileSystem::KeptMove FileSystem::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                               const std::u16string& to) {
+    // A fresh name of 64 random bits: one that is taken fails the move, as
+    // no other process can guess it.
+    KeptMove result;
+    std::u16string keepAs = kTemporaryPrefix + Hex(NextTemporaryNumber(), 16) + u".tmp";
+    bool kept = false;
+    result.moved = Backend().MoveKeepingIn(folder, from, to, keepAs, kept);
+    if (result.moved && kept)
+        result.kept = std::move(keepAs);
+    return result;
+}
+
+bool FileSystem::MayReplaceIn(FolderHandle& folder, const std::u16string& name) {
+    return Backend().MayReplaceIn(folder, name);
 }
 
 bool FileSystem::MoveReplacing(const std::u16string& from, const std::u16string& to) {

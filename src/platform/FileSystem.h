@@ -126,6 +126,17 @@ bool DeleteFileIn(FolderHandle& folder, const std::u16string& name) noexcept;
 bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to);
 CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                               const std::u16string& to);
+bool MayReplaceIn(FolderHandle& folder, const std::u16string& name);
+// How MoveKeepingIn ended: whether `from` now has the name `to`, and the
+// name (in the folder) of the entry it replaced, kept under a fresh
+// temporary name; nothing when the name was free.
+struct KeptMove {
+    bool moved = false;
+    std::optional<std::u16string> kept;
+};
+// The backend's MoveKeepingIn, with a fresh temporary name for what it
+// keeps. Moving the kept entry back (MoveReplacingIn) undoes it.
+KeptMove MoveKeepingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to);
 
 // folder + separator + name (no separator doubled).
 std::u16string Join(const std::u16string& folder, const std::u16string& name);

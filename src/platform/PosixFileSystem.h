@@ -27,6 +27,9 @@ public:
                          const std::u16string& to) override;
     CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                   const std::u16string& to) override;
+    bool MayReplaceIn(FolderHandle& folder, const std::u16string& name) override;
+    bool MoveKeepingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to,
+                       const std::u16string& keepAs, bool& kept) override;
 };
 
 }  // namespace tovrel
