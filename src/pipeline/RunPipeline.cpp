@@ -422,6 +422,11 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     std::unique_ptr<OutputStaging> ahead = std::move(staging_);
     try {
         if (store.keys.empty() || store.documents.empty()) {
+            // A file without records (blank lines only) passes its check and
+            // converts into nothing: no document, no file. Records without
+            // documents would be a fault of the run itself.
+            if (RecordsRead() == 0 && store.keys.empty() && store.documents.empty())
+                return StepResult::kDone;
             TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }

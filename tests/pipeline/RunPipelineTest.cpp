@@ -388,10 +388,23 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
         EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed) << line;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << line;
     }
-    ResetCollector();
-    DocumentStore empty;
-    EXPECT_EQ(manager.FinishOutput(empty, &job), StepResult::kFailed);
-    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
+}
+
+// Records that made no document are a fault of the run itself; a file
+// without records converts into nothing, with no error and no file.
+TEST_F(RunPipelineTest, AnEmptyStoreIsUnexpectedOnlyAfterRecords) {
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "records read" : "no records");
+        PipelineRun run(dir);
+        ASSERT_EQ(run.SetUp("005", "1.0", records ? ToSjis(CsvText({Kind005Line()})) : "\r\n\r\n"),
+                  1);
+        EXPECT_TRUE(run.manager.LoadValidationAndCsv(&run.job));
+        DocumentStore empty;
+        EXPECT_EQ(run.manager.FinishOutput(empty, &run.job),
+                  records ? StepResult::kFailed : StepResult::kDone);
+        EXPECT_EQ(TakeDetail(), records ? "00000-000-HCD6000E" : "");
+        EXPECT_TRUE(empty.writtenFiles.empty());
+    }
 }
 
 // A conversion that fails while it writes its files leaves the folder as it
