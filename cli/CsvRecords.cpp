@@ -29,6 +29,8 @@ CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& w
                     break;
                 row.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
             }
+            if (parser.ValueCount(index) > row.size())
+                records.widths_[number] = parser.ValueCount(index);
         }
         for (const auto& [number, column] : cells) {
             if (number < 1 || number > records.count_ || column < 1 || wanted.count(number) != 0)
@@ -113,6 +115,14 @@ const std::string* CsvRecords::Cell(long number, long column) const {
 const std::vector<std::string>* CsvRecords::Cells(long number) const {
     const auto found = cells_.find(number);
     return found == cells_.end() ? nullptr : &found->second;
+}
+
+size_t CsvRecords::Width(long number) const {
+    const auto wide = widths_.find(number);
+    if (wide != widths_.end())
+        return wide->second;
+    const std::vector<std::string>* cells = Cells(number);
+    return cells != nullptr ? cells->size() : 0;
 }
 
 }  // namespace tovrel::cli

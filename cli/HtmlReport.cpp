@@ -373,7 +373,7 @@ void Page::WriteRecord(long row, const CellErrors& errors, const std::vector<lon
         out_ << "<th class=\"err\" data-col=\"0\" data-codes=\"" << CodeList(whole->second) << "\">"
              << heading << Messages(whole->second);
         if (cells != nullptr)  // a record of the wrong length says how long it is
-            out_ << "<span class=\"msg\">" << static_cast<long>(cells->size())
+            out_ << "<span class=\"msg\">" << static_cast<long>(run_.csv->Width(row))
                  << Say(" 列のレコードです", " columns in this record") << "</span>";
         out_ << "</th>";
     } else {
