@@ -203,27 +203,11 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
     FolderHandle* const folder = Folder();
     if (folder == nullptr)
         return std::nullopt;
-    std::optional<NamedFile> created = FileSystem::CreateTemporaryFileIn(*folder, access);
-    if (!created)
-        return std::nullopt;
-    bool complete = false;
-    try {
-        // Not flushed to the device one by one: a run of 10000 documents
-        // would wait for 10000 device flushes (about 5 ms each on a virtual
-        // disk). Every byte is with the system when Write returns, and a
-        // failed write or close is noticed; the move makes it visible.
-        complete = created->file->Write(bytes.data(), bytes.size());
-    } catch (...) {
-        created->file->Close();
-        RemoveTemporary(created->path);
-        throw;
-    }
-    // A close that fails may have lost bytes: the file is not complete.
-    const bool closed = created->file->Close();
-    if (complete && closed)
-        return std::move(created->path);
-    RemoveTemporary(created->path);
-    return std::nullopt;
+    // Not flushed to the device one by one: a run of 10000 documents would
+    // wait for 10000 device flushes (about 5 ms each on a virtual disk).
+    // Every byte is with the system when the write returns, and a failed
+    // write or close is noticed; the move makes it visible.
+    return FileSystem::WriteTemporaryIn(*folder, bytes, access, false);
 }
 
 NewFileAccess OutputStaging::AccessFor(const std::u16string& target) {
