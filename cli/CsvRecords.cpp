@@ -15,6 +15,8 @@ CsvRecords CsvRecords::FromRecords(const std::vector<Record>& records, long coun
         kept.lines_[number] = record.line;
         if (wanted.count(number) != 0) {
             kept.cells_[number] = record.cells;
+            if (record.value_count > record.cells.size())
+                kept.widths_[number] = static_cast<size_t>(record.value_count);
             continue;
         }
         for (auto cell = cells.lower_bound({number, 1});
@@ -70,6 +72,14 @@ const std::string* CsvRecords::Cell(long number, long column) const {
 const std::vector<std::string>* CsvRecords::Cells(long number) const {
     const auto found = cells_.find(number);
     return found == cells_.end() ? nullptr : &found->second;
+}
+
+size_t CsvRecords::Width(long number) const {
+    const auto wide = widths_.find(number);
+    if (wide != widths_.end())
+        return wide->second;
+    const std::vector<std::string>* cells = Cells(number);
+    return cells != nullptr ? cells->size() : 0;
 }
 
 }  // namespace tovrel::cli

@@ -36,8 +36,11 @@ public:
 
     // The number of records (at most the record limit).
     long Count() const { return count_; }
-    // The cells of a wanted record; null for any other.
+    // The cells of a wanted record; null for any other. Of a record far
+    // wider than any form only the first cells are kept (see Width).
     const std::vector<std::string>* Cells(long number) const;
+    // The number of values a wanted record has in the text; 0 for any other.
+    size_t Width(long number) const;
     // A cell (1-based column) of a wanted record or a wanted cell; null for
     // any other, and for a column the record does not have.
     const std::string* Cell(long number, long column) const;
@@ -49,6 +52,7 @@ private:
     long count_ = 0;
     std::map<long, long> lines_;  // record -> the line it starts on
     std::map<long, std::vector<std::string>> cells_;
+    std::map<long, size_t> widths_;  // wanted records not kept whole
     std::map<std::pair<long, long>, std::string> someCells_;
 };
 

@@ -58,8 +58,8 @@ bool ErrorReport::Write(const ToolOptions& options, const RunReport& report, Rep
     input.failed = report.Status() != RunStatus::kOk;
     input.run = &report;
     input.contextColumns = ContextColumns(options.kind);
-    HtmlReport::Write(input, file.Stream());
-    return std::ferror(file.Stream()) == 0;
+    HtmlReport::Write(input, file.Page());
+    return true;
 }
 
 }  // namespace tovrel::cli

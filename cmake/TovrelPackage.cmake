@@ -39,7 +39,8 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
     "it needs --definitions ${CMAKE_INSTALL_PREFIX}/${TOVREL_INSTALL_DEFINITIONSDIR}.")
 endif()
 
-# The public headers: the plain interface, which includes none of the others;
+# The public headers: the plain interface and the atomic writer, which include
+# none of the others;
 # and, for a host that opts in by including them, the facade and what a
 # caller needs to drive it (the
 # COM-shaped types, the callback interface, BSTR, VARIANT and SAFEARRAY, the
@@ -48,6 +49,7 @@ endif()
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
   tovrel.h
+  atomic_write.h
   text.h
   component/Converter.h
   component/CDICsvConvXML.h

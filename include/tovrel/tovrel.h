@@ -141,6 +141,10 @@ struct Record {
     uint64_t offset = 0;
     uint64_t length = 0;
     std::vector<std::string> cells;  // UTF-8, trimmed, quotes resolved
+    // The values the record has. A record wider than its form keeps only
+    // one value more than the form's columns in cells; this still counts
+    // them all.
+    uint64_t value_count = 0;
 };
 
 struct Document {

@@ -259,10 +259,20 @@ bool OutputStaging::StillNamed() {
     return handle_ && FileSystem::NamesFolder(*handle_, folder_);
 }
 
-void OutputStaging::RemoveTemporary(const std::u16string& name) noexcept {
+bool OutputStaging::RemoveEntry(const std::u16string& name) noexcept {
     // Whatever was staged was staged through the handle.
-    if (handle_ && !FileSystem::DeleteFileIn(*handle_, name))
-        FileSystem::DeleteFileIn(*handle_, name);
+    return handle_ &&
+           (FileSystem::DeleteFileIn(*handle_, name) || FileSystem::DeleteFileIn(*handle_, name));
+}
+
+void OutputStaging::RemoveTemporary(const std::u16string& name) noexcept {
+    if (RemoveEntry(name) || !handle_)
+        return;
+    try {
+        strays_.push_back(name);
+    } catch (...) {
+        // Out of memory for the name: it stays unnamed.
+    }
 }
 
 std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& bytes,
@@ -270,27 +280,11 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
     FolderHandle* const folder = Folder();
     if (folder == nullptr)
         return std::nullopt;
-    std::optional<NamedFile> created = FileSystem::CreateTemporaryFileIn(*folder, access);
-    if (!created)
-        return std::nullopt;
-    bool complete = false;
-    try {
-        // Not flushed to the device one by one: a run of 10000 documents
-        // would wait for 10000 device flushes (about 5 ms each on a virtual
-        // disk). Every byte is with the system when Write returns, and a
-        // failed write or close is noticed; the move makes it visible.
-        complete = created->file->Write(bytes.data(), bytes.size());
-    } catch (...) {
-        created->file->Close();
-        RemoveTemporary(created->path);
-        throw;
-    }
-    // A close that fails may have lost bytes: the file is not complete.
-    const bool closed = created->file->Close();
-    if (complete && closed)
-        return std::move(created->path);
-    RemoveTemporary(created->path);
-    return std::nullopt;
+    // Not flushed to the device one by one: a run of 10000 documents would
+    // wait for 10000 device flushes (about 5 ms each on a virtual disk).
+    // Every byte is with the system when the write returns, and a failed
+    // write or close is noticed; the move makes it visible.
+    return FileSystem::WriteTemporaryIn(*folder, bytes, access, false);
 }
 
 NewFileAccess OutputStaging::AccessFor(const std::u16string& target) {
@@ -411,23 +405,82 @@ bool OutputStaging::KeepDocuments(std::vector<std::u16string>& written) {
         Discard();
         return false;
     }
+    writtenStart_ = written.size();
+    // Room first, so that nothing moved into place goes unrecorded.
     written.reserve(written.size() + documents_.size() + 1);
+    placed_.reserve(placed_.size() + documents_.size());
     size_t kept = 0;
     bool allKept = true;
     for (; kept < documents_.size(); ++kept) {
         Staged& staged = documents_[kept];
         std::u16string path = FileSystem::Join(folder_, staged.target);
-        if (!FileSystem::MoveReplacingIn(*handle_, staged.temporary, staged.target)) {
+        FileSystem::KeptMove move =
+            FileSystem::MoveKeepingIn(*handle_, staged.temporary, staged.target);
+        if (!move.moved) {
             allKept = false;
             break;
         }
-        written.push_back(std::move(path));  // room reserved: cannot throw
+        // Room reserved, and moves of texts: none of these throws.
+        placed_.push_back(Placed{std::move(staged.target), std::move(move.kept)});
+        written.push_back(std::move(path));
         staged.temporary.clear();
     }
     documents_.erase(documents_.begin(), documents_.begin() + static_cast<ptrdiff_t>(kept));
     if (!allKept)
-        Discard();
+        RollBack(written);
     return allKept;
+}
+
+void OutputStaging::Commit() noexcept {
+    for (const Placed& placed : placed_)
+        if (placed.kept)
+            RemoveTemporary(*placed.kept);
+    placed_.clear();
+}
+
+bool OutputStaging::Undo(const Placed& placed) noexcept {
+    if (!placed.kept)
+        return RemoveEntry(placed.target);
+    try {
+        // The document took the kept file's permissions: it may be replaced
+        // wherever that file could.
+        return FileSystem::MoveReplacingIn(*handle_, *placed.kept, placed.target) ||
+               FileSystem::MoveReplacingIn(*handle_, *placed.kept, placed.target);
+    } catch (...) {
+        return false;
+    }
+}
+
+void OutputStaging::NameLeft(const Placed& placed, std::vector<std::u16string>& left) const {
+    if (placed.kept)
+        left.push_back(FileSystem::Join(folder_, *placed.kept));
+    left.push_back(FileSystem::Join(folder_, placed.target));
+}
+
+void OutputStaging::RollBack(std::vector<std::u16string>& written) noexcept {
+    if (!placed_.empty())
+        written.resize(std::min(writtenStart_, written.size()));
+    const auto start = static_cast<ptrdiff_t>(written.size());
+    for (size_t i = placed_.size(); i-- > 0;) {
+        if (Undo(placed_[i]))
+            continue;
+        try {
+            NameLeft(placed_[i], written);
+        } catch (...) {
+            // Out of memory for the names: the list stays incomplete.
+        }
+    }
+    // Named last document first, each kept file before its document.
+    std::reverse(written.begin() + start, written.end());
+    placed_.clear();
+    DiscardTemporaries();
+    try {
+        for (const std::u16string& stray : strays_)
+            written.push_back(FileSystem::Join(folder_, stray));
+    } catch (...) {
+        // Out of memory for the names: the list stays incomplete.
+    }
+    strays_.clear();
 }
 
 std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string& name) {
@@ -454,6 +507,11 @@ std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string
 }
 
 void OutputStaging::Discard() noexcept {
+    std::vector<std::u16string> unnamed;  // nobody asks what this leaves
+    RollBack(unnamed);
+}
+
+void OutputStaging::DiscardTemporaries() noexcept {
     DropAhead();
     for (const Staged& staged : documents_)
         if (!staged.temporary.empty())

@@ -482,6 +482,11 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     proved.swap(provedAhead_);
     try {
         if (store.keys.empty() || store.documents.empty()) {
+            // A file without records (blank lines only) passes its check and
+            // converts into nothing: no document, no file. Records without
+            // documents would be a fault of the run itself.
+            if (RecordsRead() == 0 && store.keys.empty() && store.documents.empty())
+                return StepResult::kDone;
             TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }
@@ -536,7 +541,10 @@ StepResult RunPipeline::CheckWellFormed(DocumentStore& store,
 // and the run has passed its last chance to be cancelled, are they moved
 // into place (the documents replacing files of their names, the result list
 // under a name no file has). A cancelled run thus never touches a file of
-// the folder, and nothing of a failed write is left behind.
+// the folder. A failed one leaves it as it was: what it moved into place is
+// taken back and the files it replaced get their names again (see
+// OutputStaging); only what the system would not undo stays, and is named
+// in the written files.
 StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                                    std::unique_ptr<OutputStaging> ahead) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
@@ -554,14 +562,14 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                 const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
                 if (!span) {
                     TOVREL_UNEXPECTED(errors_, kMethod);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 const std::u16string name = line.substr(span->start, span->length);
                 // The name comes from CSV cells: it may only name a file in
                 // the output folder itself.
                 if (!IsPlainFileName(name)) {
                     errors_.AddError(HCD6028E, 0, 0);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 const std::u16string written = DistinctFileName(name, usedNames);
                 if (written != name)
@@ -575,7 +583,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                                                ? std::optional<size_t>(ticket->second)
                                                : std::nullopt)) {
                     errors_.AddError(HCD6028E, 0, 0);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 resultText += line;
                 resultText += u'\n';
@@ -586,31 +594,36 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
 
         if (!staging.StageResultList(CodePage932::ToAnsi(resultText))) {
             // Reported like an XML file that cannot be written, so that the
-            // failed run names its cause; the XML files stay.
+            // failed run names its cause.
             errors_.AddError(HCD6028E, 0, 0);
-            return KeepAfterFailure(staging, store, job);
+            return DiscardAfterFailure(staging, store, job);
         }
         const std::u16string listName =
             ResultLine::ListName(CodePage932::ToWide(LocalTimeText("yyyyMMdd", "HHmmss", false)));
         if (!RunContext::EndCancellation(job))
             return DiscardCancelled(staging, store);
+        // From here the run's outcome is the failure or the success: no
+        // cancel request changes it.
         if (!staging.KeepDocuments(store.writtenFiles)) {
             errors_.AddError(HCD6028E, 0, 0);
-            return StepResult::kFailed;
+            return StepResult::kFailed;  // taken back: only what stays is named
         }
         std::optional<std::u16string> listPath = staging.KeepResultList(listName);
         if (!listPath) {
             errors_.AddError(HCD6028E, 0, 0);
+            staging.RollBack(store.writtenFiles);
             return StepResult::kFailed;
         }
-        store.writtenFiles.push_back(std::move(*listPath));
+        staging.Commit();
+        store.writtenFiles.push_back(std::move(*listPath));  // room reserved by KeepDocuments
         return StepResult::kDone;
     } catch (...) {
         CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
-        // What was completely written stays, as after any other failure.
+        // As after any other failure: nothing of the run stays.
         try {
-            return KeepAfterFailure(staging, store, job);
+            return DiscardAfterFailure(staging, store, job);
         } catch (...) {
+            staging.RollBack(store.writtenFiles);
             return StepResult::kFailed;  // the staging takes its temporary files away
         }
     }
@@ -622,13 +635,13 @@ StepResult RunPipeline::DiscardCancelled(OutputStaging& staging, DocumentStore& 
     return StepResult::kCancelled;
 }
 
-StepResult RunPipeline::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
-                                         const RunContext* job) {
-    // A run cancelled meanwhile keeps nothing; otherwise its outcome is now
+StepResult RunPipeline::DiscardAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                            const RunContext* job) {
+    // A run cancelled meanwhile ends cancelled; otherwise its outcome is now
     // the failure, whatever cancel request comes later.
     if (!RunContext::EndCancellation(job))
         return DiscardCancelled(staging, store);
-    staging.KeepDocuments(store.writtenFiles);
+    staging.RollBack(store.writtenFiles);
     return StepResult::kFailed;
 }
 

@@ -165,11 +165,11 @@ private:
     // The end of a file pass that is cancelled: no file of it stays;
     // kCancelled.
     static StepResult DiscardCancelled(OutputStaging& staging, DocumentStore& store);
-    // The end of a file pass that failed: the documents staged so far are
-    // kept (kFailed), unless the run has been cancelled meanwhile (then as
-    // DiscardCancelled).
-    static StepResult KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
-                                       const RunContext* job);
+    // The end of a file pass that failed: the folder is left as it was
+    // (kFailed), and what could not be undone is named in the written files;
+    // a run cancelled meanwhile ends as DiscardCancelled.
+    static StepResult DiscardAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                          const RunContext* job);
 
     ErrorCollector& errors_;
     std::unique_ptr<CsvRecordSet> recordSet_;

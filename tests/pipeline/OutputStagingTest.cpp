@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ using test::FileCallInfo;
 using test::FolderSnapshot;
 using test::TempDir;
 using Folder = std::map<std::string, std::string>;
+namespace fs = std::filesystem;
 
 std::string Bytes(int i) {
     return "<d n=\"" + std::to_string(i) + "\"/>";
@@ -76,6 +79,7 @@ TEST(OutputStagingTest, DocumentsWrittenAheadAreTakenOnlyWhenTheyFit) {
             std::vector<std::u16string> written;
             EXPECT_TRUE(staging.KeepDocuments(written));
             EXPECT_EQ(written.size(), 3u);
+            staging.Commit();
         }
         EXPECT_EQ(FolderSnapshot(dir.path()), expected);
         EXPECT_EQ(creates.load(), c.creates);
@@ -118,6 +122,7 @@ TEST(OutputStagingTest, BorrowedDocumentsKeepTheirBytesOnceBorrowingStops) {
         }
         std::vector<std::u16string> written;
         EXPECT_TRUE(staging.KeepDocuments(written));
+        staging.Commit();
     }
     EXPECT_EQ(FolderSnapshot(dir.path()), expected);
     EXPECT_EQ(creates.load(), kDocuments);  // every file written once, ahead
@@ -140,6 +145,7 @@ TEST(OutputStagingTest, WhatWasWrittenAheadAndNotStagedGoesAway) {
             std::vector<std::u16string> written;
             if (staged > 0) {
                 EXPECT_TRUE(staging.KeepDocuments(written));
+                staging.Commit();
             }
             // After the moves into place nothing more is written ahead.
             EXPECT_EQ(staging.WriteAhead(Name(30), Bytes(30)).has_value(), staged == 0);
@@ -148,6 +154,74 @@ TEST(OutputStagingTest, WhatWasWrittenAheadAndNotStagedGoesAway) {
         if (staged > 0)
             expected[test::Narrow(Name(0))] = Bytes(0);
         EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+    }
+}
+
+// Documents moved into place are taken back until the run commits them: a
+// user's file of a document's name gets its name back, a new document goes.
+// Where the system refuses an undo (a folder gone read-only), what stays is
+// named: the document left in place and the user's file under the
+// temporary name it was kept aside under, which is never removed.
+TEST(OutputStagingTest, DocumentsAreTakenBackUntilCommitted) {
+    struct UndoCase {
+        const char* what;
+        bool commit;
+        std::optional<FileCall> refused;  // every such call fails once the documents are in place
+        Folder after;                     // a kept file's temporary name as "~kept"
+        std::vector<std::string> left;    // likewise
+    };
+    const Folder before = {{"a.xml", "the user's a"}, {"other.txt", "another file"}};
+    const Folder committed = {
+        {"a.xml", "new a"}, {"b.xml", "new b"}, {"other.txt", "another file"}};
+    const std::vector<UndoCase> cases = {
+        {"committed", true, std::nullopt, committed, {}},
+        {"taken back", false, std::nullopt, before, {}},
+        {"a name not given back",
+         false,
+         FileCall::kMoveReplacing,
+         {{"a.xml", "new a"}, {"~kept", "the user's a"}, {"other.txt", "another file"}},
+         {"a.xml", "~kept"}},
+        {"a document not removed",
+         false,
+         FileCall::kRemoveFile,
+         {{"a.xml", "the user's a"}, {"b.xml", "new b"}, {"other.txt", "another file"}},
+         {"b.xml"}},
+    };
+    // The folder's entries, a temporary name as "~kept".
+    const auto shown = [](const std::string& name) {
+        return name.starts_with("~tovrel-") ? std::string("~kept") : name;
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const auto& [name, bytes] : before)
+            dir.Write(name, bytes);
+        FaultyFileSystem files;
+        bool placed = false;
+        files.fails = [&](const FileCallInfo& info) { return placed && c.refused == info.call; };
+        std::vector<std::u16string> written;
+        {
+            OutputStaging staging(dir.u16());
+            ASSERT_TRUE(staging.StageDocument(u"a.xml", "new a"));
+            ASSERT_TRUE(staging.StageDocument(u"b.xml", "new b"));
+            ASSERT_TRUE(staging.KeepDocuments(written));
+            EXPECT_EQ(written.size(), 2u);
+            placed = true;
+            if (c.commit)
+                staging.Commit();
+            else
+                staging.RollBack(written);
+        }
+        Folder after;
+        for (const auto& [name, bytes] : FolderSnapshot(dir.path()))
+            after[shown(name)] = bytes;
+        EXPECT_EQ(after, c.after);
+        if (c.commit)
+            continue;
+        std::vector<std::string> left;
+        for (const std::u16string& path : written)
+            left.push_back(shown(fs::path(test::Narrow(path)).filename().string()));
+        EXPECT_EQ(left, c.left);
     }
 }
 
