@@ -142,7 +142,8 @@ std::unique_ptr<RunPipeline> Converter::CreateManager(ErrorCollector& errors) {
 // to the result object at once, and a run in progress (which may have made
 // this call from its callback) keeps its own errors.
 void Converter::RecordImmediateFailure(const char* method, const char* message) {
-    const std::u16string detail = RunOperation::UnexpectedDetail(method, message);
+    const std::u16string detail =
+        ErrorCollector::DetailText(RunOperation::UnexpectedErrors(method, message));
     MutexLock lock(impl_->resultMutex);
     impl_->result.SetDetailText(detail);
 }
@@ -197,7 +198,7 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
             job->arguments.softwareName = BstrText(softwareName);
             job->arguments.producerName = BstrText(producerName);
             job->arguments.outputFolderPath = BstrText(outputFolderPath);
-            if (csvData != nullptr && CopyCsvData(job->csvData, job->arguments.csvDataOverLimit,
+            if (csvData != nullptr && CopyCsvData(job->csvData, job->csvDataOverLimit,
                                                   *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
@@ -293,12 +294,18 @@ HRESULT Converter::RunBody(Operation operation, Job& job) {
         method = "Converter::CsvConvToDeductionDataInner";
     }
     MutexLock objectLock(impl_->objectLock);
-    job.arguments.csvData = &job.csvData;
+    if (kind == RunOperation::Kind::kConvertData) {
+        // The run takes the text as bytes; the copy of the caller's data
+        // goes at once.
+        job.arguments.csvData =
+            job.csvDataOverLimit ? CsvInput::OverLimit() : CsvSource::TextOf(job.csvData);
+        VariantClear(&job.csvData);
+    }
     RunOperation::Outcome outcome =
         RunOperation::Run(kind, job.arguments, job, method,
                           [this](ErrorCollector& errors) { return CreateManager(errors); });
     // A check leaves the documents as they are.
-    Publish(outcome.detail, kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
+    Publish(ErrorCollector::DetailText(outcome.errors), kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
     return outcome.end == RunOperation::End::kFailed ? E_FAIL : S_OK;
 }
 

@@ -9,17 +9,15 @@
 #include <string>
 #include <utility>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
-#include <tovrel/platform/SafeArray.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "common/DebugLog.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
+#include "csv/CsvInput.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
@@ -59,9 +57,6 @@ constexpr const char* kArgumentNames[] = {
     "output_folder",  // 7
 };
 
-// The length of "rrrrr-ccc-" before an entry's code.
-constexpr size_t kEntryPrefixLength = 10;
-
 std::u16string Wide(std::string_view utf8) {
     return Utf8::ToUtf16(utf8);
 }
@@ -74,11 +69,6 @@ std::u16string WidePath(const fs::path& path) {
 fs::path PathOf(std::u16string_view text) {
     const std::string utf8 = Utf8::FromUtf16(text);
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::u16string WideText(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::kShiftJis ? CodePage932::ToWide(std::string(text))
-                                               : Utf8::ToUtf16(text);
 }
 
 // The run's view of the caller: its cancel token and progress function.
@@ -111,85 +101,12 @@ private:
     mutable std::atomic<bool> ended_{false};
 };
 
-// A text as the interface takes it; false when there is no memory.
-bool FillText(VARIANT& target, const std::u16string& text) {
-    target.bstrVal = BstrFromText(text);
-    if (target.bstrVal == nullptr)
-        return false;
-    target.vt = VT_BSTR;
-    return true;
-}
-
-// Lines as the interface takes them: an array of strings.
-bool FillLines(VARIANT& target, const std::vector<std::string>& lines, TextEncoding encoding) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
-    if (array == nullptr)
-        return false;
-    target.parray = array;
-    target.vt = static_cast<VARTYPE>(VT_ARRAY | VT_BSTR);
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data)))
-        return false;
-    BSTR* elements = static_cast<BSTR*>(data);
-    bool filled = true;
-    for (size_t i = 0; i < lines.size() && filled; ++i) {
-        elements[i] = BstrFromText(WideText(lines[i], encoding));
-        filled = elements[i] != nullptr;
-    }
-    SafeArrayUnaccessData(array);
-    return filled;
-}
-
-// The size of lines as the run measures them: each with its CR LF.
-uint64_t ShiftJisLinesSize(const std::vector<std::string>& lines) {
-    uint64_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    return size;
-}
-
 ErrorScope ScopeOf(int32_t row, int32_t column) {
     if (row == RecordedError::kArgumentRow)
         return ErrorScope::kArgument;
     if (row == 0)
         return ErrorScope::kFile;
     return column == 0 ? ErrorScope::kRecord : ErrorScope::kCell;
-}
-
-// The validation definition a run of the kind and version reads.
-std::u16string ValidationPath(const fs::path& definitions, const RunOptions& options) {
-    const FormTableRow* form = FormTable::FindByKind(TrimText(Wide(options.kind)));
-    if (form == nullptr)
-        return std::u16string();
-    const std::u16string version = TrimText(Wide(options.form_version));
-    return FileSystem::Join(TrimText(WidePath(definitions)),
-                            std::u16string(form->form) + u"_" + version + u"_vld.xml");
-}
-
-// One entry "rrrrr-ccc-HCDnnnnE" of the detail error text.
-std::optional<Error> ParseEntry(std::u16string_view entry) {
-    if (entry.size() <= kEntryPrefixLength || entry[5] != u'-' || entry[9] != u'-')
-        return std::nullopt;
-    auto number = [&](size_t from, size_t count) {
-        int32_t value = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (entry[i] < u'0' || entry[i] > u'9')
-                return -1;
-            value = value * 10 + (entry[i] - u'0');
-        }
-        return value;
-    };
-    Error error;
-    error.row = number(0, 5);
-    error.column = number(6, 3);
-    if (error.row < 0 || error.column < 0)
-        return std::nullopt;
-    const std::u16string_view code = entry.substr(kEntryPrefixLength);
-    error.code = Utf8::FromUtf16(code);
-    error.message = Utf8::FromUtf16(ErrorTable::MessageOf(ErrorTable::MessageNoOf(code)));
-    error.scope = ScopeOf(error.row, error.column);
-    error.entry = Utf8::FromUtf16(entry);
-    return error;
 }
 
 // A stored cell as UTF-8.
@@ -268,35 +185,42 @@ void AddRecordFacts(Result& result, const CsvSource& records, Utf8Offsets* offse
         result.error_records.push_back(RecordOf(records, row - 1, offsets));
 }
 
-void AddErrors(Result& result, const std::u16string& detail, const fs::path& definitions,
-               const RunOptions& options) {
-    result.detail_text = Utf8::FromUtf16(detail);
+// An error as the plain API gives it, without the facts of its record.
+Error ErrorOf(const RecordedError& recorded) {
+    Error error;
+    error.row = recorded.row;
+    error.column = recorded.column;
+    error.code = Utf8::FromUtf16(ErrorTable::CodeOf(recorded.messageNo));
+    error.message = Utf8::FromUtf16(ErrorTable::MessageOf(recorded.messageNo));
+    error.scope = ScopeOf(error.row, error.column);
+    error.entry = Utf8::FromUtf16(ErrorCollector::EntryText(recorded));
+    return error;
+}
+
+// The run's errors, the detail error text made of them and the names of
+// their columns.
+// vldPath: the validation definition the run named.
+void AddErrors(Result& result, const std::vector<RecordedError>& errors, bool truncated,
+               const std::u16string& vldPath) {
+    result.detail_text = Utf8::FromUtf16(ErrorCollector::DetailText(errors));
     std::optional<std::map<int32_t, std::string>> labels;
-    size_t start = 0;
-    while (start < detail.size()) {
-        size_t end = detail.find(u',', start);
-        if (end == std::u16string::npos)
-            end = detail.size();
-        std::optional<Error> error =
-            ParseEntry(std::u16string_view(detail).substr(start, end - start));
-        start = end + 1;
-        if (!error)
-            continue;
-        if (error->scope == ErrorScope::kArgument) {
-            if (error->column > 0 &&
-                error->column < static_cast<int32_t>(std::size(kArgumentNames)))
-                error->column_name = kArgumentNames[error->column];
-        } else if (error->scope == ErrorScope::kCell) {
+    result.errors.reserve(errors.size());
+    for (const RecordedError& recorded : errors) {
+        Error error = ErrorOf(recorded);
+        if (error.scope == ErrorScope::kArgument) {
+            if (error.column > 0 &&
+                error.column < static_cast<int32_t>(std::size(kArgumentNames)))
+                error.column_name = kArgumentNames[error.column];
+        } else if (error.scope == ErrorScope::kCell) {
             if (!labels)  // read once, and only when a cell needs it
-                labels = ColumnLabels::Read(ValidationPath(definitions, options));
-            const auto found = labels->find(error->column);
+                labels = ColumnLabels::Read(vldPath);
+            const auto found = labels->find(error.column);
             if (found != labels->end())
-                error->column_name = found->second;
+                error.column_name = found->second;
         }
-        result.errors.push_back(std::move(*error));
+        result.errors.push_back(std::move(error));
     }
-    result.truncated = result.errors.size() >= ErrorCollector::kMaxDetailEntries &&
-                       result.errors.back().code == "HCD6021E";
+    result.truncated = truncated;
 }
 
 // The result line's fields, unquoted: each field is in double quotes, with
@@ -404,7 +328,7 @@ Result UnexpectedResult(const char* method) {
 
 // utf8: the UTF-8 text handed over, whose records' offsets are mapped to it.
 Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments,
-                     const RunOptions& options, const fs::path& definitions, const char* method,
+                     const RunOptions& options, const char* method,
                      std::optional<std::string_view> utf8 = std::nullopt) {
     try {
         DebugLog::Init();
@@ -412,7 +336,7 @@ Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments
         arguments.keepRecords = true;
         RunOperation::Outcome run = RunOperation::Run(kind, arguments, context, method, {});
         Result result;
-        AddErrors(result, run.detail, definitions, options);
+        AddErrors(result, run.errors, run.truncated, run.validationPath);
         result.errors_found = run.errorsFound;
         if (run.records) {
             std::optional<Utf8Offsets> offsets;
@@ -441,34 +365,37 @@ RunOperation::Arguments ArgumentsOf(const RunOptions& options, const fs::path& d
     return a;
 }
 
-// A run over text held in memory: fill makes the text the interface
-// takes, unless it is over the limit.
-Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions,
-                   const std::function<bool(VARIANT&)>& fill, bool overLimit,
+// A run over text held in memory, as the run reads it.
+Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions, CsvInput csv,
                    const RunOptions& options, const char* method,
                    std::optional<std::string_view> utf8) {
     try {
-        VariantHolder data;
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions);
-        arguments.csvDataOverLimit = overLimit;
-        if (!overLimit && !fill(*data.get()))
-            return UnexpectedResult(method);
-        arguments.csvData = &*data.get();
-        return RunAndCollect(kind, arguments, options, definitions, method, utf8);
+        arguments.csvData = std::move(csv);
+        return RunAndCollect(kind, arguments, options, method, utf8);
     } catch (...) {
         return UnexpectedResult(method);
     }
 }
 
-// A run over one text held in memory. Bytes over the limit are refused as
-// a file of that size is, and are not converted only to be refused.
+// The run's text of text in its encoding: Shift_JIS bytes as they are,
+// UTF-8 converted. Bytes over the limit are refused as a file of that size
+// is, and are not converted only to be refused.
+CsvInput InputOf(std::string_view csv, TextEncoding encoding) {
+    if (encoding == TextEncoding::kShiftJis)
+        return CsvInput::FromAnsi(csv);
+    return CsvInput::FromWide(Utf8::ToUtf16(csv));
+}
+
+// A run over one text held in memory.
 Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
                const RunOptions& options, TextEncoding encoding, const char* method) {
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-    return RunInMemory(
-        kind, definitions, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
-        overLimit, options, method, Utf8TextOf(csv, encoding));
+    try {
+        return RunInMemory(kind, definitions, InputOf(csv, encoding), options, method,
+                           Utf8TextOf(csv, encoding));
+    } catch (...) {
+        return UnexpectedResult(method);
+    }
 }
 
 }  // namespace
@@ -482,7 +409,7 @@ Result Engine::Check(const fs::path& csv, const RunOptions& options) const {
     try {
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
-        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, definitions_, kMethod);
+        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -495,8 +422,7 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
         arguments.outputFolderPath = WidePath(outputFolder);
-        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options, definitions_,
-                             kMethod);
+        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options, kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -516,18 +442,27 @@ Result Engine::CheckData(std::string_view csv, const RunOptions& options,
 
 Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
                             TextEncoding encoding) const {
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
-    // Records' offsets are into the lines joined with CR LF, as the run
-    // reads them.
-    std::string joined;
-    if (encoding == TextEncoding::kUtf8 && !overLimit)
+    constexpr const char* kMethod = "Engine::ConvertLines";
+    try {
+        if (encoding == TextEncoding::kShiftJis)
+            return RunInMemory(RunOperation::Kind::kConvertData, definitions_,
+                               CsvInput::FromAnsiLines(lines), options, kMethod, std::nullopt);
+        // Records' offsets are into the lines joined with CR LF, as the run
+        // reads them.
+        std::string joined;
         for (const std::string& line : lines)
             joined.append(line).append("\r\n");
-    return RunInMemory(
-        RunOperation::Kind::kConvertData, definitions_,
-        [&](VARIANT& data) { return FillLines(data, lines, encoding); }, overLimit, options,
-        "Engine::ConvertLines", Utf8TextOf(joined, encoding));
+        std::vector<std::u16string> wide;
+        wide.reserve(lines.size());
+        for (const std::string& line : lines)
+            wide.push_back(Utf8::ToUtf16(line));
+        CsvInput input = CsvInput::FromWideLines({wide.begin(), wide.end()});
+        wide.clear();
+        return RunInMemory(RunOperation::Kind::kConvertData, definitions_, std::move(input), options,
+                           kMethod, joined);
+    } catch (...) {
+        return UnexpectedResult(kMethod);
+    }
 }
 
 namespace {
@@ -645,10 +580,11 @@ char32_t CodePointOf(std::string_view utf8, size_t pos, size_t length) {
     return c;
 }
 
-// The code page 932 text a run makes of the caller's text.
+// The code page 932 text a run makes of the caller's text: Shift_JIS bytes
+// as they are, so that records' offsets are the bytes'.
 std::string RunTextOf(std::string_view csv, TextEncoding encoding) {
     if (encoding == TextEncoding::kShiftJis)
-        return CodePage932::ToAnsi(CodePage932::ToWide(csv));
+        return std::string(csv);
     return CodePage932::ToAnsi(Utf8::ToUtf16(csv));
 }
 
@@ -678,11 +614,12 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
             lookup.result.outcome = Outcome::kSucceeded;
             return lookup;
         }
-        std::u16string detail = errors.TakeDetailText();
-        if (detail.empty())
-            detail = RunOperation::UnexpectedDetail(kMethod, logmsg::kUnexpected);
+        std::vector<RecordedError> recorded = errors.TakeDetailErrors();
+        const bool truncated = errors.LastTruncated();
+        if (recorded.empty())
+            recorded = RunOperation::UnexpectedErrors(kMethod, logmsg::kUnexpected);
         lookup.form = FormInfo();
-        AddErrors(lookup.result, detail, definitions_, options);
+        AddErrors(lookup.result, recorded, truncated, pipeline.VldDefinitionPath());
         lookup.result.errors_found = static_cast<int64_t>(lookup.result.errors.size());
         lookup.result.outcome = Outcome::kFailed;
         for (const Error& error : lookup.result.errors)

@@ -113,10 +113,15 @@ bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& ki
 }
 
 bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                            const RunContext* job, DataSize size) {
+                            const RunContext* job) {
+    return ReadData(TextOf(csvData), kindCode, columnCount, job);
+}
+
+bool CsvRecordSet::ReadData(CsvInput csvText, const std::u16string& kindCode, int columnCount,
+                            const RunContext* job) {
     try {
         SetRun(kindCode, columnCount);
-        std::optional<std::string> text = ReadDataText(csvData, size);
+        std::optional<std::string> text = ReadDataText(std::move(csvText));
         if (!text)
             return false;
         StartRecords(std::move(*text));

@@ -41,8 +41,11 @@ public:
     // record is checked. job may be null; else it must outlive the call.
     bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
                   const RunContext* job);
+    bool ReadData(CsvInput text, const std::u16string& kindCode, int columnCount,
+                  const RunContext* job);
+    // The caller's VARIANT read as CsvSource::TextOf reads it.
     bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job, DataSize size = DataSize::kToMeasure);
+                  const RunContext* job);
 
     // Splits a copy of a NUL-terminated text into records, in place of any
     // stored before, and checks each as it ends; false on a record-level

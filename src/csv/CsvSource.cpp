@@ -22,52 +22,13 @@ namespace {
 constexpr const char* kReadFile = "CsvSource::ReadFileText";
 constexpr const char* kReadData = "CsvSource::ReadDataText";
 
-constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
 constexpr size_t kFirstCells = 64;  // room for values made when there is none
+// How deep a VARIANT by reference to a VARIANT is followed to the text.
+constexpr int kMaxReferenceDepth = 16;
 
-// What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
-// size (counted, not converted), and whether a NUL is in it. Counting stops
-// once the size is over the limit.
-struct TextMeasure {
-    uint64_t size = 0;
-    bool hasNul = false;
-
-    bool TooLarge() const { return size > CsvSource::kMaxFileSize; }
-    void Add(std::u16string_view text) {
-        if (TooLarge())
-            return;
-        size += CodePage932::AnsiSize(text);
-        hasNul = hasNul || text.find(u'\0') != std::u16string_view::npos;
-    }
-};
-
-std::u16string_view TextOf(BSTR text) {
+std::u16string_view StringText(BSTR text) {
     return text != nullptr ? std::u16string_view(FromOle(text), SysStringLen(text))
                            : std::u16string_view();
-}
-
-// Records the error of a text that must not be parsed: too large, or with
-// a NUL, which would end the text early and drop every later record.
-bool RefuseText(const TextMeasure& measure, ErrorCollector& errors) {
-    if (measure.TooLarge()) {
-        errors.AddError(HCD6063E, 0, 0);
-        return true;
-    }
-    if (measure.hasNul) {
-        errors.AddError(HCD6023E, 0, 0);
-        return true;
-    }
-    return false;
-}
-
-// The string as CSV text; false, with the error recorded, when it is refused.
-bool StringToText(BSTR value, std::string& text, ErrorCollector& errors) {
-    TextMeasure measure;
-    measure.Add(TextOf(value));
-    if (RefuseText(measure, errors))
-        return false;
-    CodePage932::ToAnsi(TextOf(value), text);
-    return true;
 }
 
 // The elements of a one-dimensional string array, or none when its bounds
@@ -96,26 +57,13 @@ public:
     ArrayLines(const ArrayLines&) = delete;
     ArrayLines& operator=(const ArrayLines&) = delete;
 
-    TextMeasure Measure() const {
-        TextMeasure measure;
-        for (int64_t i = 0; i < count_ && !measure.TooLarge(); ++i) {
-            measure.Add(TextOf(elements_[i]));
-            measure.size += kLineEndSize;
-        }
-        return measure;
-    }
-
-    // Every element as one line ending in CR LF; a null element is an
-    // empty line.
-    void AppendTo(std::string& text) const {
-        std::string line;
-        for (int64_t i = 0; i < count_; ++i) {
-            if (elements_[i] != nullptr) {
-                CodePage932::ToAnsi(TextOf(elements_[i]), line);
-                text += line;
-            }
-            text += "\r\n";
-        }
+    // Every element as one line; a null element is an empty line.
+    std::vector<std::u16string_view> Lines() const {
+        std::vector<std::u16string_view> lines;
+        lines.reserve(static_cast<size_t>(count_));
+        for (int64_t i = 0; i < count_; ++i)
+            lines.push_back(StringText(elements_[i]));
+        return lines;
     }
 
 private:
@@ -183,48 +131,69 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
 }
 
 bool CsvSource::IsOverLimit(const VARIANT& csvData) {
-    if (csvData.vt == (VT_ARRAY | VT_BSTR))
-        return ArrayLines(csvData.parray).Measure().TooLarge();
-    if (const BSTR* direct = DirectString(csvData)) {
-        TextMeasure measure;
-        measure.Add(TextOf(*direct));
-        return measure.TooLarge();
+    CsvInput::Measure measure;
+    if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
+        const ArrayLines lines(csvData.parray);
+        for (const std::u16string_view line : lines.Lines()) {
+            if (measure.TooLarge())
+                break;
+            measure.Add(line);
+            measure.size += 2;  // its CR LF
+        }
+    } else if (const BSTR* direct = DirectString(csvData)) {
+        measure.Add(StringText(*direct));
     }
-    return false;
+    return measure.TooLarge();
 }
 
-std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataSize size) {
+CsvInput CsvSource::TextOf(const VARIANT& data) {
     try {
-        std::string text;
-        if (size == DataSize::kOverLimit) {
-            RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false}, errors_);
-            return std::nullopt;
+        const VARIANT* value = &data;
+        for (int depth = 0; value->vt == (VT_VARIANT | VT_BYREF) && depth < kMaxReferenceDepth;
+             ++depth) {
+            if (value->pvarVal == nullptr)
+                return CsvInput();
+            value = value->pvarVal;
         }
-        if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
-            const ArrayLines lines(csvData.parray);
-            const TextMeasure measure = lines.Measure();
-            if (RefuseText(measure, errors_))
-                return std::nullopt;
-            text.reserve(static_cast<size_t>(measure.size));
-            lines.AppendTo(text);
-        } else if (const BSTR* direct = DirectString(csvData)) {
-            if (!StringToText(*direct, text, errors_))
-                return std::nullopt;
-        } else if ((csvData.vt & VT_BSTR) != 0) {
+        const VARIANT& csvData = *value;
+        if (csvData.vt == (VT_BSTR | VT_BYREF))
+            return CsvInput::FromWide(
+                StringText(csvData.pbstrVal != nullptr ? *csvData.pbstrVal : nullptr));
+        if ((csvData.vt & VT_BYREF) != 0)
+            return CsvInput();  // no other reference is text
+        if (csvData.vt == (VT_ARRAY | VT_BSTR))
+            return CsvInput::FromWideLines(ArrayLines(csvData.parray).Lines());
+        if (const BSTR* direct = DirectString(csvData))
+            return CsvInput::FromWide(StringText(*direct));
+        if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
             // Some system headers take the source as non-const; it is only read.
-            if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
-                                         VT_BSTR))) {
-                TOVREL_UNEXPECTED(errors_, kReadData);
-                return std::nullopt;
-            }
-            if (!StringToText(converted.get()->bstrVal, text, errors_))
-                return std::nullopt;
-        } else {
-            TOVREL_UNEXPECTED(errors_, kReadData);
-            return std::nullopt;
+            if (SUCCEEDED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
+                                            VT_BSTR)))
+                return CsvInput::FromWide(StringText(converted.get()->bstrVal));
         }
-        return text;
+    } catch (...) {
+        // No memory for the text: reported as what is not text.
+    }
+    return CsvInput();
+}
+
+std::optional<std::string> CsvSource::ReadDataText(CsvInput text) {
+    try {
+        switch (text.state) {
+            case CsvInput::State::kText:
+                return std::move(text.bytes);
+            case CsvInput::State::kOverLimit:
+                errors_.AddError(HCD6063E, 0, 0);
+                return std::nullopt;
+            case CsvInput::State::kHasNul:
+                errors_.AddError(HCD6023E, 0, 0);
+                return std::nullopt;
+            case CsvInput::State::kNotText:
+                break;
+        }
+        TOVREL_UNEXPECTED(errors_, kReadData);
+        return std::nullopt;
     } catch (...) {
         return CaughtUnexpected(errors_, kReadData, std::optional<std::string>());
     }

@@ -342,14 +342,13 @@ bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {
     }
 }
 
-bool RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext* job,
-                                       CsvSource::DataSize size) {
+bool RunPipeline::LoadValidationAndCsv(CsvInput text, const RunContext* job) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() ||
             !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
             return false;
-        return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size);
+        return recordSet_->ReadData(std::move(text), deductionType_, columnCount, job);
     } catch (...) {
         return CaughtUnexpected(errors_, "RunPipeline::LoadValidationAndCsv", false);
     }

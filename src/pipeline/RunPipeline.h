@@ -15,9 +15,8 @@
 #include <memory>
 #include <string>
 
-#include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
-#include "csv/CsvSource.h"
+#include "csv/CsvInput.h"
 #include "definition/FormDefinition.h"
 #include "output/DocumentStore.h"
 
@@ -88,10 +87,8 @@ public:
     // file or text. True also when the run was cancelled while reading;
     // false with the file-level error or HCD6000E recorded.
     [[nodiscard]] bool LoadValidationAndCsv(const RunContext* job);
-    // size: as CsvSource::ReadData takes it.
-    [[nodiscard]] bool LoadValidationAndCsv(
-        const VARIANT& csvData, const RunContext* job,
-        CsvSource::DataSize size = CsvSource::DataSize::kToMeasure);
+    // The same with the caller's text in place of the file: text is taken.
+    [[nodiscard]] bool LoadValidationAndCsv(CsvInput text, const RunContext* job);
     // After LoadValidationAndCsv: reads the template definition into the
     // same definition. False (HCD6000E) when called out of order.
     [[nodiscard]] bool LoadTemplate();
