@@ -198,8 +198,8 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
             job->arguments.softwareName = BstrText(softwareName);
             job->arguments.producerName = BstrText(producerName);
             job->arguments.outputFolderPath = BstrText(outputFolderPath);
-            if (csvData != nullptr && CopyCsvData(job->csvData, job->csvDataOverLimit,
-                                                  *csvData) == E_OUTOFMEMORY)
+            if (csvData != nullptr &&
+                CopyCsvData(job->csvData, job->csvDataOverLimit, *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             job.reset();
@@ -305,7 +305,8 @@ HRESULT Converter::RunBody(Operation operation, Job& job) {
         RunOperation::Run(kind, job.arguments, job, method,
                           [this](ErrorCollector& errors) { return CreateManager(errors); });
     // A check leaves the documents as they are.
-    Publish(ErrorCollector::DetailText(outcome.errors), kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
+    Publish(ErrorCollector::DetailText(outcome.errors),
+            kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
     return outcome.end == RunOperation::End::kFailed ? E_FAIL : S_OK;
 }
 

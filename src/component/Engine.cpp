@@ -199,23 +199,19 @@ Error ErrorOf(const RecordedError& recorded) {
 
 // The run's errors, the detail error text made of them and the names of
 // their columns.
-// vldPath: the validation definition the run named.
+// columnNames: the names of the run's columns, by number.
 void AddErrors(Result& result, const std::vector<RecordedError>& errors, bool truncated,
-               const std::u16string& vldPath) {
+               const std::map<int32_t, std::string>& columnNames) {
     result.detail_text = Utf8::FromUtf16(ErrorCollector::DetailText(errors));
-    std::optional<std::map<int32_t, std::string>> labels;
     result.errors.reserve(errors.size());
     for (const RecordedError& recorded : errors) {
         Error error = ErrorOf(recorded);
         if (error.scope == ErrorScope::kArgument) {
-            if (error.column > 0 &&
-                error.column < static_cast<int32_t>(std::size(kArgumentNames)))
+            if (error.column > 0 && error.column < static_cast<int32_t>(std::size(kArgumentNames)))
                 error.column_name = kArgumentNames[error.column];
         } else if (error.scope == ErrorScope::kCell) {
-            if (!labels)  // read once, and only when a cell needs it
-                labels = ColumnLabels::Read(vldPath);
-            const auto found = labels->find(error.column);
-            if (found != labels->end())
+            const auto found = columnNames.find(error.column);
+            if (found != columnNames.end())
                 error.column_name = found->second;
         }
         result.errors.push_back(std::move(error));
@@ -336,7 +332,7 @@ Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments
         arguments.keepRecords = true;
         RunOperation::Outcome run = RunOperation::Run(kind, arguments, context, method, {});
         Result result;
-        AddErrors(result, run.errors, run.truncated, run.validationPath);
+        AddErrors(result, run.errors, run.truncated, run.columnNames);
         result.errors_found = run.errorsFound;
         if (run.records) {
             std::optional<Utf8Offsets> offsets;
@@ -458,8 +454,8 @@ Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOpti
             wide.push_back(Utf8::ToUtf16(line));
         CsvInput input = CsvInput::FromWideLines({wide.begin(), wide.end()});
         wide.clear();
-        return RunInMemory(RunOperation::Kind::kConvertData, definitions_, std::move(input), options,
-                           kMethod, joined);
+        return RunInMemory(RunOperation::Kind::kConvertData, definitions_, std::move(input),
+                           options, kMethod, joined);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -535,23 +531,17 @@ void AddColumnsOf(const ReportNode& report, int32_t columnCount,
               [](const ColumnInfo& a, const ColumnInfo& b) { return a.number < b.number; });
 }
 
-// Loads the validation definition set-up checked, as a run loads it.
-bool LoadForm(RunPipeline& pipeline, ErrorCollector& errors, FormInfo& form) {
-    FormDefinition definition(errors);
-    if (!definition.Parser().Initialize())
-        return false;
+// Loads the validation definition set-up checked, as a run loads it, from
+// the parse the set-up kept.
+bool LoadForm(RunPipeline& pipeline, FormInfo& form) {
     int columnCount = 0;
-    const std::u16string& path = pipeline.VldDefinitionPath();
-    const bool loaded = definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
-                                        NodeChecks::kBuilt);
-    if (loaded) {
-        form.column_count = columnCount;
-        const std::map<int32_t, std::string> labels = ColumnLabels::Read(path);
-        if (!definition.Reports().empty())
-            AddColumnsOf(*definition.Reports().front(), columnCount, labels, form);
-    }
-    definition.Parser().Terminate();
-    return loaded;
+    if (!pipeline.LoadValidation(columnCount))
+        return false;
+    form.column_count = columnCount;
+    const FormDefinition& definition = *pipeline.Definition();
+    if (!definition.Reports().empty())
+        AddColumnsOf(*definition.Reports().front(), columnCount, pipeline.ColumnNames(), form);
+    return true;
 }
 
 // The unit of code page 932 that one UTF-8 character at pos (of length
@@ -608,7 +598,7 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
             lookup.form.form = Narrow(pipeline.FormCode());
             lookup.form.version = Narrow(pipeline.Version());
             lookup.form.grouped = FormTable::GroupingFlagOf(pipeline.FormCode()) == 1;
-            ready = LoadForm(pipeline, errors, lookup.form);
+            ready = LoadForm(pipeline, lookup.form);
         }
         if (ready) {
             lookup.result.outcome = Outcome::kSucceeded;
@@ -619,7 +609,7 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
         if (recorded.empty())
             recorded = RunOperation::UnexpectedErrors(kMethod, logmsg::kUnexpected);
         lookup.form = FormInfo();
-        AddErrors(lookup.result, recorded, truncated, pipeline.VldDefinitionPath());
+        AddErrors(lookup.result, recorded, truncated, pipeline.ColumnNames());
         lookup.result.errors_found = static_cast<int64_t>(lookup.result.errors.size());
         lookup.result.outcome = Outcome::kFailed;
         for (const Error& error : lookup.result.errors)

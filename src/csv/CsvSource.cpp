@@ -168,8 +168,8 @@ CsvInput CsvSource::TextOf(const VARIANT& data) {
         if ((csvData.vt & VT_BSTR) != 0) {
             VariantHolder converted;
             // Some system headers take the source as non-const; it is only read.
-            if (SUCCEEDED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
-                                            VT_BSTR)))
+            if (SUCCEEDED(
+                    VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0, VT_BSTR)))
                 return CsvInput::FromWide(StringText(converted.get()->bstrVal));
         }
     } catch (...) {

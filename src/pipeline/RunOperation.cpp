@@ -86,10 +86,21 @@ std::vector<RecordedError> UnexpectedRunErrors(ErrorCollector& errors, const cha
     }
 }
 
-// The counts, and the records where the caller keeps them.
+// Whether an error is at a column of a record (not about an argument or
+// the file).
+bool NamesColumn(const std::vector<RecordedError>& errors) {
+    for (const RecordedError& e : errors)
+        if (e.row > 0 && e.row < RecordedError::kArgumentRow && e.column > 0)
+            return true;
+    return false;
+}
+
+// The counts, the column names and the records where the caller keeps
+// them.
 void NoteCounts(Outcome& outcome, RunPipeline* pipeline, const Arguments& arguments) {
     if (pipeline != nullptr) {
-        outcome.validationPath = pipeline->VldDefinitionPath();
+        if (NamesColumn(outcome.errors))
+            outcome.columnNames = pipeline->ColumnNames();
         outcome.recordsRead = pipeline->RecordsRead();
         outcome.recordsChecked = pipeline->RecordsChecked();
         if (arguments.keepRecords)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +77,9 @@ struct Outcome {
     DocumentStore documents;
     int32_t recordsRead = 0;
     int32_t recordsChecked = 0;
-    // The validation definition the run named in its set-up; empty when
-    // the set-up failed before it could.
-    std::u16string validationPath;
+    // The names of the CSV columns (ColumnLabels) where a record's error
+    // names a column; empty otherwise.
+    std::map<int32_t, std::string> columnNames;
     // The distinct errors found, also those beyond the detail text's cap.
     int64_t errorsFound = 0;
     // With Arguments::keepRecords: the records the run read (null when it

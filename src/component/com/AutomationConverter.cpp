@@ -17,7 +17,6 @@
 #include "component/com/AutomationCollection.h"
 #include "component/com/AutomationItems.h"
 #include "csv/CsvSource.h"
-#include "definition/ColumnLabels.h"
 
 namespace tovrel {
 
@@ -158,17 +157,10 @@ VARIANT DispatchItem(IDispatch* item) {
     return v;
 }
 
-// A list of the entries as error items; column names looked up from the
-// run's validation definition when a record's error needs one.
+// A list of the entries as error items, records' errors with the names of
+// their columns.
 std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries,
-                                       const std::u16string& vldPath) {
-    std::map<int32_t, std::string> names;
-    for (const ErrorEntry& entry : entries) {
-        if (IsRecordError(entry) && !vldPath.empty()) {
-            names = ColumnLabels::Read(vldPath);
-            break;
-        }
-    }
+                                       const std::map<int32_t, std::string>& names) {
     auto list = std::make_shared<VariantList>();
     for (ErrorEntry& entry : entries) {
         const auto name = names.find(entry.column);
@@ -298,7 +290,7 @@ RunOperation::Arguments AutomationConverter::RunArguments(const Arguments& argum
 void AutomationConverter::Collect(const Arguments& arguments, RunOperation::Outcome& run,
                                   Outcome& outcome) {
     outcome.errorText = ErrorCollector::DetailText(run.errors);
-    outcome.errors = ErrorList(EntriesOf(run.errors), run.validationPath);
+    outcome.errors = ErrorList(EntriesOf(run.errors), run.columnNames);
     if (run.end != RunOperation::End::kFailed && arguments.operation != Operation::kCheck)
         outcome.documents = DocumentList(run.documents);
     if (arguments.operation == Operation::kConvertFile)
@@ -342,7 +334,7 @@ void AutomationConverter::RecordFailure() noexcept {
     try {
         const std::vector<RecordedError> unexpected = {RecordedError{0, 0, HCD6000E}};
         outcome_->errorText = ErrorCollector::DetailText(unexpected);
-        outcome_->errors = ErrorList(EntriesOf(unexpected), std::u16string());
+        outcome_->errors = ErrorList(EntriesOf(unexpected), {});
     } catch (...) {
         outcome_->errors = nullptr;  // an empty collection cannot be had either
     }

@@ -79,8 +79,7 @@ private:
     // The run's arguments, the CSV data as the run reads it.
     static RunOperation::Arguments RunArguments(const Arguments& arguments);
     // The run's errors, documents and files, taken from its outcome.
-    static void Collect(const Arguments& arguments, RunOperation::Outcome& run,
-                        Outcome& outcome);
+    static void Collect(const Arguments& arguments, RunOperation::Outcome& run, Outcome& outcome);
     // The outcome of a call that could not run for lack of memory.
     void RecordFailure() noexcept;
 
