@@ -101,12 +101,18 @@ private:
     mutable std::atomic<bool> ended_{false};
 };
 
-ErrorScope ScopeOf(int32_t row, int32_t column) {
-    if (row == RecordedError::kArgumentRow)
-        return ErrorScope::kArgument;
-    if (row == 0)
-        return ErrorScope::kFile;
-    return column == 0 ? ErrorScope::kRecord : ErrorScope::kCell;
+ErrorScope ScopeOf(const RecordedError& error) {
+    switch (error.ScopeOf()) {
+        case RecordedError::Scope::kArgument:
+            return ErrorScope::kArgument;
+        case RecordedError::Scope::kFile:
+            return ErrorScope::kFile;
+        case RecordedError::Scope::kRecord:
+            return ErrorScope::kRecord;
+        case RecordedError::Scope::kCell:
+            break;
+    }
+    return ErrorScope::kCell;
 }
 
 // A stored cell as UTF-8.
@@ -192,7 +198,7 @@ Error ErrorOf(const RecordedError& recorded) {
     error.column = recorded.column;
     error.code = Utf8::FromUtf16(ErrorTable::CodeOf(recorded.messageNo));
     error.message = Utf8::FromUtf16(ErrorTable::MessageOf(recorded.messageNo));
-    error.scope = ScopeOf(error.row, error.column);
+    error.scope = ScopeOf(recorded);
     error.entry = Utf8::FromUtf16(ErrorCollector::EntryText(recorded));
     return error;
 }
@@ -284,18 +290,25 @@ void AddDocuments(Result& result, DocumentStore& store) {
     store.ClearDocuments();
 }
 
-Outcome OutcomeOf(const RunOperation::Outcome& run, const Result& result) {
+// A failed run's outcome by its errors: an argument's error is the
+// set-up's, the unexpected error and an output file that cannot be written
+// are failures, any other error is the data's.
+Outcome FailureOf(const std::vector<RecordedError>& errors) {
+    bool failed = false;
+    for (const RecordedError& e : errors) {
+        if (e.ScopeOf() == RecordedError::Scope::kArgument)
+            return Outcome::kSetUpError;
+        failed = failed || e.messageNo == HCD6000E || e.messageNo == HCD6028E;
+    }
+    return failed ? Outcome::kFailed : Outcome::kFoundErrors;
+}
+
+Outcome OutcomeOf(const RunOperation::Outcome& run) {
     if (run.end == RunOperation::End::kCancelled)
         return Outcome::kCancelled;
     if (run.end == RunOperation::End::kSucceeded)
         return Outcome::kSucceeded;
-    bool failed = false;
-    for (const Error& e : result.errors) {
-        if (e.scope == ErrorScope::kArgument)
-            return Outcome::kSetUpError;
-        failed = failed || e.code == "HCD6000E" || e.code == "HCD6028E";
-    }
-    return failed ? Outcome::kFailed : Outcome::kFoundErrors;
+    return FailureOf(run.errors);
 }
 
 // The UTF-8 text whose offsets records give; nothing for code page 932.
@@ -309,14 +322,9 @@ Result UnexpectedResult(const char* method) {
     try {
         result.outcome = Outcome::kFailed;
         TOVREL_LOG(method, logmsg::kUnexpected);
-        Error error;
-        error.code = "HCD6000E";
-        error.message = Utf8::FromUtf16(ErrorTable::MessageOf(HCD6000E));
-        error.scope = ErrorScope::kFile;
-        error.entry = "00000-000-HCD6000E";
-        result.detail_text = error.entry;
+        const std::vector<RecordedError> unexpected = {RecordedError{0, 0, HCD6000E}};
+        AddErrors(result, unexpected, false, {});
         result.errors_found = 1;
-        result.errors.push_back(std::move(error));
     } catch (...) {
     }
     return result;
@@ -344,7 +352,7 @@ Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments
         AddDocuments(result, run.documents);
         result.records_read = run.recordsRead;
         result.records_checked = run.recordsChecked;
-        result.outcome = OutcomeOf(run, result);
+        result.outcome = OutcomeOf(run);
         return result;
     } catch (...) {
         return UnexpectedResult(method);
@@ -611,10 +619,8 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
         lookup.form = FormInfo();
         AddErrors(lookup.result, recorded, truncated, pipeline.ColumnNames());
         lookup.result.errors_found = static_cast<int64_t>(lookup.result.errors.size());
-        lookup.result.outcome = Outcome::kFailed;
-        for (const Error& error : lookup.result.errors)
-            if (error.scope == ErrorScope::kArgument)
-                lookup.result.outcome = Outcome::kSetUpError;
+        lookup.result.outcome =
+            FailureOf(recorded) == Outcome::kSetUpError ? Outcome::kSetUpError : Outcome::kFailed;
         return lookup;
     } catch (...) {
         lookup.form = FormInfo();

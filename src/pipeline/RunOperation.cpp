@@ -86,11 +86,10 @@ std::vector<RecordedError> UnexpectedRunErrors(ErrorCollector& errors, const cha
     }
 }
 
-// Whether an error is at a column of a record (not about an argument or
-// the file).
+// Whether an error is at a cell, whose column has a name.
 bool NamesColumn(const std::vector<RecordedError>& errors) {
     for (const RecordedError& e : errors)
-        if (e.row > 0 && e.row < RecordedError::kArgumentRow && e.column > 0)
+        if (e.ScopeOf() == RecordedError::Scope::kCell)
             return true;
     return false;
 }

@@ -129,8 +129,10 @@ const VARIANT& RunData(const VARIANT& data, VARIANT& converted) {
     return converted;
 }
 
-// The entries of a run's errors, with the messages of their codes.
-std::vector<ErrorEntry> EntriesOf(const std::vector<RecordedError>& errors) {
+// The entries of a run's errors, with the messages of their codes and,
+// for the errors of cells, the names of their columns.
+std::vector<ErrorEntry> EntriesOf(const std::vector<RecordedError>& errors,
+                                  const std::map<int32_t, std::string>& names) {
     std::vector<ErrorEntry> entries;
     entries.reserve(errors.size());
     for (const RecordedError& error : errors) {
@@ -139,14 +141,12 @@ std::vector<ErrorEntry> EntriesOf(const std::vector<RecordedError>& errors) {
         entry.column = error.column;
         entry.code = ErrorTable::CodeOf(error.messageNo);
         entry.message = ErrorTable::MessageOf(error.messageNo);
+        const auto name = names.find(error.column);
+        if (error.ScopeOf() == RecordedError::Scope::kCell && name != names.end())
+            entry.columnName = Utf8::ToUtf16(name->second);
         entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-// An error at a column of a record (not about an argument or the file).
-bool IsRecordError(const ErrorEntry& entry) {
-    return entry.row > 0 && entry.row < RecordedError::kArgumentRow && entry.column > 0;
 }
 
 VARIANT DispatchItem(IDispatch* item) {
@@ -157,15 +157,10 @@ VARIANT DispatchItem(IDispatch* item) {
     return v;
 }
 
-// A list of the entries as error items, records' errors with the names of
-// their columns.
-std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries,
-                                       const std::map<int32_t, std::string>& names) {
+// A list of the entries as error items.
+std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries) {
     auto list = std::make_shared<VariantList>();
     for (ErrorEntry& entry : entries) {
-        const auto name = names.find(entry.column);
-        if (IsRecordError(entry) && name != names.end())
-            entry.columnName = Utf8::ToUtf16(name->second);
         AutomationError* item = AutomationError::Create(std::move(entry));
         if (item == nullptr)
             throw std::bad_alloc();
@@ -290,7 +285,7 @@ RunOperation::Arguments AutomationConverter::RunArguments(const Arguments& argum
 void AutomationConverter::Collect(const Arguments& arguments, RunOperation::Outcome& run,
                                   Outcome& outcome) {
     outcome.errorText = ErrorCollector::DetailText(run.errors);
-    outcome.errors = ErrorList(EntriesOf(run.errors), run.columnNames);
+    outcome.errors = ErrorList(EntriesOf(run.errors, run.columnNames));
     if (run.end != RunOperation::End::kFailed && arguments.operation != Operation::kCheck)
         outcome.documents = DocumentList(run.documents);
     if (arguments.operation == Operation::kConvertFile)
@@ -334,7 +329,7 @@ void AutomationConverter::RecordFailure() noexcept {
     try {
         const std::vector<RecordedError> unexpected = {RecordedError{0, 0, HCD6000E}};
         outcome_->errorText = ErrorCollector::DetailText(unexpected);
-        outcome_->errors = ErrorList(EntriesOf(unexpected), {});
+        outcome_->errors = ErrorList(EntriesOf(unexpected, {}));
     } catch (...) {
         outcome_->errors = nullptr;  // an empty collection cannot be had either
     }
