@@ -91,13 +91,8 @@ std::unique_ptr<CsvRecordSet> Records(const std::string& kind, int count,
         csv += "\r\n";
     }
     auto report = std::make_unique<CsvRecordSet>(BenchErrors());
-    VARIANT data;
-    VariantInit(&data);
-    data.vt = VT_BSTR;
-    const std::u16string text = tovrel::Utf8::ToUtf16(csv);
-    data.bstrVal = SysAllocString(text.c_str());
-    report->ReadData(data, tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
-    VariantClear(&data);
+    report->ReadData(tovrel::CsvInput::FromWide(tovrel::Utf8::ToUtf16(csv)),
+                     tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
     report->CopyRecords();
     BenchErrors().Clear();
     return report;

@@ -138,12 +138,7 @@ struct Workload {
         const std::u16string wide = tovrel::Utf8::ToUtf16(csv);
         csvBytes = tovrel::CodePage932::ToAnsi(wide).size();
         records = std::make_unique<CsvRecordSet>(BenchErrors());
-        VARIANT data;
-        VariantInit(&data);
-        data.vt = VT_BSTR;
-        data.bstrVal = tovrel::BstrFromText(wide);
-        records->ReadData(data, u"001", kColumns, nullptr);
-        VariantClear(&data);
+        records->ReadData(tovrel::CsvInput::FromWide(wide), u"001", kColumns, nullptr);
 
         std::string xml = R"(<definition><report reportId="TEG800" reportVR="1.0">)";
         for (int c = 1; c <= kColumns; ++c) {

@@ -17,8 +17,8 @@
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
+#include "component/ComCsvData.h"
 #include "component/Job.h"
-#include "csv/CsvSource.h"
 #include "output/DocumentStore.h"
 #include "pipeline/RunOperation.h"
 #include "pipeline/RunPipeline.h"
@@ -44,7 +44,7 @@ HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int
             return S_OK;  // stays empty
         return CopyCsvData(target, overLimit, *source.pvarVal, depth + 1);
     }
-    if (CsvSource::IsOverLimit(source)) {
+    if (ComCsvData::IsOverLimit(source)) {
         overLimit = true;
         return S_OK;
     }
@@ -298,7 +298,7 @@ HRESULT Converter::RunBody(Operation operation, Job& job) {
         // The run takes the text as bytes; the copy of the caller's data
         // goes at once.
         job.arguments.csvData =
-            job.csvDataOverLimit ? CsvInput::OverLimit() : CsvSource::TextOf(job.csvData);
+            job.csvDataOverLimit ? CsvInput::OverLimit() : ComCsvData::TextOf(job.csvData);
         VariantClear(&job.csvData);
     }
     RunOperation::Outcome outcome =

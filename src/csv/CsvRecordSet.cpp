@@ -112,11 +112,6 @@ bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& ki
     }
 }
 
-bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                            const RunContext* job) {
-    return ReadData(TextOf(csvData), kindCode, columnCount, job);
-}
-
 bool CsvRecordSet::ReadData(CsvInput csvText, const std::u16string& kindCode, int columnCount,
                             const RunContext* job) {
     try {

@@ -43,9 +43,6 @@ public:
                   const RunContext* job);
     bool ReadData(CsvInput text, const std::u16string& kindCode, int columnCount,
                   const RunContext* job);
-    // The caller's VARIANT read as CsvSource::TextOf reads it.
-    bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job);
 
     // Splits a copy of a NUL-terminated text into records, in place of any
     // stored before, and checks each as it ends; false on a record-level

@@ -21,8 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include <tovrel/platform/Variant.h>
-
 #include "common/ErrorCollector.h"
 #include "csv/CsvInput.h"
 
@@ -35,16 +33,6 @@ public:
     // A reader points into the storage of its source: neither moves.
     CsvSource(const CsvSource&) = delete;
     CsvSource& operator=(const CsvSource&) = delete;
-
-    // True for a string, a string by reference or a string array whose text
-    // is over kMaxFileSize bytes, measured as TextOf measures it (without
-    // converting or copying it); false for anything else.
-    static bool IsOverLimit(const VARIANT& csvData);
-    // The caller's text (a string, a string by reference, an array of
-    // strings, one line each, or a value that converts to a string; a
-    // VARIANT by reference followed to one of them) as the run reads it;
-    // CsvInput::State::kNotText for anything else.
-    static CsvInput TextOf(const VARIANT& csvData);
 
     // The value at (record, column), 0-based; nothing outside the stored
     // records. The view lives until the next read.

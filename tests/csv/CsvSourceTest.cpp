@@ -1,3 +1,4 @@
+#include "component/ComCsvData.h"
 #include "csv/CsvSource.h"
 
 #include <type_traits>
@@ -165,7 +166,7 @@ TEST_F(CsvSourceTest, CancelledReadSucceedsWithoutFileLevelCheck) {
     data.vt = VT_BSTR;
     data.bstrVal = SysAllocString(u"002,a\r\n001,b");
     CsvRecordSet inMemory{tovrel::test::TestErrors()};
-    EXPECT_TRUE(inMemory.ReadData(data, u"001", 2, &job.job));
+    EXPECT_TRUE(inMemory.ReadData(ComCsvData::TextOf(data), u"001", 2, &job.job));
     EXPECT_EQ(inMemory.RecordCount(), 1);
     EXPECT_EQ(TakeDetail(), "");
     VariantClear(&data);
@@ -264,7 +265,7 @@ TEST_F(CsvSourceTest, ReadDataAcceptsTextsAndArraysOfLines) {
         SCOPED_TRACE(c.name);
         ResetCollector();
         CsvRecordSet report{tovrel::test::TestErrors()};
-        EXPECT_TRUE(report.ReadData(*c.data, u"001", 2, nullptr));
+        EXPECT_TRUE(report.ReadData(ComCsvData::TextOf(*c.data), u"001", 2, nullptr));
         EXPECT_EQ(Stored(report), c.records);
         EXPECT_EQ(TakeDetail(), "");
     }
@@ -278,7 +279,7 @@ TEST_F(CsvSourceTest, ArrayLinesGiveTheSameRecordsAsTheFile) {
     VariantArg array;
     VariantArg::Lines(array, {line1.c_str(), u"", line2.c_str()});
     CsvRecordSet fromArray{tovrel::test::TestErrors()};
-    ASSERT_TRUE(fromArray.ReadData(array.get(), u"001", 3, nullptr));
+    ASSERT_TRUE(fromArray.ReadData(ComCsvData::TextOf(array.get()), u"001", 3, nullptr));
     EXPECT_EQ(Stored(fromArray), Stored(report_));
     EXPECT_EQ(*fromArray.GetCell(0, 1), ToSjis("山田　太郎"));
 }
@@ -297,7 +298,8 @@ TEST_F(CsvSourceTest, ReadDataRefusesOtherTypes) {
         ResetCollector();
         tovrel::test::TestErrors().AddError(HCD6034E, 1, 1);
         CsvRecordSet report{tovrel::test::TestErrors()};
-        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_FALSE(report.ReadData(ComCsvData::TextOf(v->get()), u"001", 2, nullptr))
+            << v->get().vt;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << v->get().vt;
     }
     SafeArrayDestroy(lines);
@@ -313,7 +315,8 @@ TEST_F(CsvSourceTest, ReadDataRefusesTextWithANul) {
     for (const VariantArg* v : {&text, &byRef, &lines}) {
         ResetCollector();
         CsvRecordSet report{tovrel::test::TestErrors()};
-        EXPECT_FALSE(report.ReadData(v->get(), u"001", 2, nullptr)) << v->get().vt;
+        EXPECT_FALSE(report.ReadData(ComCsvData::TextOf(v->get()), u"001", 2, nullptr))
+            << v->get().vt;
         EXPECT_EQ(report.RecordCount(), 0);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6023E") << v->get().vt;
     }
@@ -345,9 +348,9 @@ TEST_F(CsvSourceTest, ReadDataHasTheFileSizeLimitInCodePage932Bytes) {
         else
             VariantArg::Text(data, c.value.c_str());
         // Measured alike where the caller's text is handed over.
-        EXPECT_EQ(CsvSource::IsOverLimit(data.get()), !c.accepted);
+        EXPECT_EQ(ComCsvData::IsOverLimit(data.get()), !c.accepted);
         CsvRecordSet report{tovrel::test::TestErrors()};
-        EXPECT_EQ(report.ReadData(data.get(), u"001", 2, nullptr), c.accepted);
+        EXPECT_EQ(report.ReadData(ComCsvData::TextOf(data.get()), u"001", 2, nullptr), c.accepted);
         EXPECT_EQ(report.RecordCount(), c.accepted ? 1 : 0);
         EXPECT_EQ(TakeDetail(), c.accepted ? "" : "00000-000-HCD6063E");
     }
@@ -357,7 +360,7 @@ TEST_F(CsvSourceTest, ReadDataReportsTheFileLevelProblem) {
     VariantArg data;
     VariantArg::Text(data, u"001,a\r\n,b");
     CsvRecordSet report{tovrel::test::TestErrors()};
-    EXPECT_FALSE(report.ReadData(data.get(), u"001", 2, nullptr));
+    EXPECT_FALSE(report.ReadData(ComCsvData::TextOf(data.get()), u"001", 2, nullptr));
     EXPECT_EQ(TakeDetail(), "00002-001-HCD6024E");
 }
 

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::u16string folderText = folder.u16string();
         const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
                                                     folderText.c_str(), u"fuzz", u"fuzz") &&
-                        manager.LoadValidationAndCsv(CsvSource::TextOf(csvData), nullptr) &&
+                        manager.LoadValidationAndCsv(ComCsvData::TextOf(csvData), nullptr) &&
                         manager.LoadTemplate() &&
                         manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
                         manager.FinishOutput(store, nullptr) == StepResult::kDone;

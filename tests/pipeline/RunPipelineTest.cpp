@@ -22,6 +22,7 @@
 #include "FixedClock.h"
 #include "TestRun.h"
 #include "TestSupport.h"
+#include "component/ComCsvData.h"
 #include "csv/CsvSource.h"
 
 namespace tovrel::test {
@@ -271,7 +272,7 @@ TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
     csv.vt = VT_BSTR;
     csv.bstrVal = BstrFromText(Widen(CsvText({Kind005Line(), Kind005Line({{6, "鈴木"}})})));
     DocumentStore store;
-    EXPECT_TRUE(manager.LoadValidationAndCsv(CsvSource::TextOf(csv), nullptr));
+    EXPECT_TRUE(manager.LoadValidationAndCsv(ComCsvData::TextOf(csv), nullptr));
     VariantClear(&csv);
     ASSERT_TRUE(manager.LoadTemplate());
     ASSERT_EQ(manager.CheckAndBuildDocuments(store, nullptr), StepResult::kDone);

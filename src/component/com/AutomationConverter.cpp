@@ -14,9 +14,9 @@
 #include "common/ErrorTable.h"
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
+#include "component/ComCsvData.h"
 #include "component/com/AutomationCollection.h"
 #include "component/com/AutomationItems.h"
-#include "csv/CsvSource.h"
 
 namespace tovrel {
 
@@ -277,7 +277,7 @@ RunOperation::Arguments AutomationConverter::RunArguments(const Arguments& argum
     a.outputFolderPath = BstrText(arguments.output);
     if (arguments.operation == Operation::kConvertData) {
         VariantHolder converted;
-        a.csvData = CsvSource::TextOf(RunData(*arguments.data, *converted.get()));
+        a.csvData = ComCsvData::TextOf(RunData(*arguments.data, *converted.get()));
     }
     return a;
 }
