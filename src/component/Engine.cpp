@@ -20,7 +20,6 @@
 #include "csv/CsvInput.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
-#include "definition/ColumnLabels.h"
 #include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
 #include "output/ReportNode.h"
