@@ -6,10 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
@@ -18,8 +16,6 @@
 #include "xml/DomCursor.h"
 
 namespace {
-
-using namespace tovrel::com;  // the facade's VARIANT and BSTR
 
 using tovrel::CsvRecordSet;
 using tovrel::DefinitionNode;

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
@@ -19,8 +17,6 @@
 #include "xml/DomCursor.h"
 
 namespace {
-
-using namespace tovrel::com;  // the facade's VARIANT and BSTR
 
 using tovrel::CheckList;
 using tovrel::CsvRecordSet;
