@@ -101,7 +101,7 @@ std::string LikelyKindNote(Language lang, const LikelyKind& likely) {
         seen = TerminalText::Shown(seen.substr(0, seen.size() - 1)) + "<TAB>";
     else
         seen = TerminalText::Shown(seen);
-    const std::string kind = "--kind " + likely.kind;
+    std::string kind = "--kind " + likely.kind;
     switch (likely.clue) {
         case KindClue::kByteOrderMark:
             return ja ? kind + "（最初のレコードの列 1 から。ファイルの先頭に BOM があります）"

@@ -392,7 +392,7 @@ Engine::Engine(EngineOptions options, fs::path fallback)
     : definitions_(options.definitions ? std::move(*options.definitions) : std::move(fallback)) {}
 
 fs::path InstalledDefinitions() {
-    const fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
+    fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
 #ifndef _WIN32
     try {
         // Never a place relative to the current folder, where anyone may
@@ -401,7 +401,7 @@ fs::path InstalledDefinitions() {
         const fs::path self = fs::read_symlink("/proc/self/exe", error);
         if (error || !self.is_absolute())
             return configured;
-        const fs::path beside =
+        fs::path beside =
             (self.parent_path() / ".." / "share" / "tovrel" / "definitions").lexically_normal();
         if (fs::is_directory(beside, error))
             return beside;
