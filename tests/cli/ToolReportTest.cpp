@@ -3,11 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "CapturedStream.h"
 #include "TestSupport.h"
 #include "ToolCsv.h"
 #include "ToolProcess.h"
@@ -81,27 +80,18 @@ struct Printed {
     std::string err;
 };
 
-std::string ReadBack(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
-
 // A conversion's outcome as the tool prints it: the files named from the
 // result as the runner names them, then the lines or the JSON.
 Printed PrintConversion(cli::ToolOptions options, const Result& result, HRESULT hresult) {
     cli::RunReport report;
     report.hresult = hresult;
     cli::ToolRunner::CollectWrittenFiles(options, result, report);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
-    cli::ToolReport printer(options, out.get(), err.get());
+    const Captured out;
+    const Captured err;
+    cli::ToolReport printer(options, out.file(), err.file());
     printer.Begin(report);
     printer.End(report);
-    return {ReadBack(out.get()), ReadBack(err.get())};
+    return {out.Text(), err.Text()};
 }
 
 cli::ToolOptions ConvertInto(const std::string& folder, bool json) {
