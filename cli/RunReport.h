@@ -68,8 +68,8 @@ struct RunReport {
     std::optional<unsigned long> errorsFound;
     std::string problem;  // kSetUp: what the tool found, in the run's language
     RunStop stop;
-    // The records with errors as the tool read them again; none when the
-    // file could not be read or no record has an error.
+    // The records with errors as the run's result gives them (Complete);
+    // none before the report is completed.
     std::optional<CsvRecords> csv;
     DefinitionColumns columns;                // of the form's validation definition
     std::map<long, std::string> columnNames;  // column -> name (UTF-8)
