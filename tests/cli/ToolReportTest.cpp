@@ -82,7 +82,7 @@ struct Printed {
 
 // A conversion's outcome as the tool prints it: the files named from the
 // result as the runner names them, then the lines or the JSON.
-Printed PrintConversion(cli::ToolOptions options, const Result& result, HRESULT hresult) {
+Printed PrintConversion(const cli::ToolOptions& options, const Result& result, HRESULT hresult) {
     cli::RunReport report;
     report.hresult = hresult;
     cli::ToolRunner::CollectWrittenFiles(options, result, report);
