@@ -7,6 +7,7 @@
 #include "ExplainCommand.h"
 #include "ToolOptions.h"
 #include "ToolRunner.h"
+#include "app/AppCommand.h"
 
 int main(int argc, char** argv) {
     try {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
             return exitCode;
         if (options->command == tovrel::cli::Command::kExplain)
             return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
+        if (options->command == tovrel::cli::Command::kApp)
+            return tovrel::cli::AppCommand::Run(*options);
         return tovrel::cli::ToolRunner(std::move(*options)).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());
