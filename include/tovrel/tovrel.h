@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,23 @@
 #include <vector>
 
 namespace tovrel {
+
+// The row of an argument's error (its column is the argument's number).
+inline constexpr int32_t kArgumentRow = 99999;
+// The entries the detail error text holds at most; the last is then
+// "00000-000-HCD6021E".
+inline constexpr size_t kMaxListedErrors = 100000;
+// The records a CSV text may hold; one more is the file's error HCD6019E.
+inline constexpr int32_t kMaxRecords = 10000;
+// The largest CSV text, in code page 932 bytes (19 MiB).
+inline constexpr uint64_t kMaxCsvBytes = 19922944;
+
+// How bytes handed over are encoded. Every call that takes bytes takes
+// their encoding too: there is no default that guesses.
+enum class TextEncoding {
+    kUtf8,
+    kShiftJis,  // code page 932 bytes, as the CSV files are written
+};
 
 // A way to ask a run to stop from another thread. Copies share one flag;
 // a default-made token is never cancelled. Any thread may use a token.
@@ -106,6 +124,23 @@ struct Error {
     std::string column_name;  // the column's name in the definitions, or the argument's
     ErrorScope scope = ErrorScope::kCell;
     std::string entry;  // the entry as the detail error text writes it: "00002-006-HCD6034E"
+    // The file's 1-based line on which the error's record starts; 0 for the
+    // errors of the file and of the arguments.
+    int32_t line = 0;
+    // A cell error's cell value (UTF-8), as the record holds it (trimmed);
+    // nullopt for other errors and when the record has no such column.
+    std::optional<std::string> value;
+};
+
+// One record of a CSV text, as the run split it.
+struct Record {
+    int32_t number = 0;  // 1-based, as errors number their rows
+    int32_t line = 0;    // the text's 1-based line on which the record starts
+    // The record's bytes in the text handed over, without its line end:
+    // text.substr(offset, length) is the record exactly as written.
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    std::vector<std::string> cells;  // UTF-8, trimmed, quotes resolved
 };
 
 struct Document {
@@ -127,19 +162,49 @@ struct Result {
     // More than the 100000 entries the text holds were found; the last entry
     // is then "00000-000-HCD6021E".
     bool truncated = false;
+    // Every distinct error the run found, also those beyond the cap of the
+    // detail text (errors.size() is at most kMaxListedErrors).
+    int64_t errors_found = 0;
     int32_t records_read = 0;         // the records the CSV text held
     int32_t records_checked = 0;      // the records whose checks ran before the run ended
     std::vector<Document> documents;  // conversions: in the order of the result list
     // ConvertFile: the XML files in writing order, then the result list.
     std::vector<std::filesystem::path> written_files;
+    // The records that have at least one error of a record or a cell, in
+    // record order, with all their cells.
+    std::vector<Record> error_records;
 
     bool Succeeded() const { return outcome == Outcome::kSucceeded; }
 };
 
-// How ConvertData's text is encoded.
-enum class TextEncoding {
-    kUtf8,
-    kShiftJis,  // code page 932 bytes, as the CSV files are written
+// A check of a validation definition.
+struct CheckInfo {
+    std::string keyword;             // as the definition writes it: "length", "range", "list", ...
+    std::vector<std::string> codes;  // the codes it may report ("HCD6034E")
+    std::map<std::string, std::string> attributes;  // its attributes as written (UTF-8)
+    std::vector<int32_t> columns;  // 1-based: every column it looks at or reports at
+};
+
+struct ColumnInfo {
+    int32_t number = 0;             // 1-based
+    std::string name;               // as errors' column_name gives it
+    std::vector<CheckInfo> checks;  // in the definition's order
+};
+
+struct FormInfo {
+    std::string kind;     // "005"
+    std::string form;     // the form code the definition files are named after
+    std::string version;  // "1.0"
+    int32_t column_count = 0;
+    bool grouped = false;             // column 2 holds a grouping code
+    std::vector<ColumnInfo> columns;  // the columns the definition has items for, in order
+};
+
+struct FormLookup {
+    // kSucceeded with form filled, or kSetUpError with the errors (row
+    // 99999) a run would give for the same options.
+    Result result;
+    FormInfo form;
 };
 
 class Engine {
@@ -151,21 +216,34 @@ public:
 
     // Checks a CSV file (code page 932) against the definitions of the kind
     // and version. Nothing is written.
-    Result Check(const std::filesystem::path& csv, const RunOptions& options) const;
+    [[nodiscard]] Result Check(const std::filesystem::path& csv, const RunOptions& options) const;
     // Checks a CSV file and, when it has no error, writes one XML file per
     // document and the result list into outputFolder. After a failure no
     // document is kept; files already written stay (and are listed); a
     // cancelled run leaves no file of its own.
-    Result ConvertFile(const std::filesystem::path& csv, const RunOptions& options,
-                       const std::filesystem::path& outputFolder) const;
+    [[nodiscard]] Result ConvertFile(const std::filesystem::path& csv, const RunOptions& options,
+                                     const std::filesystem::path& outputFolder) const;
     // Checks CSV text held in memory and converts it; the documents stay in
     // the result. The text is limited to the size of the largest file
     // (19 MiB as code page 932; Shift_JIS bytes are measured as they are).
-    Result ConvertData(std::string_view csv, const RunOptions& options,
-                       TextEncoding encoding = TextEncoding::kUtf8) const;
+    [[nodiscard]] Result ConvertData(std::string_view csv, const RunOptions& options,
+                                     TextEncoding encoding) const;
     // The same for the text as lines (without their line ends).
-    Result ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
-                        TextEncoding encoding = TextEncoding::kUtf8) const;
+    [[nodiscard]] Result ConvertLines(const std::vector<std::string>& lines,
+                                      const RunOptions& options, TextEncoding encoding) const;
+    // Checks CSV text held in memory exactly as Check checks a file of
+    // those bytes (the same errors, counts, lines and values; records'
+    // offsets are into csv). Nothing is written.
+    [[nodiscard]] Result CheckData(std::string_view csv, const RunOptions& options,
+                                   TextEncoding encoding) const;
+    // What the validation definition of the options' kind and version
+    // says: its columns, their names and checks. Only kind, form_version
+    // count of the options.
+    [[nodiscard]] FormLookup DescribeForm(const RunOptions& options) const;
+    // The versions whose validation file the definitions folder holds for
+    // the kind, sorted; empty for an unknown kind or a folder that cannot
+    // be listed.
+    [[nodiscard]] std::vector<std::string> FormVersions(std::string_view kind) const;
 
 private:
     std::filesystem::path definitions_;
@@ -184,5 +262,41 @@ std::vector<MessageEntry> Messages();
 
 // The library's version ("1.2.3").
 std::string Version();
+
+struct KindInfo {
+    std::string kind;  // "001" to "006"
+    std::string form;  // the form code
+    bool grouped = false;
+};
+
+// Every certificate kind, in order.
+[[nodiscard]] std::vector<KindInfo> Kinds();
+
+struct SplitText {
+    std::vector<Record> records;
+    bool over_limit = false;  // the text held more than kMaxRecords records
+};
+
+// The records of a CSV text as a run splits them (blank lines and lines of
+// one empty column skipped, quoted parts resolved, any line end), without
+// checking them. At most kMaxRecords + 1 records; over_limit when there
+// were more than kMaxRecords. Text that is not what encoding says has its
+// faulty characters as the run would see them.
+[[nodiscard]] SplitText SplitRecords(std::string_view csv, TextEncoding encoding);
+
+struct ShiftJisText {
+    std::string bytes;  // the code page 932 bytes; empty when not ok
+    bool ok = true;
+    // Not ok: the first character code page 932 cannot hold (U+FFFD for
+    // bytes that are not UTF-8) and its byte offset in the UTF-8 text.
+    char32_t refused = 0;
+    size_t refused_at = 0;
+};
+
+// UTF-8 as code page 932; never a silent '?'.
+[[nodiscard]] ShiftJisText ToShiftJis(std::string_view utf8);
+// Code page 932 bytes as UTF-8; nullopt for bytes that are not code page
+// 932.
+[[nodiscard]] std::optional<std::string> FromShiftJis(std::string_view bytes);
 
 }  // namespace tovrel

@@ -111,6 +111,7 @@ const std::vector<RecordedError>& ErrorCollector::GetErrorList() const {
 std::u16string ErrorCollector::TakeDetailText() {
     std::sort(entries_.begin(), entries_.end(), EntryLess);
     entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+    lastFound_ = static_cast<int64_t>(entries_.size());
     if (entries_.empty()) {
         Clear();
         return std::u16string();

@@ -39,6 +39,9 @@ public:
     const std::vector<RecordedError>& GetErrorList() const;
     // Sorted, de-duplicated, capped detail error text; empties the collector.
     std::u16string TakeDetailText();
+    // The distinct errors the last TakeDetailText found, also those beyond
+    // the cap; 0 before the first.
+    int64_t LastFound() const { return lastFound_; }
 
     // The cell index's key and hash. The hash mixes both halves of the key
     // into 32 bits, the same on every build, so that cells differing only in
@@ -51,6 +54,7 @@ private:
     struct Index;
     std::vector<RecordedError> entries_;
     std::unique_ptr<Index> index_;
+    int64_t lastFound_ = 0;
 };
 
 }  // namespace tovrel

@@ -1,5 +1,6 @@
 #include <tovrel/tovrel.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -19,18 +20,31 @@
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
+#include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
+#include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
+#include "output/ReportNode.h"
 #include "output/ResultLine.h"
 #include "pipeline/RunOperation.h"
+#include "pipeline/RunPipeline.h"
 #include "platform/FileSystem.h"
+#include "validation/CheckItem.h"
+#include "validation/CheckList.h"
+#include "xml/XmlParser.h"
 
 namespace tovrel {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The public limits are the component's own.
+static_assert(kArgumentRow == RecordedError::kArgumentRow);
+static_assert(kMaxListedErrors == ErrorCollector::kMaxDetailEntries);
+static_assert(kMaxRecords == CsvRecordSet::kMaxRecords);
+static_assert(kMaxCsvBytes == CsvSource::kMaxFileSize);
 
 // The argument numbers of the interface, as errors at row 99999 name them,
 // and the option each stands for.
@@ -178,6 +192,82 @@ std::optional<Error> ParseEntry(std::u16string_view entry) {
     return error;
 }
 
+// A stored cell as UTF-8.
+std::string CellText(std::string_view ansi) {
+    if (CodePage932::IsAscii(ansi))  // the same bytes in both: most cells
+        return std::string(ansi);
+    return Utf8::FromUtf16(CodePage932::ToWide(ansi));
+}
+
+// Maps byte offsets of the code page 932 text a run made of UTF-8 text back
+// to the UTF-8 text, walking it once for offsets asked in ascending order.
+class Utf8Offsets {
+public:
+    explicit Utf8Offsets(std::string_view utf8) : utf8_(utf8) {}
+
+    uint64_t Of(uint64_t ansiOffset) {
+        while (ansi_ < ansiOffset && at_ < utf8_.size()) {
+            const size_t length = Utf8::SequenceLength(utf8_, at_);
+            const size_t step = length == 0 ? 1 : length;
+            ansi_ +=
+                length == 0 ? 1 : CodePage932::AnsiSize(Utf8::ToUtf16(utf8_.substr(at_, step)));
+            at_ += step;
+        }
+        return at_;
+    }
+
+private:
+    std::string_view utf8_;
+    size_t at_ = 0;
+    uint64_t ansi_ = 0;
+};
+
+// Record `index` of the run's records, its place in the text handed over
+// (offsets maps them for UTF-8 text; null: the text is the one read).
+Record RecordOf(const CsvSource& records, int index, Utf8Offsets* offsets) {
+    Record record;
+    record.number = index + 1;
+    const std::optional<CsvSource::Place> place = records.PlaceOf(index);
+    if (place) {
+        record.line = place->line;
+        record.offset = place->offset;
+        record.length = place->length;
+        if (offsets != nullptr) {
+            record.offset = offsets->Of(place->offset);
+            record.length = offsets->Of(place->offset + place->length) - record.offset;
+        }
+    }
+    const int columns = records.ColumnCount(index);
+    record.cells.reserve(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        record.cells.push_back(CellText(records.Cell(index, c).value_or(std::string_view())));
+    return record;
+}
+
+// Each error's line and cell value, and the records with errors, from the
+// run's own records.
+void AddRecordFacts(Result& result, const CsvSource& records, Utf8Offsets* offsets) {
+    std::vector<int32_t> rows;
+    for (Error& error : result.errors) {
+        if (error.scope != ErrorScope::kCell && error.scope != ErrorScope::kRecord)
+            continue;
+        const int index = error.row - 1;
+        if (index < 0 || index >= records.RecordCount())
+            continue;
+        if (const std::optional<CsvSource::Place> place = records.PlaceOf(index))
+            error.line = place->line;
+        if (error.scope == ErrorScope::kCell)
+            if (const std::optional<std::string_view> cell = records.Cell(index, error.column - 1))
+                error.value = CellText(*cell);
+        rows.push_back(error.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    result.error_records.reserve(rows.size());
+    for (const int32_t row : rows)
+        result.error_records.push_back(RecordOf(records, row - 1, offsets));
+}
+
 void AddErrors(Result& result, const std::u16string& detail, const fs::path& definitions,
                const RunOptions& options) {
     result.detail_text = Utf8::FromUtf16(detail);
@@ -288,6 +378,11 @@ Outcome OutcomeOf(const RunOperation::Outcome& run, const Result& result) {
     return failed ? Outcome::kFailed : Outcome::kFoundErrors;
 }
 
+// The UTF-8 text whose offsets records give; nothing for code page 932.
+std::optional<std::string_view> Utf8TextOf(std::string_view csv, TextEncoding encoding) {
+    return encoding == TextEncoding::kUtf8 ? std::optional<std::string_view>(csv) : std::nullopt;
+}
+
 // The result of a call that could not run at all.
 Result UnexpectedResult(const char* method) {
     Result result;
@@ -300,20 +395,32 @@ Result UnexpectedResult(const char* method) {
         error.scope = ErrorScope::kFile;
         error.entry = "00000-000-HCD6000E";
         result.detail_text = error.entry;
+        result.errors_found = 1;
         result.errors.push_back(std::move(error));
     } catch (...) {
     }
     return result;
 }
 
+// utf8: the UTF-8 text handed over, whose records' offsets are mapped to it.
 Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments,
-                     const RunOptions& options, const fs::path& definitions, const char* method) {
+                     const RunOptions& options, const fs::path& definitions, const char* method,
+                     std::optional<std::string_view> utf8 = std::nullopt) {
     try {
         DebugLog::Init();
         const EngineRun context(options);
+        arguments.keepRecords = true;
         RunOperation::Outcome run = RunOperation::Run(kind, arguments, context, method, {});
         Result result;
         AddErrors(result, run.detail, definitions, options);
+        result.errors_found = run.errorsFound;
+        if (run.records) {
+            std::optional<Utf8Offsets> offsets;
+            if (utf8)
+                offsets.emplace(*utf8);
+            AddRecordFacts(result, *run.records, offsets ? &*offsets : nullptr);
+            run.records.reset();
+        }
         AddDocuments(result, run.documents);
         result.records_read = run.recordsRead;
         result.records_checked = run.recordsChecked;
@@ -334,10 +441,12 @@ RunOperation::Arguments ArgumentsOf(const RunOptions& options, const fs::path& d
     return a;
 }
 
-// A conversion of text held in memory: fill makes the text the interface
+// A run over text held in memory: fill makes the text the interface
 // takes, unless it is over the limit.
-Result ConvertInMemory(const fs::path& definitions, const std::function<bool(VARIANT&)>& fill,
-                       bool overLimit, const RunOptions& options, const char* method) {
+Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions,
+                   const std::function<bool(VARIANT&)>& fill, bool overLimit,
+                   const RunOptions& options, const char* method,
+                   std::optional<std::string_view> utf8) {
     try {
         VariantHolder data;
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions);
@@ -345,11 +454,21 @@ Result ConvertInMemory(const fs::path& definitions, const std::function<bool(VAR
         if (!overLimit && !fill(*data.get()))
             return UnexpectedResult(method);
         arguments.csvData = &*data.get();
-        return RunAndCollect(RunOperation::Kind::kConvertData, arguments, options, definitions,
-                             method);
+        return RunAndCollect(kind, arguments, options, definitions, method, utf8);
     } catch (...) {
         return UnexpectedResult(method);
     }
+}
+
+// A run over one text held in memory. Bytes over the limit are refused as
+// a file of that size is, and are not converted only to be refused.
+Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
+               const RunOptions& options, TextEncoding encoding, const char* method) {
+    const bool overLimit =
+        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
+    return RunInMemory(
+        kind, definitions, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
+        overLimit, options, method, Utf8TextOf(csv, encoding));
 }
 
 }  // namespace
@@ -385,22 +504,292 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
 
 Result Engine::ConvertData(std::string_view csv, const RunOptions& options,
                            TextEncoding encoding) const {
-    // Bytes over the limit are refused as a file of that size is, and are
-    // not converted only to be refused.
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-    return ConvertInMemory(
-        definitions_, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
-        overLimit, options, "Engine::ConvertData");
+    return RunText(RunOperation::Kind::kConvertData, definitions_, csv, options, encoding,
+                   "Engine::ConvertData");
+}
+
+Result Engine::CheckData(std::string_view csv, const RunOptions& options,
+                         TextEncoding encoding) const {
+    return RunText(RunOperation::Kind::kCheckData, definitions_, csv, options, encoding,
+                   "Engine::CheckData");
 }
 
 Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
                             TextEncoding encoding) const {
     const bool overLimit =
         encoding == TextEncoding::kShiftJis && ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
-    return ConvertInMemory(
-        definitions_, [&](VARIANT& data) { return FillLines(data, lines, encoding); }, overLimit,
-        options, "Engine::ConvertLines");
+    // Records' offsets are into the lines joined with CR LF, as the run
+    // reads them.
+    std::string joined;
+    if (encoding == TextEncoding::kUtf8 && !overLimit)
+        for (const std::string& line : lines)
+            joined.append(line).append("\r\n");
+    return RunInMemory(
+        RunOperation::Kind::kConvertData, definitions_,
+        [&](VARIANT& data) { return FillLines(data, lines, encoding); }, overLimit, options,
+        "Engine::ConvertLines", Utf8TextOf(joined, encoding));
+}
+
+namespace {
+
+std::string Narrow(std::u16string_view text) {
+    return Utf8::FromUtf16(text);
+}
+
+// The 1-based columns of the loaded tree's 0-based indexes that lie in the
+// form (a definition's number below 1 is kept negative).
+void AddColumns(const std::vector<int32_t>& indexes, int32_t columnCount,
+                std::vector<int32_t>& columns) {
+    for (const int32_t index : indexes)
+        if (index >= 0 && (columnCount <= 0 || index < columnCount))
+            columns.push_back(index + 1);
+}
+
+CheckInfo CheckInfoOf(const CheckItem& check, int32_t ownColumn, int32_t columnCount) {
+    CheckInfo info;
+    info.keyword = Narrow(check.Keyword());
+    for (const MessageNo code : check.ReportedCodes())
+        info.codes.push_back(Narrow(ErrorTable::CodeOf(code)));
+    for (const auto& [name, value] : check.WrittenAttributes())
+        info.attributes.emplace(Narrow(name), Narrow(value));
+    if (ownColumn > 0)
+        info.columns.push_back(ownColumn);
+    AddColumns({check.Column()}, columnCount, info.columns);
+    const auto addOf = [&](const CheckItem& item) {
+        for (const auto* list : {&item.CheckColumns(), &item.CheckColumns2(), &item.ErrPos()})
+            AddColumns(*list, columnCount, info.columns);
+    };
+    addOf(check);
+    // A precondition's columns decide whether the check applies.
+    for (const auto& outer : check.Outers()) {
+        AddColumns({outer->Column()}, columnCount, info.columns);
+        addOf(*outer);
+    }
+    std::sort(info.columns.begin(), info.columns.end());
+    info.columns.erase(std::unique(info.columns.begin(), info.columns.end()), info.columns.end());
+    return info;
+}
+
+// The items of the validation report; a column that several items name
+// keeps the first item's place, with the checks of all of them.
+void AddColumnsOf(const ReportNode& report, int32_t columnCount,
+                  const std::map<int32_t, std::string>& labels, FormInfo& form) {
+    std::map<int32_t, size_t> placeOf;
+    for (const auto& item : report.Children()) {
+        std::vector<int32_t> own;
+        AddColumns({item->Column()}, columnCount, own);
+        if (own.empty())
+            continue;
+        const int32_t number = own.front();
+        auto [place, added] = placeOf.emplace(number, form.columns.size());
+        if (added) {
+            ColumnInfo column;
+            column.number = number;
+            const auto label = labels.find(number);
+            column.name = label != labels.end() ? label->second : Narrow(item->Id());
+            form.columns.push_back(std::move(column));
+        }
+        const CheckList* checks = item->Validator();
+        if (checks == nullptr)
+            continue;
+        for (size_t i = 0; i < checks->ItemCount(); ++i)
+            form.columns[place->second].checks.push_back(
+                CheckInfoOf(checks->Item(i), number, columnCount));
+    }
+    std::sort(form.columns.begin(), form.columns.end(),
+              [](const ColumnInfo& a, const ColumnInfo& b) { return a.number < b.number; });
+}
+
+// Loads the validation definition set-up checked, as a run loads it.
+bool LoadForm(RunPipeline& pipeline, ErrorCollector& errors, FormInfo& form) {
+    FormDefinition definition(errors);
+    if (!definition.Parser().Initialize())
+        return false;
+    int columnCount = 0;
+    const std::u16string& path = pipeline.VldDefinitionPath();
+    const bool loaded = definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
+                                        NodeChecks::kBuilt);
+    if (loaded) {
+        form.column_count = columnCount;
+        const std::map<int32_t, std::string> labels = ColumnLabels::Read(path);
+        if (!definition.Reports().empty())
+            AddColumnsOf(*definition.Reports().front(), columnCount, labels, form);
+    }
+    definition.Parser().Terminate();
+    return loaded;
+}
+
+// The unit of code page 932 that one UTF-8 character at pos (of length
+// `length`, 0 for an invalid sequence) becomes; nothing when it has none.
+std::optional<std::string> ShiftJisOf(std::string_view utf8, size_t pos, size_t length) {
+    if (length == 0)
+        return std::nullopt;
+    const std::string_view character = utf8.substr(pos, length);
+    if (length == 1)
+        return std::string(character);
+    const std::u16string wide = Utf8::ToUtf16(character);
+    std::string bytes = CodePage932::ToAnsi(wide);
+    // The code page writes '?' for what it cannot hold.
+    if (bytes == "?" || CodePage932::ToWide(bytes) != wide)
+        return std::nullopt;
+    return bytes;
+}
+
+char32_t CodePointOf(std::string_view utf8, size_t pos, size_t length) {
+    if (length == 0)
+        return U'\xFFFD';
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    char32_t c = length == 1 ? lead : lead & (0xFFu >> (length + 1));
+    for (size_t i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<unsigned char>(utf8[pos + i]) & 0x3Fu);
+    return c;
+}
+
+// The code page 932 text a run makes of the caller's text.
+std::string RunTextOf(std::string_view csv, TextEncoding encoding) {
+    if (encoding == TextEncoding::kShiftJis)
+        return CodePage932::ToAnsi(CodePage932::ToWide(csv));
+    return CodePage932::ToAnsi(Utf8::ToUtf16(csv));
+}
+
+}  // namespace
+
+FormLookup Engine::DescribeForm(const RunOptions& options) const {
+    constexpr const char* kMethod = "Engine::DescribeForm";
+    FormLookup lookup;
+    try {
+        DebugLog::Init();
+        XmlParser library;  // in use for the whole lookup, as in a run
+        library.TryAddUse();
+        ErrorCollector errors;
+        RunPipeline pipeline(errors);
+        const RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
+        bool ready =
+            pipeline.SetUpDataCheck(arguments.deductionType.c_str(), arguments.version.c_str(),
+                                    arguments.propertyFolderPath.c_str());
+        if (ready) {
+            lookup.form.kind = Narrow(pipeline.DeductionType());
+            lookup.form.form = Narrow(pipeline.FormCode());
+            lookup.form.version = Narrow(pipeline.Version());
+            lookup.form.grouped = FormTable::GroupingFlagOf(pipeline.FormCode()) == 1;
+            ready = LoadForm(pipeline, errors, lookup.form);
+        }
+        if (ready) {
+            lookup.result.outcome = Outcome::kSucceeded;
+            return lookup;
+        }
+        std::u16string detail = errors.TakeDetailText();
+        if (detail.empty())
+            detail = RunOperation::UnexpectedDetail(kMethod, logmsg::kUnexpected);
+        lookup.form = FormInfo();
+        AddErrors(lookup.result, detail, definitions_, options);
+        lookup.result.errors_found = static_cast<int64_t>(lookup.result.errors.size());
+        lookup.result.outcome = Outcome::kFailed;
+        for (const Error& error : lookup.result.errors)
+            if (error.scope == ErrorScope::kArgument)
+                lookup.result.outcome = Outcome::kSetUpError;
+        return lookup;
+    } catch (...) {
+        lookup.form = FormInfo();
+        lookup.result = UnexpectedResult(kMethod);
+        return lookup;
+    }
+}
+
+std::vector<std::string> Engine::FormVersions(std::string_view kind) const {
+    std::vector<std::string> versions;
+    try {
+        const FormTableRow* row = FormTable::FindByKind(Wide(kind));
+        if (row == nullptr)
+            return versions;
+        const std::string prefix = Narrow(row->form) + "_";
+        const std::string suffix = "_vld.xml";
+        std::error_code error;
+        for (fs::directory_iterator it(definitions_, error), end; !error && it != end;
+             it.increment(error)) {
+            const auto name8 = it->path().filename().u8string();
+            const std::string name(name8.begin(), name8.end());
+            if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError))
+                continue;
+            versions.push_back(
+                name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+        }
+        std::sort(versions.begin(), versions.end());
+    } catch (...) {
+        versions.clear();
+    }
+    return versions;
+}
+
+std::vector<KindInfo> Kinds() {
+    std::vector<KindInfo> kinds;
+    try {
+        for (const FormTableRow& row : FormTable::Rows())
+            kinds.push_back({Narrow(row.kind), Narrow(row.form), row.groupingFlag == 1});
+    } catch (...) {
+        kinds.clear();
+    }
+    return kinds;
+}
+
+SplitText SplitRecords(std::string_view csv, TextEncoding encoding) {
+    SplitText split;
+    try {
+        ErrorCollector errors;
+        CsvRecordSet records(errors);
+        const std::string text = RunTextOf(csv, encoding);
+        const bool parsed = records.Parse(text.c_str(), nullptr);
+        split.over_limit = !parsed && records.RecordCount() >= kMaxRecords;
+        std::optional<Utf8Offsets> offsets;
+        if (encoding == TextEncoding::kUtf8)
+            offsets.emplace(csv);
+        split.records.reserve(static_cast<size_t>(records.RecordCount()));
+        for (int i = 0; i < records.RecordCount(); ++i)
+            split.records.push_back(RecordOf(records, i, offsets ? &*offsets : nullptr));
+    } catch (...) {
+        split = SplitText();
+    }
+    return split;
+}
+
+ShiftJisText ToShiftJis(std::string_view utf8) {
+    ShiftJisText text;
+    try {
+        text.bytes.reserve(utf8.size());
+        for (size_t pos = 0; pos < utf8.size();) {
+            const size_t length = Utf8::SequenceLength(utf8, pos);
+            const std::optional<std::string> bytes = ShiftJisOf(utf8, pos, length);
+            if (!bytes) {
+                text.bytes.clear();
+                text.ok = false;
+                text.refused = CodePointOf(utf8, pos, length);
+                text.refused_at = pos;
+                return text;
+            }
+            text.bytes += *bytes;
+            pos += length;
+        }
+    } catch (...) {
+        text = ShiftJisText();
+        text.ok = false;
+        text.refused = U'\xFFFD';
+    }
+    return text;
+}
+
+std::optional<std::string> FromShiftJis(std::string_view bytes) {
+    try {
+        const std::u16string wide = CodePage932::ToWide(bytes);
+        if (wide.find(u'\xFFFD') != std::u16string::npos)
+            return std::nullopt;
+        return Narrow(wide);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 std::string Message(std::string_view code) {

@@ -77,6 +77,16 @@ std::string_view Trimmed(std::string_view value) {
     return TrimAnsiView(value);
 }
 
+// The line ends in [from, to) as the parser ends lines: CR LF, LF or a
+// lone CR (a CR at `to` followed by LF counts with it).
+int32_t LineEnds(const char* from, const char* to) {
+    int32_t ends = 0;
+    for (const char* p = from; p < to; ++p)
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n'))
+            ++ends;
+    return ends;
+}
+
 }  // namespace
 
 void CsvRecordSet::SetRun(const std::u16string& kindCode, int columnCount) {
@@ -141,8 +151,19 @@ bool CsvRecordSet::ParseText(const RunContext* job) {
         generic_.Show(nullptr, 0);
         ReserveCells(ExpectedCells());
         std::string value;
-        const char* p = Text();
+        const char* const text = Text();
+        const char* p = text;
+        // Where the record being read starts and its line, counted as the
+        // records are met, so that the text is walked once more at most.
+        const char* recordStart = p;
+        int32_t line = 1;
+        const char* counted = p;
         for (;;) {
+            if (recordStart == nullptr) {
+                recordStart = p;
+                line += LineEnds(counted, p);
+                counted = p;
+            }
             bool assembled = false;
             if (*p == '"') {
                 p = ReadQuoted(p + 1, value);
@@ -157,6 +178,11 @@ bool CsvRecordSet::ParseText(const RunContext* job) {
             }
             const char stop = *p;
             const bool endOfRecord = stop != ',';
+            if (endOfRecord) {
+                SetPendingPlace({line, static_cast<uint64_t>(recordStart - text),
+                                 static_cast<uint64_t>(p - recordStart)});
+                recordStart = nullptr;
+            }
             const bool ok = TermValue(field, !assembled, endOfRecord);
             value.clear();
             if (stop == ',') {

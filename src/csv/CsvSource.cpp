@@ -236,6 +236,8 @@ void CsvSource::Forget() {
     lengths_.clear();
     longLengths_.clear();
     firstCell_.assign(1, 0);
+    places_.clear();
+    pendingPlace_ = Place();
     assembled_.clear();
     fileText_.reset();
     dataText_.clear();
@@ -286,6 +288,13 @@ void CsvSource::AddValue(std::string_view value, bool inText) {
     }
     offsets_.push_back(static_cast<uint32_t>(offset));
     lengths_.push_back(isLong ? kLongLength : static_cast<uint8_t>(value.size()));
+}
+
+std::optional<CsvSource::Place> CsvSource::PlaceOf(int recordIndex) const noexcept {
+    const auto& places = stored_->places_;
+    if (recordIndex < 0 || static_cast<size_t>(recordIndex) >= places.size())
+        return std::nullopt;
+    return places[static_cast<size_t>(recordIndex)];
 }
 
 void CsvSource::DropPending() noexcept {

@@ -54,6 +54,16 @@ public:
     // std::bad_alloc when no copy can be made.
     const std::string* GetCell(int recordIndex, int columnIndex) const;
     int RecordCount() const { return static_cast<int>(stored_->firstCell_.size()) - 1; }
+
+    // Where a stored record lies in the text read: the 1-based line on
+    // which it starts and its bytes without the line end.
+    struct Place {
+        int32_t line = 0;
+        uint64_t offset = 0;
+        uint64_t length = 0;
+    };
+    // The place of a stored record (0-based); nothing outside them.
+    std::optional<Place> PlaceOf(int recordIndex) const noexcept;
     // The number of values of a stored record; 0 outside the stored records.
     int ColumnCount(int recordIndex) const noexcept;
 
@@ -92,8 +102,18 @@ protected:
     // The values of the record being read (after the last stored one).
     size_t PendingCount() const { return offsets_.size() - firstCell_.back(); }
     std::string_view PendingValue(size_t index) const { return ViewOf(firstCell_.back() + index); }
+    // The place of the record being read, stored with it.
+    void SetPendingPlace(const Place& place) { pendingPlace_ = place; }
     // Stores the record being read; DropPending forgets it.
-    void StorePending() { firstCell_.push_back(static_cast<uint32_t>(offsets_.size())); }
+    void StorePending() {
+        places_.push_back(pendingPlace_);
+        try {
+            firstCell_.push_back(static_cast<uint32_t>(offsets_.size()));
+        } catch (...) {
+            places_.pop_back();
+            throw;
+        }
+    }
     void DropPending() noexcept;
     const char* Text() const { return text_; }
 
@@ -119,7 +139,9 @@ private:
     std::vector<uint8_t> lengths_;
     std::vector<std::pair<uint32_t, uint32_t>> longLengths_;
     std::vector<uint32_t> firstCell_ = {0};  // each record's first value, then the end
-    uint64_t readId_ = 0;                    // new with every read: tells GetCell's copies apart
+    std::vector<Place> places_;              // each stored record's place
+    Place pendingPlace_;
+    uint64_t readId_ = 0;  // new with every read: tells GetCell's copies apart
     // The string copies of GetCell: the values of one record of one read,
     // made together at the record's first request.
     struct RecordCopies {

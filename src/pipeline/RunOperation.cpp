@@ -81,11 +81,40 @@ std::u16string UnexpectedRunDetail(ErrorCollector& errors, const char* method) {
     }
 }
 
-void NoteCounts(Outcome& outcome, const RunPipeline* pipeline) {
+// The counts, and the records where the caller keeps them.
+void NoteCounts(Outcome& outcome, RunPipeline* pipeline, const Arguments& arguments) {
     if (pipeline != nullptr) {
         outcome.recordsRead = pipeline->RecordsRead();
         outcome.recordsChecked = pipeline->RecordsChecked();
+        if (arguments.keepRecords)
+            outcome.records = pipeline->TakeRecords();
     }
+}
+
+// Reads the caller's CSV text, then lets it go: the records hold their own
+// cells.
+bool LoadData(RunPipeline& m, Arguments& a, const RunContext& context) {
+    VARIANT none;
+    VariantInit(&none);
+    const bool loaded = m.LoadValidationAndCsv(
+        a.csvData ? *a.csvData : none, &context,
+        a.csvDataOverLimit ? CsvSource::DataSize::kOverLimit : CsvSource::DataSize::kToMeasure);
+    if (a.csvData != nullptr)
+        VariantClear(a.csvData);
+    return loaded;
+}
+
+// A check of CSV text in memory: a check's steps over the text.
+std::vector<Step> DataCheckSteps(RunPipeline& m, Arguments& a, const RunContext& context) {
+    return {
+        {"RunPipeline::SetUpDataCheck",
+         [&] {
+             return Passed(m.SetUpDataCheck(a.deductionType.c_str(), a.version.c_str(),
+                                            a.propertyFolderPath.c_str()));
+         }},
+        {"RunPipeline::LoadValidationAndCsv", [&] { return Passed(LoadData(m, a, context)); }},
+        {"RunPipeline::CheckRecords", [&] { return m.CheckRecords(&context); }},
+    };
 }
 
 std::vector<Step> CheckSteps(RunPipeline& m, const Arguments& a, const RunContext& context) {
@@ -121,17 +150,7 @@ std::vector<Step> ConversionSteps(RunPipeline& m, Arguments& a, const RunContext
          [&, fromFile] {
              if (fromFile)
                  return Passed(m.LoadValidationAndCsv(&context));
-             VARIANT none;
-             VariantInit(&none);
-             const bool loaded =
-                 m.LoadValidationAndCsv(a.csvData ? *a.csvData : none, &context,
-                                        a.csvDataOverLimit ? CsvSource::DataSize::kOverLimit
-                                                           : CsvSource::DataSize::kToMeasure);
-             // The records hold their own cells: the copy of the text is
-             // not needed again.
-             if (a.csvData != nullptr)
-                 VariantClear(a.csvData);
-             return Passed(loaded);
+             return Passed(LoadData(m, a, context));
          }},
         {"RunPipeline::LoadTemplate", [&] { return Passed(m.LoadTemplate()); }},
         {"RunPipeline::CheckAndBuildDocuments",
@@ -140,13 +159,16 @@ std::vector<Step> ConversionSteps(RunPipeline& m, Arguments& a, const RunContext
     };
 }
 
-Outcome RunCheck(Arguments& arguments, const RunContext& context, const char* method,
+Outcome RunCheck(Arguments& arguments, const RunContext& context, bool fromFile, const char* method,
                  const PipelineFactory& makePipeline, ErrorCollector& errors) {
     Outcome outcome;
     std::unique_ptr<RunPipeline> pipeline;
     try {
         pipeline = makePipeline(errors);
-        const StepsResult result = RunSteps(CheckSteps(*pipeline, arguments, context), context);
+        const StepsResult result =
+            RunSteps(fromFile ? CheckSteps(*pipeline, arguments, context)
+                              : DataCheckSteps(*pipeline, arguments, context),
+                     context);
         outcome.end = result.end;
         if (result.end == End::kFailed)
             outcome.detail = FailedDetail(errors, result.failedStep);
@@ -159,7 +181,7 @@ Outcome RunCheck(Arguments& arguments, const RunContext& context, const char* me
             outcome.detail = UnexpectedRunDetail(errors, method);
         }
     }
-    NoteCounts(outcome, pipeline.get());
+    NoteCounts(outcome, pipeline.get(), arguments);
     return outcome;
 }
 
@@ -200,7 +222,7 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
         store.ClearDocuments();
     }
     store.readPosition = 0;
-    NoteCounts(outcome, pipeline.get());
+    NoteCounts(outcome, pipeline.get(), arguments);
     return outcome;
 }
 
@@ -221,23 +243,38 @@ Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const ch
         library.TryAddUse();
         // Declared before the pipeline that records into it, so that it
         // outlives it.
-        ErrorCollector errors;
+        // On the heap, so that kept records can take it along.
+        auto errors = std::make_unique<ErrorCollector>();
         const PipelineFactory& make =
             makePipeline ? makePipeline : PipelineFactory(DefaultPipeline);
+        Outcome outcome;
         switch (kind) {
             case Kind::kCheck:
-                return RunCheck(arguments, context, method, make, errors);
+            case Kind::kCheckData:
+                outcome = RunCheck(arguments, context, kind == Kind::kCheck, method, make, *errors);
+                break;
             case Kind::kConvertFile:
-                return RunConversion(arguments, context, true, method, make, errors);
             case Kind::kConvertData:
-                return RunConversion(arguments, context, false, method, make, errors);
+                outcome = RunConversion(arguments, context, kind == Kind::kConvertFile, method,
+                                        make, *errors);
+                break;
+            default:
+                outcome.end = End::kFailed;
+                outcome.detail = UnexpectedDetail(method, logmsg::kUnexpected);
+                outcome.errorsFound = 1;
+                return outcome;
         }
-        return {End::kFailed, UnexpectedDetail(method, logmsg::kUnexpected), {}, 0, 0};
+        outcome.errorsFound = outcome.detail.empty() ? 0 : errors->LastFound();
+        if (outcome.records)
+            outcome.recordErrors = std::move(errors);
+        return outcome;
     } catch (...) {
         Outcome failed;
         failed.end = context.EndCancellation() ? End::kFailed : End::kCancelled;
-        if (failed.end == End::kFailed)
+        if (failed.end == End::kFailed) {
             failed.detail = LoneUnexpectedText();
+            failed.errorsFound = 1;
+        }
         return failed;
     }
 }

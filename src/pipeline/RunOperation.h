@@ -15,10 +15,12 @@
 
 #include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
+#include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
 
 namespace tovrel {
 
+class CsvRecordSet;
 class RunContext;
 class RunPipeline;
 
@@ -28,6 +30,7 @@ enum class Kind {
     kCheck,        // checks a CSV file
     kConvertFile,  // checks a CSV file and writes its documents into a folder
     kConvertData,  // checks CSV text held in memory and keeps its documents
+    kCheckData,    // checks CSV text held in memory
 };
 
 // The caller's arguments, as the interface takes them (texts not yet
@@ -48,6 +51,8 @@ struct Arguments {
     // (csvData stays empty): the run fails with the limit's error where it
     // would read the text.
     bool csvDataOverLimit = false;
+    // The outcome keeps the run's records (Outcome::records).
+    bool keepRecords = false;
 };
 
 enum class End {
@@ -67,6 +72,13 @@ struct Outcome {
     DocumentStore documents;
     int32_t recordsRead = 0;
     int32_t recordsChecked = 0;
+    // The distinct errors found, also those beyond the detail text's cap.
+    int64_t errorsFound = 0;
+    // With Arguments::keepRecords: the records the run read (null when it
+    // read none), and the collector they were made with, which outlives
+    // them.
+    std::unique_ptr<ErrorCollector> recordErrors;
+    std::unique_ptr<CsvRecordSet> records;
 };
 
 // Makes the pipeline of one run over its collector; a test may end a run

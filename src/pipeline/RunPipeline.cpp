@@ -141,6 +141,10 @@ int32_t RunPipeline::RecordsRead() const {
     return recordSet_ ? recordSet_->RecordCount() : 0;
 }
 
+std::unique_ptr<CsvRecordSet> RunPipeline::TakeRecords() {
+    return std::move(recordSet_);
+}
+
 int32_t RunPipeline::RecordsChecked() const {
     return pass_ ? pass_->CheckedRecords() : 0;
 }
@@ -262,6 +266,15 @@ bool RunPipeline::SetUpFileConversion(const char16_t* csvFilePath, const char16_
         return true;
     } catch (...) {
         return CaughtUnexpected(errors_, "RunPipeline::SetUpFileConversion", false);
+    }
+}
+
+bool RunPipeline::SetUpDataCheck(const char16_t* deductionType, const char16_t* version,
+                                 const char16_t* propertyFolderPath) {
+    try {
+        return CommonSetUp(deductionType, version, propertyFolderPath, SetUpMode::kCheck);
+    } catch (...) {
+        return CaughtUnexpected(errors_, "RunPipeline::SetUpDataCheck", false);
     }
 }
 

@@ -73,6 +73,10 @@ public:
                                            const char16_t* softwareName,
                                            const char16_t* producerName,
                                            const char16_t* outputFolderPath);
+    // A check of in-memory CSV text: SetUpCheck's checks without the CSV
+    // path.
+    [[nodiscard]] bool SetUpDataCheck(const char16_t* deductionType, const char16_t* version,
+                                      const char16_t* propertyFolderPath);
     // A conversion of in-memory CSV text: no CSV path, no output folder.
     [[nodiscard]] bool SetUpDataConversion(const char16_t* deductionType, const char16_t* version,
                                            const char16_t* propertyFolderPath,
@@ -113,6 +117,9 @@ public:
     // own checks ran (0 before the pass over the records).
     int32_t RecordsRead() const;
     int32_t RecordsChecked() const;
+    // The run's records, taken out of the pipeline once its steps are over
+    // (null when none were read); their collector is the run's.
+    std::unique_ptr<CsvRecordSet> TakeRecords();
 
     const std::u16string& CsvFilePath() const { return csvFilePath_; }
     const std::u16string& DeductionType() const { return deductionType_; }

@@ -134,7 +134,36 @@ std::unique_ptr<CheckItem> MakeKind(int32_t column, const std::u16string& keywor
     return nullptr;
 }
 
+// The codes each kind's own tests report when no message is configured.
+std::vector<MessageNo> KindCodes(std::u16string_view keyword) {
+    struct KindCodesRow {
+        std::u16string_view keyword;
+        std::vector<MessageNo> codes;
+    };
+    static const KindCodesRow kRows[] = {
+        {u"exist", {HCD6034E}},
+        {u"extension", {HCD6012E}},
+        {u"existPath", {HCD6013E, HCD6016E, HCD6018E}},
+        {u"charSet", {HCD6014E, HCD6037E, HCD6065E}},
+        {u"format", {HCD6041E}},
+        {u"dateRange", {HCD6052E, HCD6053E, HCD6164E, HCD6171E}},
+        {u"existDate", {HCD6051E}},
+        {u"existDate2", {HCD6051E, HCD6163E}},
+        {u"duplicate", {HCD6169E, HCD6174E}},
+    };
+    for (const KindCodesRow& row : kRows)
+        if (row.keyword == keyword)
+            return row.codes;
+    return {};
+}
+
 }  // namespace
+
+std::vector<MessageNo> CheckItem::ReportedCodes() const {
+    if (messageNo_ != kNoError)
+        return {messageNo_};
+    return KindCodes(keyword_);
+}
 
 CheckItem::CheckItem(int32_t column, MessageNo messageNo)
     : column_(column), messageNo_(messageNo) {}
@@ -153,6 +182,8 @@ std::unique_ptr<CheckItem> CheckItem::Create(int32_t column, const char16_t* key
             MakeKind(column, std::u16string(keyword), value, min, max, messageNo);
         if (!item)
             TOVREL_UNEXPECTED(errors, kMethod);
+        else
+            item->keyword_ = keyword;
         return item;
     } catch (...) {
         return CaughtUnexpected(errors, kMethod, nullptr);

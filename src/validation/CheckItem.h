@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ErrorCollector.h"
@@ -50,6 +51,10 @@ public:
     void SetConditions(const std::u16string& text);
     void SetErrSet(const std::u16string& text);
     void AddOuter(std::unique_ptr<CheckItem> item);
+    // The attributes a definition wrote on the check (name, value; UTF-16),
+    // kept for those who describe the definition.
+    using Attributes = std::vector<std::pair<std::u16string, std::u16string>>;
+    void SetWrittenAttributes(Attributes attributes) { attributes_ = std::move(attributes); }
 
     // Argument check; errors are recorded at (row, column).
     [[nodiscard]] MessageNo CheckArgument(const std::u16string& value, int32_t row, int32_t column,
@@ -72,6 +77,12 @@ public:
     [[nodiscard]] virtual MessageNo TestColumns();
 
     int32_t Column() const { return column_; }
+    // The keyword the item was made from ("length").
+    const std::u16string& Keyword() const { return keyword_; }
+    const Attributes& WrittenAttributes() const { return attributes_; }
+    // The codes a failure of the item may report (the unexpected error
+    // aside): its configured message, else its kind's own.
+    std::vector<MessageNo> ReportedCodes() const;
     // The message a failure reports in place of the kind's own; kNoError
     // when the kind's own is reported.
     MessageNo ConfiguredMessage() const { return messageNo_; }
@@ -135,6 +146,8 @@ private:
     std::string wideSource_;
     std::u16string wide_;
     bool wideValid_ = false;
+    std::u16string keyword_;
+    Attributes attributes_;
 };
 
 }  // namespace tovrel

@@ -39,6 +39,7 @@ MessageNo MessageNoOf(const std::u16string& messageId) {
 // The attributes that every valid or outer element may carry.
 struct ItemAttributes {
     std::u16string id, value, min, max, checkColumns, checkColumns2, errpos, conditions, errset;
+    std::u16string messageId;
     MessageNo messageNo = kNoError;
 
     static ItemAttributes Read(const DomCursor& cursor) {
@@ -52,7 +53,8 @@ struct ItemAttributes {
         a.errpos = cursor.GetAttribute(u"errpos");
         a.conditions = cursor.GetAttribute(u"conditions");
         a.errset = cursor.GetAttribute(u"errset");
-        a.messageNo = MessageNoOf(cursor.GetAttribute(u"messageId"));
+        a.messageId = cursor.GetAttribute(u"messageId");
+        a.messageNo = MessageNoOf(a.messageId);
         return a;
     }
 
@@ -69,6 +71,16 @@ struct ItemAttributes {
         item.SetErrPos(errpos);
         item.SetConditions(conditions);
         item.SetErrSet(errset);
+        CheckItem::Attributes written;
+        for (const auto& [name, text] :
+             {std::pair{u"value", &value}, std::pair{u"min", &min}, std::pair{u"max", &max},
+              std::pair{u"checkColumns", &checkColumns},
+              std::pair{u"checkColumns2", &checkColumns2}, std::pair{u"errpos", &errpos},
+              std::pair{u"conditions", &conditions}, std::pair{u"errset", &errset},
+              std::pair{u"messageId", &messageId}})
+            if (!text->empty())
+                written.emplace_back(name, *text);
+        item.SetWrittenAttributes(std::move(written));
     }
 };
 

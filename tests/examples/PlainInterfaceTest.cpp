@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -189,8 +190,8 @@ TEST(PlainInterfaceTest, LinesAndUtf8TextConvertAsTheFileDoes) {
         lines.push_back(utf8.substr(start, end - start));
         start = end == std::string::npos ? utf8.size() : end + 2;
     }
-    const Result text = engine.ConvertData(utf8, options);
-    const Result array = engine.ConvertLines(lines, options);
+    const Result text = engine.ConvertData(utf8, options, TextEncoding::kUtf8);
+    const Result array = engine.ConvertLines(lines, options, TextEncoding::kUtf8);
     ASSERT_EQ(text.documents.size(), file.documents.size());
     ASSERT_EQ(array.documents.size(), file.documents.size());
     for (size_t i = 0; i < file.documents.size(); ++i) {
@@ -233,6 +234,250 @@ TEST(PlainInterfaceTest, RunsSideBySideGiveTheirOwnResults) {
             });
     }
     EXPECT_EQ(together, alone);
+}
+
+// The facts of the errors and records a caller sees, in one comparable
+// text per error and per record (offsets left out: they are into different
+// texts for different encodings).
+std::vector<std::string> Facts(const Result& r) {
+    std::vector<std::string> facts;
+    for (const Error& e : r.errors)
+        facts.push_back(e.entry + " line " + std::to_string(e.line) + " value " +
+                        (e.value ? "[" + *e.value + "]" : "none"));
+    for (const Record& record : r.error_records) {
+        std::string cells;
+        for (const std::string& cell : record.cells)
+            cells += cell + "|";
+        facts.push_back("record " + std::to_string(record.number) + " line " +
+                        std::to_string(record.line) + ": " + cells);
+    }
+    return facts;
+}
+
+// Every record's bytes as the text handed over holds them.
+void ExpectRecordsAreTheirBytes(const std::vector<Record>& records, std::string_view text,
+                                TextEncoding encoding, const std::string& name) {
+    for (const Record& record : records) {
+        ASSERT_LE(record.offset + record.length, text.size()) << name;
+        const std::string_view bytes = text.substr(record.offset, record.length);
+        const SplitText again = SplitRecords(bytes, encoding);
+        ASSERT_EQ(again.records.size(), 1u) << name << " record " << record.number;
+        EXPECT_EQ(again.records[0].cells, record.cells) << name << " record " << record.number;
+    }
+}
+
+TEST(PlainInterfaceTest, CheckDataChecksTextAsCheckChecksTheFile) {
+    const Engine engine = Bundled();
+    for (const Sample& s : kSamples) {
+        const fs::path csv = ExampleRunner::Sample(s.file);
+        const std::string bytes = Bytes(csv);
+        const std::string utf8 = Narrow(CodePage932::ToWide(bytes));
+        const RunOptions options = Options(s.kind, s.version);
+        const Result file = engine.Check(csv, options);
+        for (const auto& [text, encoding] :
+             {std::pair{std::string_view(bytes), TextEncoding::kShiftJis},
+              std::pair{std::string_view(utf8), TextEncoding::kUtf8}}) {
+            const Result data = engine.CheckData(text, options, encoding);
+            EXPECT_EQ(data.outcome, file.outcome) << s.file;
+            EXPECT_EQ(data.detail_text, file.detail_text) << s.file;
+            EXPECT_EQ(Facts(data), Facts(file)) << s.file;
+            EXPECT_EQ(data.records_read, file.records_read) << s.file;
+            EXPECT_EQ(data.records_checked, file.records_checked) << s.file;
+            EXPECT_EQ(data.errors_found, file.errors_found) << s.file;
+            ExpectRecordsAreTheirBytes(data.error_records, text, encoding, s.file);
+        }
+        EXPECT_EQ(file.errors_found, static_cast<int64_t>(file.errors.size())) << s.file;
+        // What the file's records are: the error records among them.
+        const SplitText split = SplitRecords(bytes, TextEncoding::kShiftJis);
+        EXPECT_EQ(static_cast<int32_t>(split.records.size()), file.records_read) << s.file;
+        ExpectRecordsAreTheirBytes(split.records, bytes, TextEncoding::kShiftJis, s.file);
+        for (const Record& record : file.error_records) {
+            ASSERT_LE(record.number, static_cast<int32_t>(split.records.size())) << s.file;
+            const Record& same = split.records[static_cast<size_t>(record.number - 1)];
+            EXPECT_EQ(same.line, record.line) << s.file;
+            EXPECT_EQ(same.offset, record.offset) << s.file;
+            EXPECT_EQ(same.cells, record.cells) << s.file;
+        }
+        if (!file.Succeeded()) {
+            ASSERT_FALSE(file.error_records.empty()) << s.file;
+            bool anyValue = false;
+            for (const Error& e : file.errors) {
+                EXPECT_EQ(e.line > 0, e.row > 0 && e.row < kArgumentRow) << s.file << e.entry;
+                anyValue = anyValue || e.value.has_value();
+            }
+            EXPECT_TRUE(anyValue) << s.file;
+        }
+    }
+}
+
+TEST(PlainInterfaceTest, ErrorLinesCountBlankLinesAndQuotedLineEnds) {
+    const Engine engine = Bundled();
+    const RunOptions options = Options("005", "1.0");
+    const std::string bytes = Bytes(ExampleRunner::Sample("kind005-mistakes.csv"));
+    const Result plain = engine.CheckData(bytes, options, TextEncoding::kShiftJis);
+    ASSERT_FALSE(plain.errors.empty());
+    // Two blank lines before the text: every record starts two lines later.
+    const Result later = engine.CheckData("\r\n\n" + bytes, options, TextEncoding::kShiftJis);
+    ASSERT_EQ(later.errors.size(), plain.errors.size());
+    for (size_t i = 0; i < plain.errors.size(); ++i) {
+        if (plain.errors[i].line > 0) {
+            EXPECT_EQ(later.errors[i].line, plain.errors[i].line + 2) << plain.errors[i].entry;
+        }
+    }
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<int32_t, std::string>> lineAndBytes;
+    } cases[] = {
+        {"line ends of every kind",
+         "a,b\r\nc,d\ne,f\rg,h",
+         {{1, "a,b"}, {2, "c,d"}, {3, "e,f"}, {4, "g,h"}}},
+        {"blank and one-empty-column lines",
+         "\r\na,b\r\n\r\n   \r\nc,d\r\n",
+         {{2, "a,b"}, {5, "c,d"}}},
+        {"a quoted line end", "a,\"x\r\ny\"\r\nb,c", {{1, "a,\"x\r\ny\""}, {3, "b,c"}}},
+        {"a quoted part of several lines",
+         "\"1\n2\n3\",z\nq,r",
+         {{1, "\"1\n2\n3\",z"}, {4, "q,r"}}},
+        {"an empty second column", "a,\r\n", {{1, "a,"}}},
+    };
+    for (const auto& c : cases) {
+        const SplitText split = SplitRecords(c.text, TextEncoding::kUtf8);
+        EXPECT_FALSE(split.over_limit) << c.name;
+        ASSERT_EQ(split.records.size(), c.lineAndBytes.size()) << c.name;
+        for (size_t i = 0; i < split.records.size(); ++i) {
+            const Record& r = split.records[i];
+            EXPECT_EQ(r.number, static_cast<int32_t>(i + 1)) << c.name;
+            EXPECT_EQ(r.line, c.lineAndBytes[i].first) << c.name << " #" << i;
+            EXPECT_EQ(c.text.substr(r.offset, r.length), c.lineAndBytes[i].second) << c.name;
+        }
+    }
+    const SplitText quoted =
+        SplitRecords("a,\"x\"\"\r\ny\" ,\xe6\x9d\xb1\r\n", TextEncoding::kUtf8);
+    ASSERT_EQ(quoted.records.size(), 1u);
+    EXPECT_EQ(quoted.records[0].cells, (std::vector<std::string>{"a", "x\"\r\ny", "\xe6\x9d\xb1"}));
+
+    std::string many;
+    for (int i = 0; i <= kMaxRecords; ++i)
+        many += "a,b\n";
+    const SplitText over = SplitRecords(many, TextEncoding::kUtf8);
+    EXPECT_TRUE(over.over_limit);
+    EXPECT_LE(over.records.size(), static_cast<size_t>(kMaxRecords) + 1);
+}
+
+TEST(PlainInterfaceTest, DescribeFormTellsTheDefinitionsFacts) {
+    const Engine engine = Bundled();
+    const FormLookup lookup = engine.DescribeForm(Options("005", "1.0"));
+    ASSERT_EQ(lookup.result.outcome, Outcome::kSucceeded) << lookup.result.detail_text;
+    EXPECT_EQ(lookup.form.kind, "005");
+    EXPECT_EQ(lookup.form.form, "TEG840");
+    EXPECT_EQ(lookup.form.version, "1.0");
+    EXPECT_EQ(lookup.form.column_count, 224);
+    EXPECT_FALSE(lookup.form.grouped);
+    const ColumnInfo* paid = nullptr;
+    for (const ColumnInfo& column : lookup.form.columns)
+        if (column.number == 8)
+            paid = &column;
+    ASSERT_NE(paid, nullptr);
+    EXPECT_EQ(paid->name, "\xe7\xb4\x8d\xe4\xbb\x98\xe9\xa1\x8d 1\xe6\x9c\x88");  // 納付額 1月
+    ASSERT_EQ(paid->checks.size(), 3u);
+    EXPECT_EQ(paid->checks[0].keyword, "charSet");
+    EXPECT_EQ(paid->checks[0].codes,
+              (std::vector<std::string>{"HCD6014E", "HCD6037E", "HCD6065E"}));
+    EXPECT_EQ(paid->checks[1].keyword, "length");
+    EXPECT_EQ(paid->checks[1].codes, std::vector<std::string>{"HCD6045E"});
+    EXPECT_EQ(paid->checks[1].attributes,
+              (std::map<std::string, std::string>{{"max", "15"}, {"messageId", "HCD6045E"}}));
+    EXPECT_EQ(paid->checks[1].columns, std::vector<int32_t>{8});
+    EXPECT_EQ(paid->checks[2].keyword, "range");
+    EXPECT_EQ(paid->checks[2].attributes.at("min"), "0");
+    EXPECT_EQ(paid->checks[2].attributes.at("max"), "999999999999999");
+    // The names are those errors give.
+    const Result mistakes =
+        engine.Check(ExampleRunner::Sample("kind005-mistakes.csv"), Options("005", "1.0"));
+    for (const Error& e : mistakes.errors) {
+        for (const ColumnInfo& column : lookup.form.columns) {
+            if (e.scope == ErrorScope::kCell && column.number == e.column) {
+                EXPECT_EQ(column.name, e.column_name) << e.entry;
+            }
+        }
+    }
+
+    const TempDir dir;
+    const fs::path csv = ExampleRunner::Sample("kind005.csv");
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* version;
+        fs::path definitions;
+    } mistakesOfSetUp[] = {
+        {"unknown kind", "009", "1.0", ExampleRunner::Definitions()},
+        {"unknown version", "005", "9.9", ExampleRunner::Definitions()},
+        {"no definitions folder", "005", "1.0", dir.path() / "nothing"},
+        {"definitions without the form", "005", "1.0", dir.path()},
+    };
+    for (const auto& c : mistakesOfSetUp) {
+        const Engine other({c.definitions});
+        const FormLookup failed = other.DescribeForm(Options(c.kind, c.version));
+        const Result run = other.Check(csv, Options(c.kind, c.version));
+        EXPECT_EQ(failed.result.outcome, Outcome::kSetUpError) << c.name;
+        EXPECT_EQ(failed.result.detail_text, run.detail_text) << c.name;
+        EXPECT_TRUE(failed.form.columns.empty()) << c.name;
+    }
+}
+
+TEST(PlainInterfaceTest, KindsAndTheirFormVersions) {
+    const std::vector<KindInfo> kinds = Kinds();
+    ASSERT_EQ(kinds.size(), 6u);
+    EXPECT_EQ(kinds[4].kind, "005");
+    EXPECT_EQ(kinds[4].form, "TEG840");
+    const Engine engine = Bundled();
+    EXPECT_EQ(engine.FormVersions("005"), std::vector<std::string>{"1.0"});
+    EXPECT_EQ(engine.FormVersions("001"), std::vector<std::string>{"1.1"});
+    EXPECT_TRUE(engine.FormVersions("009").empty());
+
+    const TempDir dir;
+    for (const char* name : {"TEG840_2.0_vld.xml", "TEG840_1.0_vld.xml", "TEG840_1.5_tpl.xml",
+                             "TEG800_3.0_vld.xml", "TEG840__vld.xml"})
+        std::ofstream(dir.path() / name) << "<definition/>";
+    fs::create_directory(dir.path() / "TEG840_4.0_vld.xml");
+    EXPECT_EQ(Engine({dir.path()}).FormVersions("005"), (std::vector<std::string>{"1.0", "2.0"}));
+    EXPECT_TRUE(Engine({dir.path() / "nothing"}).FormVersions("005").empty());
+}
+
+TEST(PlainInterfaceTest, ShiftJisConversionsRefuseWhatTheCodePageCannotHold) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        bool ok;
+        char32_t refused;
+        size_t at;
+    } cases[] = {
+        {"ASCII", "abc,1", true, 0, 0},
+        {"kanji and kana", "\xe6\x9d\xb1\xe4\xba\xac\xe3\x82\xa2\xef\xbd\xb1", true, 0, 0},
+        {"an emoji",
+         "a\xf0\x9f\x98\x80"
+         "b",
+         false, U'\U0001F600', 1},
+        {"a letter outside the code page", "ab\xc3\xa9", false, U'\u00e9', 2},
+        {"U+FFFD itself", "\xef\xbf\xbd", false, U'\ufffd', 0},
+        {"a stray continuation byte", "ok\x80", false, U'\ufffd', 2},
+        {"a cut sequence", "\xe6\x9d", false, U'\ufffd', 0},
+    };
+    for (const auto& c : cases) {
+        const ShiftJisText text = ToShiftJis(c.utf8);
+        EXPECT_EQ(text.ok, c.ok) << c.name;
+        EXPECT_EQ(text.refused, c.refused) << c.name;
+        EXPECT_EQ(text.refused_at, c.at) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(text.bytes, CodePage932::ToAnsi(Widen(c.utf8))) << c.name;
+            EXPECT_EQ(FromShiftJis(text.bytes), c.utf8) << c.name;
+        }
+    }
+    EXPECT_FALSE(FromShiftJis("\x93\x8c\x81").has_value());  // a lead byte without its trail
+    EXPECT_FALSE(FromShiftJis("\x81\x7f").has_value());
+    EXPECT_EQ(FromShiftJis(""), "");
 }
 
 TEST(PlainInterfaceTest, TheMessageTableIsAvailable) {
