@@ -73,8 +73,7 @@ struct AppShiftJis {
 class AppEngine {
 public:
     // The largest CSV text a run reads, in bytes.
-    static constexpr uint64_t kMaxCsvBytes = 19922944;
-    static constexpr int32_t kArgumentRow = 99999;
+    static constexpr uint64_t kMaxCsvBytes = tovrel::kMaxCsvBytes;
 
     explicit AppEngine(std::filesystem::path definitions);
 
@@ -91,6 +90,8 @@ public:
     // The versions of the kind's form in the definitions folder, sorted.
     std::vector<std::string> Versions(const std::string& kind) const;
 
+    // The records as a run splits them, at most kMaxRecords: the bytes of
+    // any beyond stay after the last one.
     static AppSplit Split(std::string_view text, TextEncoding encoding);
     static AppShiftJis ToShiftJis(std::string_view utf8);
     static std::optional<std::string> FromShiftJis(std::string_view bytes);

@@ -132,28 +132,44 @@ CsvSession::CsvSession(std::string id, std::string bytes, std::filesystem::path 
 
 void CsvSession::ReadRecords() {
     std::string_view text = original_;
-    utf8_ = text.substr(0, kUtf8Bom.size()) == kUtf8Bom || LooksLikeUtf8(text);
-    const AppSplit split =
-        AppEngine::Split(text, utf8_ ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
+    const bool bom = text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    utf8_ = bom || LooksLikeUtf8(text);
+    // A BOM is no part of the first record: the run would see it as a
+    // character of the first cell.
+    const size_t skipped = bom ? kUtf8Bom.size() : 0;
+    AppSplit split = AppEngine::Split(text.substr(skipped),
+                                      utf8_ ? TextEncoding::kUtf8 : TextEncoding::kShiftJis);
     overLimit_ = split.overLimit;
     rows_.reserve(split.records.size());
-    for (const AppRecord& record : split.records)
-        rows_.push_back({record, {}, record.cells, false});
+    for (AppRecord& record : split.records) {
+        record.offset += skipped;
+        Row row{record, {}, record.cells, false, 0};
+        if (utf8_) {
+            const AppShiftJis held =
+                AppEngine::ToShiftJis(text.substr(record.offset, record.length));
+            row.unheld = held.ok ? 0 : held.refused;
+        }
+        rows_.push_back(std::move(row));
+    }
     // Each record owns the bytes up to the next one; the first record's
     // prefix stays before it (a BOM is dropped from a file written again).
     for (size_t i = 0; i < rows_.size(); ++i) {
         const uint64_t end = rows_[i].record.offset + rows_[i].record.length;
-        const uint64_t next = i + 1 < rows_.size() ? rows_[i + 1].record.offset
-                              : overLimit_         ? end
-                                                   : original_.size();
+        const uint64_t next = i + 1 < rows_.size() ? rows_[i + 1].record.offset : original_.size();
         rows_[i].tail = original_.substr(end, next - end);
     }
     const uint64_t first = rows_.empty() ? original_.size() : rows_.front().record.offset;
-    prefix_ = original_.substr(0, first);
-    if (utf8_ && prefix_.starts_with(kUtf8Bom))
-        prefix_.erase(0, kUtf8Bom.size());
-    if (!rows_.empty() && utf8_ && rows_.front().cells.front().starts_with(kUtf8Bom))
-        rows_.front().cells.front().erase(0, kUtf8Bom.size());
+    prefix_ = original_.substr(skipped, first - skipped);
+}
+
+char32_t CsvSession::Unheld() const {
+    for (const Row& row : rows_)
+        if (row.unheld != 0 && !row.deleted &&
+            std::any_of(row.cells.begin(), row.cells.end(), [](const std::string& cell) {
+                return cell.find('?') != std::string::npos;
+            }))
+            return row.unheld;
+    return 0;
 }
 
 void CsvSession::TakeKindAndVersion() {
@@ -208,6 +224,11 @@ bool CsvSession::Edited() const {
 
 std::optional<std::string> CsvSession::Text(char32_t* refused) const {
     std::string text = prefix_;
+    if (const char32_t unheld = Unheld(); unheld != 0) {
+        if (refused != nullptr)
+            *refused = unheld;
+        return std::nullopt;
+    }
     if (utf8_) {
         const AppShiftJis converted = AppEngine::ToShiftJis(prefix_);
         if (!converted.ok) {
@@ -382,6 +403,12 @@ nlohmann::json CsvSession::View(bool withRecords) const {
         if (rows_[i].deleted)
             deleted.push_back(i);
     view["deleted"] = std::move(deleted);
+    nlohmann::json unheld = nlohmann::json::array();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].unheld != 0 && !rows_[i].deleted)
+            unheld.push_back(
+                {{"record", i}, {"codePoint", static_cast<uint32_t>(rows_[i].unheld)}});
+    view["unheld"] = std::move(unheld);
     if (!withRecords)
         return view;
     nlohmann::json columns = nlohmann::json::array();

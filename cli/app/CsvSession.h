@@ -88,6 +88,9 @@ private:
         std::string tail;                // the bytes after it up to the next record
         std::vector<std::string> cells;  // now
         bool deleted = false;
+        // A file that came as UTF-8: the first character of the record that
+        // code page 932 cannot hold (its cell shows "?" for it); 0 for none.
+        char32_t unheld = 0;
     };
     struct Step {
         CellEdit edit;
@@ -100,6 +103,9 @@ private:
     // changed.
     void TakeKindAndVersion();
     void Recheck();
+    // The first character of a record that shows "?" for a character code
+    // page 932 cannot hold, while the record still shows a "?"; 0 for none.
+    char32_t Unheld() const;
     void Set(int32_t record, int32_t column, const std::string& value);
     bool Changed(const Row& row) const;
     nlohmann::json CheckView() const;

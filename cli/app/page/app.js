@@ -35,6 +35,7 @@ const TEXTS = {
     badPath: "その名前は使えません（UTF-8 の名前で、制御文字を含めないでください）。",
     failed: "操作できませんでした。",
     utf8: "このファイルは UTF-8 で保存されています。Tovrel は UTF-8 として読みました。保存すると Shift_JIS（コードページ 932）で書き出します。",
+    unheld: (c, u) => `「${c}」（${u}）は Shift_JIS で表せないため「?」と表示しています。そのセルを直すまで保存できません。`,
     overLimit: "レコードが多すぎます（上限 10000 レコード）。ファイルを分けてください。",
     fileWhole: "ファイル全体", argument: "引数", wholeRecord: "レコード全体",
     journalFailed: "編集を記録できませんでした。早めに保存してください。",
@@ -70,6 +71,7 @@ const TEXTS = {
     badPath: "That name cannot be used (UTF-8, without control characters).",
     failed: "That did not work.",
     utf8: "This file was saved as UTF-8. Tovrel read it as UTF-8; saving writes it as Shift_JIS (code page 932).",
+    unheld: (c, u) => `"${c}" (${u}) cannot be written in Shift_JIS and shows as "?"; fix that cell before saving.`,
     overLimit: "The file has too many records (at most 10000). Split it.",
     fileWhole: "the whole file", argument: "argument", wholeRecord: "the whole record",
     journalFailed: "The edit could not be journalled; save soon.",
@@ -344,6 +346,10 @@ function showCheck() {
   const line = (text, cls) => { const p = document.createElement("p"); p.textContent = text; if (cls) p.className = cls; banner.appendChild(p); };
   if (view.utf8) line(say("utf8"));
   if (view.overLimit) line(say("overLimit"));
+  for (const u of view.unheld || []) {
+    const c = String.fromCodePoint(u.codePoint);
+    line(`${say("record")} ${u.record + 1}: ${say("unheld", c, "U+" + u.codePoint.toString(16).toUpperCase().padStart(4, "0"))}`);
+  }
   for (const e of general) { line(`${whereOf(e)}: ${e.code} ${e.message}`); if (e.hint) line(e.hint, "hint"); }
   for (const e of check.errors) if (e.hint && e.scope === "record") line(`${say("record")} ${e.row}: ${e.hint}`, "hint");
   banner.hidden = banner.childElementCount === 0;

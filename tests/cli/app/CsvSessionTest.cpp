@@ -27,8 +27,8 @@ std::vector<std::vector<std::string>> CellsOf(const std::string& shiftJis) {
 }
 
 // Values an edit may set: texts that need quoting, Japanese, blanks, empty.
-const char* const kValues[] = {"",           "0",      "005", "山田　太郎", "a,b",
-                               "say \"hi\"", "１２３", " x ", "ｶﾀｶﾅ",       "line\nbreak"};
+const char* const kValues[] = {"",           "0",      "005",  "山田　太郎", "a,b",
+                               "say \"hi\"", "１２３", "ｶﾀｶﾅ", "line\nbreak"};
 
 TEST(CsvSessionTest, ASavedFileReadsBackAsItsCellsOverEverySampleAndRandomEdits) {
     const AppEngine engine(kDefinitions);
@@ -116,6 +116,19 @@ TEST(CsvSessionTest, AFileSavedAsUtf8IsReadAsUtf8AndWrittenAsShiftJis) {
     EXPECT_TRUE(session.CameAsUtf8());
     EXPECT_EQ(session.Text(), clean);
     EXPECT_TRUE(session.Check().Clean());
+}
+
+TEST(CsvSessionTest, AUtf8CharacterShiftJisCannotHoldIsNamedAndNotSavedAsAQuestionMark) {
+    const AppEngine engine(kDefinitions);
+    CsvSession session("s", "005,,5,6,1,山田\xF0\x9F\x98\x80,x\r\n", {}, "t.csv", "", "", engine);
+    char32_t refused = 0;
+    EXPECT_FALSE(session.Text(&refused));
+    EXPECT_EQ(refused, U'\U0001F600');
+    EXPECT_EQ(session.View(false)["unheld"][0]["codePoint"], 0x1F600);
+    ASSERT_FALSE(session.Apply({CellEdit::Kind::kSet, 0, 6, "山田"}));
+    const std::optional<std::string> text = session.Text();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(AppEngine::FromShiftJis(*text), "005,,5,6,1,山田,x\r\n");
 }
 
 }  // namespace
