@@ -144,6 +144,8 @@ function applyLanguage() {
 function cellKey(record, column) { return record + ":" + column; }
 
 function indexErrors(check) {
+  state.previousMarks = state.marks;
+  state.previousRecordErrors = state.recordErrors;
   state.marks = new Map();
   state.recordErrors = new Set();
   state.errorRecords = new Set();
@@ -161,12 +163,8 @@ function markText(errors) {
   return errors.map((e) => `${e.code} ${e.message}${e.hint ? "\n" + e.hint : ""}`).join("\n");
 }
 
-function cellFormatter(column) {
-  return (cell) => {
-    const row = cell.getRow().getData();
-    const element = cell.getElement();
-    const errors = state.marks.get(cellKey(row._i, column));
-    element.classList.toggle("bad", !!errors);
+function markElement(element, errors) {
+  element.classList.toggle("bad", !!errors);
     if (errors) {
       element.title = markText(errors);
       element.setAttribute("aria-invalid", "true");
@@ -176,6 +174,13 @@ function cellFormatter(column) {
       element.removeAttribute("aria-invalid");
       delete element.dataset.codes;
     }
+}
+
+function cellFormatter(column) {
+  return (cell) => {
+    const row = cell.getRow().getData();
+    const element = cell.getElement();
+    markElement(element, state.marks.get(cellKey(row._i, column)));
     element.dataset.record = row._i;
     element.dataset.column = column;
     const value = cell.getValue();
@@ -186,14 +191,14 @@ function cellFormatter(column) {
 
 // --- the grid ----------------------------------------------------------------
 
+// The rows keep the records' own arrays of cells: column n is the field
+// "cells.<n-1>", so that a large file is not copied cell by cell.
 function rowsOf(view) {
   const deleted = new Set(view.deleted);
-  return view.records.map((record, i) => {
-    const row = { _i: i, _line: record.line, _deleted: deleted.has(i) };
-    record.cells.forEach((value, c) => { row["c" + (c + 1)] = value; });
-    return row;
-  });
+  return view.records.map((record, i) => ({ _i: i, _line: record.line, _deleted: deleted.has(i), cells: record.cells }));
 }
+const fieldOf = (column) => "cells." + (column - 1);
+const columnOf = (field) => (field.startsWith("cells.") ? Number(field.slice(6)) + 1 : 0);
 
 function columnCount(view) {
   let count = view.columns.length ? view.columns[view.columns.length - 1].number : 0;
@@ -205,7 +210,7 @@ function buildTable(view) {
   const names = new Map(view.columns.map((c) => [c.number, c.name]));
   const identifying = view.identifying.filter((c) => c <= columnCount(view));
   const columnDef = (n, frozen) => ({
-    title: `${n} ${names.get(n) || ""}`.trim(), field: "c" + n, frozen, width: frozen ? 110 : 130,
+    title: `${n} ${names.get(n) || ""}`.trim(), field: fieldOf(n), frozen, width: frozen ? 110 : 130,
     headerSort: false, editor: "input", formatter: cellFormatter(n),
     editable: (cell) => !cell.getRow().getData()._deleted,
     cssClass: frozen ? "frozen-id" : "",
@@ -238,21 +243,44 @@ function buildTable(view) {
   table.on("tableBuilt", () => {
     if (state.table !== table) return;
     state.ready = true;
-    redrawMarks();
+    applyFilter();
     document.body.dataset.ready = "true";
   });
 }
 
+// Filtering touches every row: done only when "errors only" is on, or has
+// just been turned off.
 function applyFilter() {
   if (!state.table || !state.ready) return;
-  if ($("errors-only").checked) state.table.setFilter((data) => state.errorRecords.has(data._i));
-  else state.table.clearFilter();
+  const on = $("errors-only").checked;
+  if (on) state.table.setFilter((data) => state.errorRecords.has(data._i));
+  else if (state.filtered) state.table.clearFilter();
+  state.filtered = on;
 }
 
+// Marks again only the cells whose errors changed: a check after an edit
+// changes few, and the grid has millions of cells.
 function redrawMarks() {
   if (!state.table || !state.ready) return;
   applyFilter();
-  for (const row of state.table.getRows("visible")) row.reformat();
+  const before = state.previousMarks || new Map();
+  const keys = new Set([...before.keys(), ...state.marks.keys()]);
+  for (const key of keys) {
+    const errors = state.marks.get(key);
+    const old = before.get(key);
+    if (errors && old && markText(errors) === markText(old)) continue;
+    const [record, column] = key.split(":").map(Number);
+    const row = state.table.getRow(record);
+    const cell = row && row.getCell(fieldOf(column));
+    if (cell) markElement(cell.getElement(), errors);
+  }
+  const records = new Set([...(state.previousRecordErrors || []), ...state.recordErrors]);
+  for (const record of records) {
+    const row = state.table.getRow(record);
+    if (row) row.getElement().classList.toggle("record-error", state.recordErrors.has(record));
+  }
+  state.previousMarks = state.marks;
+  state.previousRecordErrors = state.recordErrors;
 }
 
 // --- the list and summary ------------------------------------------------------
@@ -289,9 +317,9 @@ function goTo(item) {
   if (!row) return;
   state.table.scrollToRow(row, "center", false).then(() => {
     if (item.column) {
-      const cell = row.getCell("c" + item.column);
+      const cell = row.getCell(fieldOf(item.column));
       if (cell) {
-        state.table.scrollToColumn("c" + item.column, "middle", false).catch(() => {});
+        state.table.scrollToColumn(fieldOf(item.column), "middle", false).catch(() => {});
         cell.getElement().focus();
         cell.getElement().classList.add("focus");
       }
@@ -375,13 +403,16 @@ function takeView(view) {
   if (withRecords) state.view = view;
   else Object.assign(state.view, view, { records: state.view.records, columns: state.view.columns });
   state.session = view.id;
+  if (withRecords) {
+    indexErrors(view.check);
+    state.previousMarks = state.marks;
+    state.previousRecordErrors = state.recordErrors;
+  }
   if (withRecords) buildTable(view);
   if (view.changed && state.table && state.ready) {
     const changed = view.changed;
-    const row = { _i: changed.record, _deleted: changed.deleted };
-    changed.cells.forEach((value, c) => { row["c" + (c + 1)] = value; });
     state.view.records[changed.record].cells = changed.cells;
-    state.table.updateData([row]);
+    state.table.updateData([{ _i: changed.record, _deleted: changed.deleted, cells: changed.cells }]);
   }
   if (!withRecords) state.view.deleted = view.deleted;
   showCheck();
@@ -415,10 +446,9 @@ async function act(action, body) {
 }
 
 async function onCellEdited(cell) {
-  const field = cell.getField();
-  if (!field.startsWith("c")) return;
+  const column = columnOf(cell.getField());
+  if (!column) return;
   const record = cell.getRow().getData()._i;
-  const column = Number(field.slice(1));
   const value = cell.getValue() === undefined || cell.getValue() === null ? "" : String(cell.getValue());
   $("status").textContent = say("checking");
   const reply = await act("edit", { record, column, value });

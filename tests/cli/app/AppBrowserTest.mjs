@@ -13,7 +13,7 @@ import { createRequire } from "node:module";
 
 const [tool, source] = process.argv.slice(2);
 const SKIP = 77;
-const require = createRequire(path.join(source, "cli/app/page/package.json"));
+const require = createRequire(path.resolve(source, "cli/app/page/package.json"));
 
 function findChromium() {
   if (process.env.TOVREL_CHROMIUM) return process.env.TOVREL_CHROMIUM;
