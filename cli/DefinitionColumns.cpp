@@ -1,5 +1,7 @@
 #include "DefinitionColumns.h"
 
+#include <algorithm>
+
 #include <tovrel/platform/Utf8.h>
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
@@ -10,6 +12,8 @@
 #include "platform/FileSystem.h"
 #include "validation/CheckItem.h"
 #include "validation/CheckList.h"
+#include "validation/ContainCheck.h"
+#include "validation/ExistDate2Check.h"
 #include "validation/LengthCheck.h"
 #include "validation/RangeCheck.h"
 
@@ -95,6 +99,7 @@ DefinitionColumns DefinitionColumns::Read(const std::string& definitions, const 
                 result.columnCount_ = columnCount;
                 for (const auto& report : definition.Reports())
                     result.ReadItems(*report);
+                result.AddEraCodes();
             } else {
                 result = DefinitionColumns();  // an unreadable file: the grid goes without
             }
@@ -127,6 +132,59 @@ void DefinitionColumns::AddNumbers(long column, const CheckItem& check) {
     }
 }
 
+// Each era check's codes: the list of its era column's "contain" check.
+void DefinitionColumns::AddEraCodes() {
+    for (EraColumns& era : eras_) {
+        const auto list = lists_.find(era.era);
+        if (list == lists_.end())
+            continue;
+        const std::string& text = list->second;
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find(' ', start), text.size());
+            if (end > start)
+                era.codes.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    lists_.clear();
+}
+
+const EraColumns* DefinitionColumns::EraOf(long column) const {
+    const auto found = eraOf_.find(column);
+    return found == eraOf_.end() ? nullptr : &eras_[found->second];
+}
+
+// An era check reads its listed columns (era, year; era, year, month, day)
+// or, without a list, the four from its own column.
+void DefinitionColumns::AddEra(const CheckItem& check) {
+    if (dynamic_cast<const ExistDate2Check*>(&check) == nullptr)
+        return;
+    std::vector<int32_t> indexes = check.CheckColumns();
+    if (indexes.empty())
+        for (int32_t i = 0; i < 4; ++i)
+            indexes.push_back(check.Column() + i);
+    if (indexes.size() != 2 && indexes.size() != 4)
+        return;  // the check itself fails as an unexpected error
+    std::vector<long> columns;
+    for (const int32_t index : indexes) {
+        std::set<long> one;
+        AddColumn(index, one);
+        columns.push_back(one.empty() ? 0 : *one.begin());
+    }
+    EraColumns era;
+    era.era = columns[0];
+    era.year = columns[1];
+    if (columns.size() == 4) {
+        era.month = columns[2];
+        era.day = columns[3];
+    }
+    const size_t index = eras_.size();
+    eras_.push_back(std::move(era));
+    for (const long column : columns)
+        if (column != 0)
+            eraOf_.emplace(column, index);
+}
+
 // The items of a loaded validation report, and their checks.
 void DefinitionColumns::ReadItems(const ReportNode& report) {
     for (const auto& item : report.Children()) {
@@ -141,6 +199,10 @@ void DefinitionColumns::ReadItems(const ReportNode& report) {
             const CheckItem& check = checks->Item(i);
             if (!own.empty())
                 AddNumbers(*own.begin(), check);
+            AddEra(check);
+            if (const auto* contain = dynamic_cast<const ContainCheck*>(&check);
+                contain != nullptr && !own.empty())
+                lists_.emplace(*own.begin(), contain->List());
             std::set<long> together = own;
             AddCheckColumns(check, together);
             // A precondition's columns decide whether the check applies.

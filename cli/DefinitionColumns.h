@@ -27,6 +27,18 @@ struct CheckNumbers {
     std::string max;          // range "max"
 };
 
+// The columns of an era year or an era date that a check of the
+// definition reads together (era code, year of era, and for a date month
+// and day; 1-based, 0 for none), and the era codes its era column's list
+// takes (empty when the definition gives no list).
+struct EraColumns {
+    long era = 0;
+    long year = 0;
+    long month = 0;
+    long day = 0;
+    std::vector<std::string> codes;
+};
+
 class DefinitionColumns {
 public:
     // Loads the validation definition that a run of this kind and version
@@ -46,6 +58,8 @@ public:
     // keeps the first. Only columns of the form (up to its column count)
     // are known, names and partners alike.
     const std::map<long, std::string>& Names() const { return names_; }
+    // The columns of a record of the form; 0 when not known.
+    long ColumnCount() const { return columnCount_; }
     // The column and every column that some check of the definition looks at
     // or reports at together with it.
     std::set<long> Partners(long column) const;
@@ -56,6 +70,10 @@ public:
     // The numbers of the length and range checks of the column that report
     // the code (both merged when both do); null when none does.
     const CheckNumbers* NumbersOf(long column, const std::string& code) const;
+    // The era year or era date the column is part of (its era code, year,
+    // month or day column); null when it is part of none. A column of
+    // several: the first check's.
+    const EraColumns* EraOf(long column) const;
 
 private:
     void ReadItems(const ReportNode& report);
@@ -63,6 +81,8 @@ private:
     void AddColumn(int32_t index, std::set<long>& columns) const;
     void AddCheckColumns(const CheckItem& check, std::set<long>& columns) const;
     void AddNumbers(long column, const CheckItem& check);
+    void AddEra(const CheckItem& check);
+    void AddEraCodes();
 
     long columnCount_ = 0;  // the form's; 0 when the file names none
     std::map<long, std::string> names_;
@@ -73,6 +93,11 @@ private:
     std::map<long, std::vector<size_t>> checksOf_;
     // (column, message number) -> the numbers its checks test against.
     std::map<std::pair<long, int32_t>, CheckNumbers> numbers_;
+    // The era checks' columns, each column -> its index there; the lists
+    // of the columns' "contain" checks.
+    std::vector<EraColumns> eras_;
+    std::map<long, size_t> eraOf_;
+    std::map<long, std::string> lists_;
 };
 
 }  // namespace tovrel::cli

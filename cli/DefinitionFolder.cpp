@@ -12,6 +12,17 @@ namespace tovrel::cli {
 
 namespace {
 
+// A UTF-8 name as a path, and back: on Windows a path made of a narrow text
+// reads it in the ANSI code page, and path::string() answers in it.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 constexpr std::string_view kValidationSuffix = "_vld.xml";
 constexpr std::string_view kTemplateSuffix = "_tpl.xml";
 
@@ -32,12 +43,12 @@ std::vector<std::string> DefinitionFolder::VersionsOf(const std::string& folder,
     const std::string form = FormOf(kind);
     if (form.empty())
         return versions;
-    const std::filesystem::path dir(Trimmed(folder));
+    const std::filesystem::path dir = PathOf(Trimmed(folder));
     const std::string prefix = form + "_";
     std::error_code error;
     for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
          it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = Utf8Of(it->path().filename());
         if (!name.starts_with(prefix) || !name.ends_with(kValidationSuffix) ||
             name.size() <= prefix.size() + kValidationSuffix.size())
             continue;
@@ -45,7 +56,7 @@ std::vector<std::string> DefinitionFolder::VersionsOf(const std::string& folder,
             name.substr(prefix.size(), name.size() - prefix.size() - kValidationSuffix.size());
         std::error_code missing;
         if (std::filesystem::is_regular_file(
-                dir / (prefix + version + std::string(kTemplateSuffix)), missing))
+                dir / PathOf(prefix + version + std::string(kTemplateSuffix)), missing))
             versions.push_back(version);
     }
     std::sort(versions.begin(), versions.end());

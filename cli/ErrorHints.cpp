@@ -2,7 +2,9 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "DefinitionFolder.h"
+#include "EraHint.h"
 #include "RefusedCharacters.h"
+#include "RunDetails.h"
 #include "common/Text.h"
 #include "platform/FileSystem.h"
 
@@ -17,6 +19,7 @@ constexpr const char* kNoDefinitionCode = "HCD6022E";
 constexpr long kFileArgument = 1;
 constexpr long kVersionArgument = 3;
 constexpr long kKindColumn = 1;
+constexpr const char* kColumnCountCode = "HCD6029E";
 
 // What the bytes of the whole file show.
 enum class Saved { kAsExpected, kUtf8WithBom, kUtf8, kTabSeparated };
@@ -160,8 +163,44 @@ std::string ArgumentHint(const ToolOptions& options, const ErrorEntry& e) {
                     ".";
 }
 
+// A record of the wrong width: its count, the form's, and what a clerk's
+// program probably did (a comma after every line, a spreadsheet that left
+// out the empty columns at the end).
+std::string ColumnCountHint(const ToolOptions& options, const RunReport& report,
+                            const ErrorEntry& e) {
+    const long form = report.columns.ColumnCount();
+    const std::vector<std::string>* cells = report.csv ? report.csv->Cells(e.row) : nullptr;
+    if (form <= 0 || cells == nullptr)
+        return "";
+    const bool ja = options.language == Language::kJapanese;
+    const auto count = static_cast<long>(cells->size());
+    const std::string name = DefinitionFolder::FormOf(DefinitionFolder::Trimmed(options.kind));
+    std::string hint = ja ? "このレコードは " + std::to_string(count) + " 列、様式 " + name +
+                                " は " + std::to_string(form) + " 列です。"
+                          : "This record has " + std::to_string(count) + " columns, the form " +
+                                name + " " + std::to_string(form) + ".";
+    if (count == form + 1 && cells->back().empty())
+        hint += Say(options.language,
+                    "各行の末尾に余分なカンマがあるようです。行末のカンマを削除してください。",
+                    " The lines seem to end with an extra comma; remove it.");
+    else if (count < form)
+        hint += ja ? "表計算ソフトが末尾の空の列を保存しなかったようです。" + std::to_string(form) +
+                         " 列になるよう、行末に空の列（カンマ）を補って"
+                         "ください。"
+                   : " A spreadsheet seems to have left out the empty columns at the end; add "
+                     "empty columns (commas) to make " +
+                         std::to_string(form) + ".";
+    else
+        hint += Say(options.language,
+                    "余分な列がないか（引用符で囲んでいない値の中のカンマなど）確認してください。",
+                    " Look for extra columns (a comma inside a value without quotes).");
+    return hint;
+}
+
 std::string CellHint(const ToolOptions& options, const RunReport& report, const ErrorEntry& e) {
     const Language lang = options.language;
+    if (e.code == kColumnCountCode && e.Scope() == ErrorScope::kRecord)
+        return ColumnCountHint(options, report, e);
     for (const char* code : kKindCodes)
         if (e.code == code && e.column == kKindColumn)
             return KindHint(lang, DefinitionFolder::Trimmed(options.kind), e);
@@ -170,6 +209,14 @@ std::string CellHint(const ToolOptions& options, const RunReport& report, const 
         if (!refused.empty())
             return Say(lang, "使えない文字: ", "Characters not allowed: ") +
                    RefusedCharacters::Describe(lang, refused);
+    }
+    // A Western year or date where an era one belongs: its length or
+    // range would lead to 25 for 2025, a year of another era.
+    if (const EraColumns* era = report.columns.EraOf(e.column); era != nullptr && e.value) {
+        std::string hint =
+            EraHint::Of(lang, *era, *e.value, report.csv ? &*report.csv : nullptr, e.row);
+        if (!hint.empty())
+            return hint;
     }
     if (const CheckNumbers* numbers = report.columns.NumbersOf(e.column, e.code))
         return NumbersHint(lang, *numbers, e);
@@ -192,6 +239,10 @@ void ErrorHints::Add(const ToolOptions& options, const std::optional<std::string
     for (ErrorEntry& e : report.errors) {
         if (e.Scope() == ErrorScope::kArgument) {
             e.hint = ArgumentHint(options, e);
+            continue;
+        }
+        if (report.HoldsNoRecords()) {
+            e.hint = RunDetails::NoRecordsText(options.language);
             continue;
         }
         const bool first = e.row <= 1 && (e.column == kKindColumn || e.column == 0);

@@ -7,6 +7,7 @@
 #include "ErrorEntries.h"
 #include "ErrorHints.h"
 #include "RunDetails.h"
+#include "TerminalText.h"
 #include "ToolReport.h"
 #include "common/ErrorTable.h"
 
@@ -15,7 +16,11 @@ namespace tovrel::cli {
 namespace {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitUnknownCode = 2;
+constexpr int kExitUsage = 2;  // an unknown code, a text that is no entry
+constexpr int kExitSetUp = 3;  // an unknown kind, as a run refuses it
+// The error a run gives for an unknown kind: argument 2, --kind.
+constexpr const char* kUnknownKindCode = "HCD6026E";
+constexpr long kKindArgument = 2;
 
 void PrintRow(int32_t number, std::FILE* out) {
     const std::string line = Utf8::FromUtf16(ErrorTable::CodeOf(number)) + " " +
@@ -23,32 +28,102 @@ void PrintRow(int32_t number, std::FILE* out) {
     std::fwrite(line.data(), 1, line.size(), out);
 }
 
-// "hcd6034e", " HCD6034E " and "00002-006-HCD6034E" all name HCD6034E.
-std::string CodeOf(const std::string& text) {
+// The text trimmed of blanks and in upper case: "hcd6034e" is HCD6034E.
+std::string Normalised(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
     const size_t last = text.find_last_not_of(" \t\r\n");
-    std::string code = text.substr(first, last - first + 1);
-    const size_t dash = code.rfind('-');
-    if (dash != std::string::npos)
-        code.erase(0, dash + 1);
-    for (char& c : code)
+    std::string normal = text.substr(first, last - first + 1);
+    for (char& c : normal)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return code;
+    return normal;
+}
+
+bool Digits(const std::string& text, size_t from, size_t count) {
+    if (text.size() < from + count)
+        return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0)
+            return false;
+    return true;
+}
+
+// An entry of the detail error text: five digits, three digits and a code
+// ("00002-006-HCD6034E"); a code alone is "HCD6034E".
+constexpr size_t kRowDigits = 5;
+constexpr size_t kColumnDigits = 3;
+constexpr size_t kCodeStart = kRowDigits + 1 + kColumnDigits + 1;
+
+bool IsEntry(const std::string& normal) {
+    return normal.size() > kCodeStart && Digits(normal, 0, kRowDigits) &&
+           normal[kRowDigits] == '-' && Digits(normal, kRowDigits + 1, kColumnDigits) &&
+           normal[kCodeStart - 1] == '-';
+}
+
+// The code an entry or a code names; empty when the text is neither.
+std::string CodeOf(const std::string& normal) {
+    if (IsEntry(normal))
+        return normal.substr(kCodeStart);
+    return normal.find('-') == std::string::npos ? normal : std::string();
+}
+
+// The pieces of a list "00002-006-HCD6034E,00003-006-HCD6034E", trimmed.
+std::vector<std::string> Pieces(const std::string& text) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        const std::string piece = text.substr(start, comma - start);
+        const size_t first = piece.find_first_not_of(" \t\r\n");
+        pieces.push_back(first == std::string::npos
+                             ? std::string()
+                             : piece.substr(first, piece.find_last_not_of(" \t\r\n") - first + 1));
+        if (comma == std::string::npos)
+            return pieces;
+        start = comma + 1;
+    }
+}
+
+std::string NotAnEntry(Language lang, const std::string& piece) {
+    return lang == Language::kJapanese
+               ? "tovrel explain: 「" + piece +
+                     "」はエラーコードでも、詳細エラーのエントリ（5 桁-3 桁-コード、例 "
+                     "00002-006-HCD6034E）でもありません; usage: tovrel explain [CODE | "
+                     "ENTRY[,ENTRY...]] "
+                     "[--kind KIND [--form-version VERSION] [--definitions DIR]]"
+               : "tovrel explain: \"" + piece +
+                     "\" is neither an error code nor an entry of the detail error text (five "
+                     "digits, three digits and a code: 00002-006-HCD6034E); usage: tovrel explain "
+                     "[CODE | ENTRY[,ENTRY...]] [--kind KIND [--form-version VERSION] "
+                     "[--definitions "
+                     "DIR]]";
+}
+
+std::string NotACode(Language lang, const std::string& piece) {
+    return lang == Language::kJapanese
+               ? "tovrel explain: 「" + piece +
+                     "」はエラー表のコードではありません（tovrel explain ですべてのコードを一覧でき"
+                     "ます）"
+               : "tovrel explain: \"" + piece +
+                     "\" is not an error code of the table (tovrel explain lists every code)";
+}
+
+// A kind the form table does not know, refused as a run refuses it.
+int UnknownKind(const ToolOptions& options, std::FILE* err) {
+    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(kUnknownKindCode));
+    const std::string line = std::to_string(kArgumentRow) + " " + std::to_string(kKindArgument) +
+                             " " + kUnknownKindCode + " " +
+                             Utf8::FromUtf16(ErrorTable::MessageOf(number)) + " (" +
+                             ToolReport::ArgumentName(options, kKindArgument) + ")";
+    std::fprintf(err, "%s\n", TerminalText::Shown(line).c_str());
+    return kExitSetUp;
 }
 
 // The entry's place and what to do about it, from the definitions of the
 // kind (and version) given.
-std::string WhereAndWhat(const ToolOptions& options, const std::string& text) {
-    std::string entry = text;
-    for (char& c : entry)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const size_t first = entry.find_first_not_of(" \t\r\n");
-    const size_t last = entry.find_last_not_of(" \t\r\n");
-    entry = first == std::string::npos ? "" : entry.substr(first, last - first + 1);
+std::string WhereAndWhat(const ToolOptions& options, const std::string& entry) {
     std::vector<ErrorEntry> entries = ErrorEntries::Parse(Utf8::ToUtf16(entry));
-    if (entries.size() != 1 || entries.front().text == entries.front().code)
+    if (!IsEntry(entry) || entries.size() != 1)
         return "";  // a code, not an entry
     ToolOptions run = options;
     if (!run.formVersionGiven) {
@@ -72,6 +147,16 @@ std::string WhereAndWhat(const ToolOptions& options, const std::string& text) {
         std::to_string(e.column) +
         (e.columnName.empty() ? "" : (ja ? "（" : " (") + e.columnName + (ja ? "）" : ")"));
     std::string line;
+    const long width = report.columns.ColumnCount();
+    if (e.Scope() == ErrorScope::kCell && width > 0 && e.column > width) {
+        const std::string form = DefinitionFolder::FormOf(DefinitionFolder::Trimmed(run.kind));
+        line = ja ? "列 " + std::to_string(e.column) + " は様式 " + form +
+                        " にありません（様式は " + std::to_string(width) +
+                        " 列）。エントリを確かめてください。"
+                  : "column " + std::to_string(e.column) + " is not in the form " + form +
+                        " (it has " + std::to_string(width) + " columns); check the entry.";
+        return TerminalText::Shown(line) + "\n";
+    }
     switch (e.Scope()) {
         case ErrorScope::kCell:
             line = ja ? "レコード " + std::to_string(e.row) + "、列 " + column +
@@ -99,30 +184,42 @@ std::string WhereAndWhat(const ToolOptions& options, const std::string& text) {
     }
     if (!e.hint.empty())
         line += " " + e.hint;
-    return line + "\n";
+    return TerminalText::Shown(line) + "\n";
 }
 
 }  // namespace
 
 int ExplainCommand::Run(const ToolOptions& options, std::FILE* out, std::FILE* err) {
-    const std::string& code = options.code;
-    if (code.empty()) {
+    if (options.code.empty()) {
         for (int32_t number = 1; number < ErrorTable::kRowCount; ++number)
             PrintRow(number, out);
         return kExitSuccess;
     }
-    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(CodeOf(code)));
-    if (number == kNoError) {
-        std::fprintf(err,
-                     "tovrel explain: \"%s\" is not an error code of the table (tovrel explain "
-                     "lists every code)\n",
-                     code.c_str());
-        return kExitUnknownCode;
+    // Every piece is looked at before any is explained: a list with a
+    // wrong piece explains nothing.
+    const std::vector<std::string> pieces = Pieces(options.code);
+    std::vector<int32_t> numbers;
+    for (const std::string& piece : pieces) {
+        const std::string code = CodeOf(Normalised(piece));
+        const int32_t number =
+            code.empty() ? kNoError : ErrorTable::MessageNoOf(Utf8::ToUtf16(code));
+        if (number == kNoError) {
+            const std::string problem = code.empty() ? NotAnEntry(options.language, piece)
+                                                     : NotACode(options.language, piece);
+            std::fprintf(err, "%s\n", TerminalText::Shown(problem).c_str());
+            return kExitUsage;
+        }
+        numbers.push_back(number);
     }
-    PrintRow(number, out);
-    if (options.kindGiven) {
-        const std::string where = WhereAndWhat(options, code);
-        std::fwrite(where.data(), 1, where.size(), out);
+    if (options.kindGiven &&
+        DefinitionFolder::FormOf(DefinitionFolder::Trimmed(options.kind)).empty())
+        return UnknownKind(options, err);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        PrintRow(numbers[i], out);
+        if (options.kindGiven) {
+            const std::string where = WhereAndWhat(options, Normalised(pieces[i]));
+            std::fwrite(where.data(), 1, where.size(), out);
+        }
     }
     return kExitSuccess;
 }

@@ -171,6 +171,14 @@ private:
         return RunDetails::RecordRange(in_.language, first, last);
     }
     std::string Where(const ErrorEntry& e) const;
+    // "（様式は 224 列）" beside a record's width; empty when not known.
+    std::string FormWidth() const {
+        const long form = run_.columns.ColumnCount();
+        if (form <= 0)
+            return "";
+        return in_.language == Language::kJapanese ? "（様式は " + std::to_string(form) + " 列）"
+                                                   : " (the form has " + std::to_string(form) + ")";
+    }
     void WriteSummary();
     void WriteCodes();
     void WriteGeneral();
@@ -374,7 +382,7 @@ void Page::WriteRecord(long row, const CellErrors& errors, const std::vector<lon
              << heading << Messages(whole->second);
         if (cells != nullptr)  // a record of the wrong length says how long it is
             out_ << "<span class=\"msg\">" << static_cast<long>(cells->size())
-                 << Say(" 列のレコードです", " columns in this record") << "</span>";
+                 << Say(" 列のレコードです", " columns in this record") << FormWidth() << "</span>";
         out_ << "</th>";
     } else {
         out_ << "<th>" << heading << "</th>";

@@ -27,11 +27,50 @@ constexpr Replacement kReplacements[] = {
     {u'\u301C', u"\uFF5E"},  // wave dash: the full-width tilde
 };
 
-// A character as the UTF-16 units of one code point.
+// The half-width sound marks, written after the kana they voice.
+constexpr char16_t kHalfWidthVoiced = 0xFF9E;      // ﾞ
+constexpr char16_t kHalfWidthSemiVoiced = 0xFF9F;  // ﾟ
+
+// The full-width kana of a half-width one; 0 for any other unit.
+char16_t FullWidthOf(char16_t c) {
+    if (c < kFirstHalfWidthKana ||
+        c - kFirstHalfWidthKana >= static_cast<int>(kFullWidthKana.size()))
+        return 0;
+    return kFullWidthKana[c - kFirstHalfWidthKana];
+}
+
+// The one full-width kana of a half-width kana and its sound mark (ﾀﾞ ダ,
+// ﾊﾟ パ, ｳﾞ ヴ); 0 when they make none. In the full-width block the voiced
+// kana follows its base, the semi-voiced one follows that.
+char16_t Voiced(char16_t base, char16_t mark) {
+    const char16_t full = FullWidthOf(base);
+    const bool kToTo = full >= u'カ' && full <= u'ト' && full != u'ッ';
+    const bool kHaToHo = full >= u'ハ' && full <= u'ホ';
+    if (mark == kHalfWidthVoiced) {
+        if (full == u'ウ')
+            return u'ヴ';
+        // In the full-width block カ..ト stand two apart (カガキギ.., ッ breaks
+        // the step) and ハ..ホ three (ハバパヒビピ..).
+        if (kToTo && (full - u'カ') % 2 == 0 && full < u'ッ')
+            return static_cast<char16_t>(full + 1);
+        if (kToTo && full > u'ッ' && (full - u'ツ') % 2 == 0)
+            return static_cast<char16_t>(full + 1);
+        if (kHaToHo && (full - u'ハ') % 3 == 0)
+            return static_cast<char16_t>(full + 1);
+    }
+    if (mark == kHalfWidthSemiVoiced && kHaToHo && (full - u'ハ') % 3 == 0)
+        return static_cast<char16_t>(full + 2);
+    return 0;
+}
+
+// A character as the UTF-16 units of one code point, or a half-width kana
+// with the sound mark that voices it: one character to the reader, and one
+// replacement (ﾀﾞ is ダ, never タ゛).
 std::u16string_view CharacterAt(std::u16string_view text, size_t i) {
     const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 &&
                       text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-    return text.substr(i, pair ? 2 : 1);
+    const bool voiced = i + 1 < text.size() && Voiced(text[i], text[i + 1]) != 0;
+    return text.substr(i, pair || voiced ? 2 : 1);
 }
 
 bool Refused(std::u16string_view character) {
@@ -45,10 +84,11 @@ RefusedCharacter DescribeOne(std::u16string_view character) {
     RefusedCharacter refused;
     refused.character = Utf8::FromUtf16(std::u16string(character));
     const char16_t c = character[0];
-    if (character.size() == 1 && c >= kFirstHalfWidthKana &&
-        c - kFirstHalfWidthKana < static_cast<int>(kFullWidthKana.size())) {
-        refused.replacement =
-            Utf8::FromUtf16(std::u16string(1, kFullWidthKana[c - kFirstHalfWidthKana]));
+    const char16_t full = character.size() == 2   ? Voiced(c, character[1])
+                          : character.size() == 1 ? FullWidthOf(c)
+                                                  : 0;
+    if (full != 0) {
+        refused.replacement = Utf8::FromUtf16(std::u16string(1, full));
     } else if (character.size() == 1 && c < 0x20) {
         refused.dropped = true;
     } else {

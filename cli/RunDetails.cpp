@@ -20,6 +20,8 @@ namespace {
 
 // The code the component adds as the last entry when it cut the list.
 constexpr const char* kCapCode = "HCD6021E";
+// The error of a file of more records than the component takes.
+constexpr const char* kRecordLimitCode = "HCD6019E";
 // The number of entries the component lists at most.
 constexpr long kMaxEntries = 100000;
 
@@ -73,7 +75,12 @@ RunStop StopOf(const RunReport& report) {
         const ErrorEntry& first = report.errors.front();
         stop.code = first.code;
         stop.record = first.row > 0 ? first.row : 0;
-        SetUnchecked(stop, 1, records);
+        // Reading stops at the record limit: the file holds more records
+        // than were read, how many is not known.
+        if (first.code == kRecordLimitCode)
+            stop.firstUnchecked = 1;
+        else
+            SetUnchecked(stop, 1, records);
     }
     return stop;
 }
@@ -172,6 +179,12 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
     AddDetails(options, bytes, report);
 }
 
+std::string RunDetails::NoRecordsText(Language language) {
+    return Say(language,
+               "ファイルにレコードがありません（空の行か、値が 1 つだけの行しかありません）。",
+               "The file holds no records (only blank lines or lines of one value).");
+}
+
 std::string RunDetails::RecordRange(Language language, long first, long last) {
     std::string text = Say(language, "レコード ", first == last ? "record " : "records ");
     text += std::to_string(first);
@@ -181,11 +194,15 @@ std::string RunDetails::RecordRange(Language language, long first, long last) {
 }
 
 std::string RunDetails::StopText(Language language, const RunReport& report) {
+    if (report.HoldsNoRecords())
+        return NoRecordsText(language);  // nothing was there to check
     const RunStop& stop = report.stop;
     const bool ja = language == Language::kJapanese;
+    // No last record: every record, however many the file holds.
     const std::string unchecked =
-        stop.firstUnchecked == 0 ? std::string()
-                                 : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
+        stop.firstUnchecked == 0 || stop.lastUnchecked == 0
+            ? std::string()
+            : RecordRange(language, stop.firstUnchecked, stop.lastUnchecked);
     switch (stop.reason) {
         case StopReason::kNone:
             return "";
@@ -193,7 +210,7 @@ std::string RunDetails::StopText(Language language, const RunReport& report) {
             return ja ? "実行できませんでした: " + report.problem
                       : "Nothing was run: " + report.problem;
         case StopReason::kArguments: {
-            const std::string what = stop.option + ", " + stop.code;
+            const std::string what = stop.option + Say(language, "、", ", ") + stop.code;
             return ja ? "引数の誤り（" + what +
                             "）のため、チェックを始めませんでした。どのレコードもチェックしていま"
                             "せん。"

@@ -38,6 +38,9 @@ std::map<long, std::string> ColumnNames(const ToolOptions& options,
 // and every error listed.
 std::string StopText(Language language, const RunReport& report);
 
+// What the tool says of a file that holds no records.
+std::string NoRecordsText(Language language);
+
 // "records 3–30" or "record 3" in the language.
 std::string RecordRange(Language language, long first, long last);
 

@@ -60,7 +60,11 @@ struct RunReport {
     unsigned long records = 0;  // records read: the progress calls' count, else the file's
     unsigned long checked = 0;  // records checked before the run ended
     bool truncated = false;     // the list was cut at its entry limit
-    std::string problem;        // kSetUp: what the tool found, in the run's language
+    // The errors the component found, listed or not, when it says so;
+    // without it a cut list tells only that there were at least as many
+    // as it lists.
+    std::optional<unsigned long> errorsFound;
+    std::string problem;  // kSetUp: what the tool found, in the run's language
     RunStop stop;
     // The records with errors as the tool read them again; none when the
     // file could not be read or no record has an error.
@@ -69,6 +73,16 @@ struct RunReport {
     std::map<long, std::string> columnNames;  // column -> name (UTF-8)
 
     RunStatus Status() const;
+    // The errors of the data the list holds: without the entry that says
+    // it was cut.
+    unsigned long ListedErrors() const;
+    // The errors found when known: the component's count, or the list's
+    // when it was not cut.
+    std::optional<unsigned long> FoundErrors() const;
+    // The run read the file and found no record in it (blank lines, or
+    // lines of one value): what the tool then says, whatever error the
+    // component gave for it.
+    bool HoldsNoRecords() const;
 };
 
 }  // namespace tovrel::cli

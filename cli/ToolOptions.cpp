@@ -9,6 +9,7 @@
 #include <xercesc/util/XercesVersion.hpp>
 
 #include "DefaultDefinitions.h"
+#include "TerminalText.h"
 
 namespace tovrel::cli {
 
@@ -19,17 +20,18 @@ constexpr int kUsageExit = 2;
 constexpr const char* kToolUsage = "tovrel check|convert|convert-data|explain|help [OPTIONS]";
 constexpr const char* kCheckUsage =
     "tovrel check [--kind KIND] [--form-version VERSION] [--definitions DIR] [--json] "
-    "[--report FILE.html] [--lang ja|en] [--quiet] CSVFILE";
+    "[--report FILE.html] [--lang ja|en] [--quiet] CSVFILE...";
 constexpr const char* kConvertUsage =
     "tovrel convert [--kind KIND] [--form-version VERSION] --software NAME [--producer NAME] "
-    "[--output DIR] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
-    "CSVFILE";
+    "[--output DIR [--output-shared]] [--definitions DIR] [--json] [--report FILE.html] "
+    "[--lang ja|en] [--quiet] CSVFILE...";
 constexpr const char* kConvertDataUsage =
     "tovrel convert-data [--kind KIND] [--form-version VERSION] --software NAME [--producer "
     "NAME] [--lines] [--definitions DIR] [--json] [--report FILE.html] [--lang ja|en] [--quiet] "
     "CSVFILE|-";
 constexpr const char* kExplainUsage =
-    "tovrel explain [CODE] [--kind KIND [--form-version VERSION] [--definitions DIR]]";
+    "tovrel explain [CODE | ENTRY[,ENTRY...]] [--kind KIND [--form-version VERSION] "
+    "[--definitions DIR]]";
 constexpr const char* kHelpUsage = "tovrel help [SUBCOMMAND]";
 constexpr const char* kAppUsage =
     "tovrel app [--definitions DIR] [--kind KIND] [--form-version VERSION] [--lang ja|en] "
@@ -37,11 +39,13 @@ constexpr const char* kAppUsage =
 
 // The exit statuses, as every help text states them.
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success; 1 the data has errors; 2 usage error (or an unknown code for "
-    "explain); 3 the run could not do its work because of its set-up (an argument the "
-    "component refused: a missing file or folder, an unknown kind or version, missing "
-    "definitions; an input that cannot be read, a report that cannot be written); 128 + "
-    "signal when cancelled: 130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT.\n";
+    "Exit status: 0 success; 1 the data has errors; 2 usage error (or an unknown code or a "
+    "text that is no entry for explain); 3 the run could not do its work because of its "
+    "set-up (an argument the component refused: a missing file or folder, an unknown kind or "
+    "version, missing definitions; a file name that is not UTF-8, a report refused or not "
+    "written, an input that cannot be read, an operation the component could not start, an "
+    "unknown kind for explain); 128 + signal when cancelled: 130 Ctrl-C, 143 SIGTERM, 129 "
+    "SIGHUP, 131 SIGQUIT (a signal after the last record was checked no longer cancels).\n";
 
 // What --version prints: the tool, the commit it was built from, the XML
 // library it uses and the definitions it uses without --definitions.
@@ -167,12 +171,88 @@ std::string Sentence(std::string text) {
     return text;
 }
 
+// The sentence in Japanese, for the forms the parser and the tool write;
+// any other stays as it is.
+std::string InJapanese(const std::string& what) {
+    struct Form {
+        std::string_view start;  // empty: any
+        std::string_view end;
+        std::string_view before;  // the Japanese around what lies between
+        std::string_view after;
+    };
+    static constexpr Form kForms[] = {
+        {"a subcommand is required", "", "サブコマンドを指定してください", ""},
+        {"the following argument was not expected: ", "", "次の引数は使えません: ", ""},
+        {"the following arguments were not expected: ", "", "次の引数は使えません: ", ""},
+        {"", " is required", "", " を指定してください"},
+    };
+    for (const Form& f : kForms) {
+        if (!what.starts_with(f.start) || !what.ends_with(f.end) ||
+            what.size() < f.start.size() + f.end.size())
+            continue;
+        const std::string middle =
+            what.substr(f.start.size(), what.size() - f.start.size() - f.end.size());
+        if (f.start == kForms[0].start && !middle.empty())
+            continue;
+        return std::string(f.before) + middle + std::string(f.after);
+    }
+    const auto between = [&what](size_t from, size_t to) { return what.substr(from, to - from); };
+    // "--kind needs a value (KIND)"
+    constexpr std::string_view kNeedsValue = " needs a value (";
+    if (const size_t at = what.find(kNeedsValue); at != std::string::npos && what.ends_with(")"))
+        return what.substr(0, at) + " に値（" + between(at + kNeedsValue.size(), what.size() - 1) +
+               "）を指定してください";
+    // "\"verify\" is not a subcommand (check, ...)"
+    constexpr std::string_view kNotSubcommand = "\" is not a subcommand (";
+    if (const size_t at = what.find(kNotSubcommand);
+        what.starts_with("\"") && at != std::string::npos && what.ends_with(")"))
+        return "「" + between(1, at) + "」はサブコマンドではありません（" +
+               between(at + kNotSubcommand.size(), what.size() - 1) + "）";
+    // "--output-per-file requires --output"
+    constexpr std::string_view kRequires = " requires ";
+    if (const size_t at = what.find(kRequires); what.starts_with("--") && at != std::string::npos)
+        return what.substr(0, at) + " には " + what.substr(at + kRequires.size()) + " が必要です";
+    // "--lang: fr not in {ja,en}"
+    constexpr std::string_view kNotIn = " not in {";
+    const size_t colon = what.find(": ");
+    if (const size_t at = what.find(kNotIn);
+        what.starts_with("--") && at != std::string::npos && colon < at && what.ends_with("}")) {
+        std::string choices = between(at + kNotIn.size(), what.size() - 1);
+        for (size_t comma; (comma = choices.find(',')) != std::string::npos;)
+            choices.replace(comma, 1, "、");
+        return what.substr(0, colon) + ": 「" + between(colon + 2, at) + "」は使えません（" +
+               choices + " のいずれか）";
+    }
+    return what;
+}
+
 // One line: what is wrong, and how the command is used.
-void PrintUsageError(const std::string& what, const Subcommand* failed) {
+void PrintUsageError(Language lang, const std::string& what, const Subcommand* failed) {
     const std::string name = failed != nullptr ? "tovrel " + failed->app->get_name() : "tovrel";
     const std::string usage = failed != nullptr ? failed->usage : kToolUsage;
+    // The parser quotes the arguments: shown, never sent to the terminal.
+    if (lang == Language::kJapanese) {
+        std::fprintf(stderr, "%s: %s。使い方: %s（詳しくは %s --help）\n", name.c_str(),
+                     TerminalText::Shown(InJapanese(Sentence(what))).c_str(), usage.c_str(),
+                     name.c_str());
+        return;
+    }
     std::fprintf(stderr, "%s: %s; usage: %s (%s --help tells more)\n", name.c_str(),
-                 Sentence(what).c_str(), usage.c_str(), name.c_str());
+                 TerminalText::Shown(Sentence(what)).c_str(), usage.c_str(), name.c_str());
+}
+
+// The language of the messages of a command line that may not parse:
+// --lang en anywhere asks for English.
+Language LanguageOf(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            break;
+        if (arg == "--lang=en" ||
+            (arg == "--lang" && i + 1 < argc && std::string(argv[i + 1]) == "en"))
+            return Language::kEnglish;
+    }
+    return Language::kJapanese;
 }
 
 // What went wrong before any subcommand was recognised.
@@ -190,7 +270,7 @@ namespace {
 // tovrel help [SUBCOMMAND]: the help text on standard output, as --help
 // prints it; an unknown subcommand is a usage error.
 std::optional<ToolOptions> Help(const CLI::App& app, const std::vector<Subcommand>& subs,
-                                const std::string& name, int& exitCode) {
+                                const std::string& name, Language lang, int& exitCode) {
     exitCode = 0;
     if (name.empty()) {
         // The formatter itself: the app's own help would show the help
@@ -212,8 +292,8 @@ std::optional<ToolOptions> Help(const CLI::App& app, const std::vector<Subcomman
         }
     }
     const Subcommand* help = &subs.back();
-    PrintUsageError("\"" + name + "\" is not a subcommand (check, convert, convert-data, explain)",
-                    help);
+    PrintUsageError(
+        lang, "\"" + name + "\" is not a subcommand (check, convert, convert-data, explain)", help);
     exitCode = kUsageExit;
     return std::nullopt;
 }
@@ -264,7 +344,10 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
     CLI::App* check = app.add_subcommand("check", "validate a CSV file and list its errors");
     const RunOptions checkRun = AddRunOptions(*check, options, bundled);
     AddOutputOptions(*check, options, language);
-    check->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+    check
+        ->add_option("CSVFILE", options.csvFiles,
+                     "the CSV file, Shift_JIS; several are checked one after the other, each "
+                     "with its own kind and result (data.csv, branch-*.csv)")
         ->type_name("")
         ->required();
     check->footer(std::string("Example:\n  tovrel check --kind 005 --form-version 1.0 "
@@ -276,13 +359,26 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "convert", "validate a CSV file and, when it has no errors, write its XML documents");
     const RunOptions convertRun = AddRunOptions(*convert, options, bundled);
     AddConversionOptions(*convert, options);
-    convert
-        ->add_option("--output", options.output,
-                     "folder for the XML files and the result list 保存結果_<time>.csv; without "
-                     "it the documents stay in memory and are listed (--output out)")
-        ->type_name("DIR");
+    CLI::Option* outputOption =
+        convert
+            ->add_option(
+                "--output", options.output,
+                "folder for the XML files and the result list 保存結果_<time>.csv; without "
+                "it the documents stay in memory and are listed (--output out)")
+            ->type_name("DIR");
     AddOutputOptions(*convert, options, language);
-    convert->add_option("CSVFILE", options.csvFile, "the CSV file, Shift_JIS (data.csv)")
+    convert
+        ->add_flag("--output-shared", options.outputShared,
+                   "with several CSV files, write every file's documents and result list into "
+                   "--output itself; without it each file has a folder of its own under "
+                   "--output, named after the file (out/april for april.csv; made when "
+                   "missing). A document of the same name as one an earlier file of the run "
+                   "wrote is reported (exit 3) (--output out --output-shared)")
+        ->needs(outputOption);
+    convert
+        ->add_option("CSVFILE", options.csvFiles,
+                     "the CSV file, Shift_JIS; several are converted one after the other, each "
+                     "with its own kind and result (data.csv, branch-*.csv)")
         ->type_name("")
         ->required();
     convert->footer(std::string("Example:\n  tovrel convert --kind 005 --form-version 1.0 "
@@ -314,8 +410,9 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         "detail error text also names its record, column and the column's name");
     explain
         ->add_option("CODE", options.code,
-                     "an error code, or an entry of the detail error text; without it every "
-                     "code is listed (HCD6034E, 00002-006-HCD6034E)")
+                     "an error code, or an entry of the detail error text (five digits, three "
+                     "digits and a code), or entries joined by commas as the text joins them; "
+                     "without it every code is listed (HCD6034E, 00002-006-HCD6034E)")
         ->type_name("");
     const RunOptions explainRun = AddRunOptions(*explain, options, bundled);
     AddLanguageOption(*explain, language);
@@ -358,11 +455,14 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         for (const Subcommand& sub : subs)
             if (sub.app->parsed())
                 failed = &sub;
-        PrintUsageError(failed != nullptr ? e.what() : ToolLevelProblem(argc, argv, e), failed);
+        PrintUsageError(LanguageOf(argc, argv),
+                        failed != nullptr ? e.what() : ToolLevelProblem(argc, argv, e), failed);
         exitCode = kUsageExit;
         return std::nullopt;
     }
     options.language = language == "en" ? Language::kEnglish : Language::kJapanese;
+    if (!options.csvFiles.empty())
+        options.csvFile = options.csvFiles.front();
     for (const Subcommand& sub : subs) {
         if (!sub.app->parsed())
             continue;
@@ -373,7 +473,7 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         options.formVersionGiven = sub.run.version != nullptr && sub.run.version->count() != 0;
     }
     if (options.command == Command::kHelp)
-        return Help(app, subs, options.code, exitCode);
+        return Help(app, subs, options.code, options.language, exitCode);
     return options;
 }
 

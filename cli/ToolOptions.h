@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ToolLanguage.h"
 #include "app/AppOptions.h"
@@ -27,7 +28,17 @@ struct ToolOptions {
     std::string software;
     std::string producer;
     std::string output;
-    std::string csvFile;
+    std::string csvFile;  // the file of this run
+    // check and convert: every CSVFILE given, in order (csvFile is the
+    // first); each is a run of its own (ToolBatch).
+    std::vector<std::string> csvFiles;
+    // convert with several files: all files' documents go to --output
+    // itself; without it each file has a folder of its own under --output,
+    // named after the file.
+    bool outputShared = false;
+    // With several files: the file named in front of each line the run
+    // prints for people; empty for one file.
+    std::string fileLabel;
     std::string report;  // the HTML report to write; empty for none
     std::string code;    // explain: the code asked for, empty for all; help: the subcommand
     bool json = false;

@@ -8,6 +8,7 @@
 
 #include <tovrel/platform/Utf8.h>
 #include "RunDetails.h"
+#include "TerminalText.h"
 
 namespace tovrel::cli {
 
@@ -150,6 +151,8 @@ std::string ToolReport::HresultName(HRESULT hr) {
         return "E_FAIL";
     if (hr == E_POINTER)
         return "E_POINTER";
+    if (hr == kCancelledHresult)
+        return "E_ABORT";
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
     return buffer;
@@ -261,18 +264,20 @@ std::string KeyOf(const std::string& resultLine) {
 // The errors are dumped one by one into the text of the object: 100 000 of
 // them never stand as one tree of JSON values.
 void ToolReport::BeginJson(const RunReport& report) {
-    const Json rest = {{"schema", kJsonSchema},
-                       {"tool", "tovrel"},
-                       {"version", TOVREL_VERSION},
-                       {"status", StatusName(report.Status())},
-                       {"file", options_.csvFile},
-                       {"kind", options_.kind},
-                       {"formVersion", options_.formVersion},
-                       {"records", report.records},
-                       {"checked", report.checked},
-                       {"errorCount", report.errors.size()},
-                       {"truncated", report.truncated},
-                       {"stop", StopJson(options_, report)}};
+    const Json rest = {
+        {"schema", kJsonSchema},
+        {"tool", "tovrel"},
+        {"version", TOVREL_VERSION},
+        {"status", StatusName(report.Status())},
+        {"file", options_.csvFile},
+        {"kind", options_.kind},
+        {"formVersion", options_.formVersion},
+        {"records", report.records},
+        {"checked", report.checked},
+        {"errorCount", report.errors.size()},
+        {"truncated", report.truncated},
+        {"errorsFound", report.FoundErrors() ? Json(*report.FoundErrors()) : Json(nullptr)},
+        {"stop", StopJson(options_, report)}};
     std::string text =
         Dump({{"hresult", HresultName(report.hresult)}, {"error", Utf8::FromUtf16(report.error)}});
     text.back() = ',';  // the closing brace
@@ -331,9 +336,9 @@ void ToolReport::AppendDocumentJson(std::string& out, const std::string& csv,
 void ToolReport::End(const RunReport& report) {
     const std::string stop = RunDetails::StopText(options_.language, report);
     if (!stop.empty())  // said even when quiet: it tells what the listing does not show
-        WriteLine(err_, "tovrel: " + stop);
+        WriteLine(err_, "tovrel: " + TerminalText::Shown(Labelled(options_, stop)));
     if (!options_.quiet)
-        WriteLine(err_, Summary(options_, report));
+        WriteLine(err_, TerminalText::Shown(Summary(options_, report)));
     if (err_ != nullptr)
         std::fflush(err_);
     if (options_.json) {
@@ -353,13 +358,14 @@ void ToolReport::End(const RunReport& report) {
 
 std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e) {
     if (e.row == 0 && e.column == 0 && e.code == e.text)
-        return e.text;  // not in the usual form
+        return TerminalText::Shown(e.text);  // not in the usual form
     std::string line = std::to_string(e.row) + " " + std::to_string(e.column) + " " + e.code;
     if (!e.message.empty())
         line += " " + e.message;
-    if (e.row == kArgumentRow)
-        line += std::string(" (") + ArgumentName(options, e.column) + ")";
     const Language lang = options.language;
+    if (e.row == kArgumentRow)
+        line += Say(lang, "（", " (") + std::string(ArgumentName(options, e.column)) +
+                Say(lang, "）", ")");
     std::string where = e.columnName;
     if (e.line > 0)
         where += (where.empty() ? "" : Say(lang, "、", ", ")) +
@@ -369,13 +375,35 @@ std::string ToolReport::Describe(const ToolOptions& options, const ErrorEntry& e
         line += Say(lang, "（", " (") + where + Say(lang, "）", ")");
     if (!e.hint.empty())
         line += Say(lang, " ヒント: ", " Hint: ") + e.hint;
-    return line;
+    // The cells and names quoted come from the file and the definitions.
+    return TerminalText::Shown(Labelled(options, line));
+}
+
+// "エラー 3 件"; for a cut list the count found, or that there were at
+// least as many as it lists.
+std::string ToolReport::ErrorCount(Language lang, const RunReport& report) {
+    const bool ja = lang == Language::kJapanese;
+    const unsigned long listed = report.ListedErrors();
+    const std::optional<unsigned long> found = report.FoundErrors();
+    if (!report.truncated)
+        return ja ? "エラー " + std::to_string(listed) + " 件" : Plural(listed, "error", "errors");
+    if (!found)
+        return ja ? "エラー " + std::to_string(listed) + " 件以上（一覧は打ち切り）"
+                  : "at least " + std::to_string(listed) + " errors (the list was cut)";
+    return ja ? "エラー " + std::to_string(*found) + " 件（一覧は " + std::to_string(listed) +
+                    " 件まで）"
+              : Plural(*found, "error", "errors") + " (" + std::to_string(listed) + " listed)";
+}
+
+std::string ToolReport::Labelled(const ToolOptions& options, const std::string& text) {
+    return options.fileLabel.empty() ? text : options.fileLabel + ": " + text;
 }
 
 std::string ToolReport::Summary(const ToolOptions& options, const RunReport& report) {
     const Language lang = options.language;
     const bool ja = lang == Language::kJapanese;
-    const std::string name = std::string(options.CommandName()) + ": ";
+    const std::string name = std::string(options.CommandName()) +
+                             (options.fileLabel.empty() ? "" : " " + options.fileLabel) + ": ";
     const auto count = [ja](size_t n, const char* jaUnit, const char* one, const char* many) {
         return ja ? std::string(jaUnit) + " " + std::to_string(n) + " 件" : Plural(n, one, many);
     };
@@ -385,6 +413,12 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                HresultName(report.hresult) + ")";
     if (report.cancelled)
         return name + Say(lang, "取り消しました", "cancelled");
+    if (report.HoldsNoRecords()) {
+        std::string text = name + Say(lang, "レコードなし", "no records");
+        if (options.command != Command::kCheck)
+            text += Say(lang, "、文書なし", ", no documents");
+        return text;
+    }
     if (report.Status() == RunStatus::kSetupError)
         return name +
                (ja ? "実行できませんでした（引数の誤り " + std::to_string(report.errors.size()) +
@@ -392,9 +426,9 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                    : "not run (" +
                          Plural(report.errors.size(), "argument error", "argument errors") + ")");
     if (FAILED(report.hresult)) {
-        std::string text = name + (report.errors.empty()
-                                       ? std::string(Say(lang, "失敗しました", "failed"))
-                                       : count(report.errors.size(), "エラー", "error", "errors"));
+        std::string text =
+            name + (report.errors.empty() ? std::string(Say(lang, "失敗しました", "failed"))
+                                          : ErrorCount(lang, report));
         if (options.command != Command::kCheck)
             text += Say(lang, "、文書なし", ", no documents");
         return text;

@@ -28,6 +28,9 @@ public:
     // The version of the JSON object's keys; raised only when a key changes
     // its meaning or goes.
     static constexpr int kJsonSchema = 1;
+    // The "hresult" of a cancelled run: the operation was aborted (E_ABORT),
+    // never the success the component's end of run reports.
+    static constexpr HRESULT kCancelledHresult = static_cast<HRESULT>(0x80004004u);
 
     // Call in this order: Begin once the outcome and the errors are known
     // (and completed by RunDetails), Document for every document in
@@ -55,11 +58,15 @@ public:
     // The last line of the text output, for example "check: 2 errors"
     // (in the run's language).
     static std::string Summary(const ToolOptions& options, const RunReport& report);
+    // The text with the file in front when the run is one of several
+    // ("a.csv: text"); the text itself for one.
+    static std::string Labelled(const ToolOptions& options, const std::string& text);
     // The option that stands for an argument number of the interface
     // operation (the column of an error at row 99999).
     static const char* ArgumentName(const ToolOptions& options, long column);
 
 private:
+    static std::string ErrorCount(Language lang, const RunReport& report);
     static std::string Describe(const ToolOptions& options, const ErrorEntry& entry);
     void BeginJson(const RunReport& report);
 

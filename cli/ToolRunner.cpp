@@ -21,6 +21,8 @@
 #include "JsonDocumentList.h"
 #include "ReportFile.h"
 #include "RunDetails.h"
+#include "TerminalText.h"
+#include "ToolMessages.h"
 #include "ToolProgress.h"
 #include "common/Text.h"
 #include "csv/CsvSource.h"
@@ -82,8 +84,9 @@ std::string Utf8Of(const std::filesystem::path& path) {
 }
 
 // "the report r.html cannot be written: why" in the language.
-std::string ReportProblem(Language language, const std::string& report, const std::string& why) {
+std::string ReportProblem(Language language, const std::string& report, std::string why) {
     const std::string shown = AsUtf8(report);
+    why = ToolMessages::Shown(language, why);  // the report file's reason, in the language
     if (language == Language::kJapanese)
         return "レポート " + shown + " を書き出せません" + (why.empty() ? "" : ": " + why);
     return "the report " + shown + " cannot be written" + (why.empty() ? "" : ": " + why);
@@ -96,6 +99,37 @@ ToolOptions ShownOptions(ToolOptions options) {
           &options.producer, &options.output, &options.csvFile})
         *text = AsUtf8(*text);
     return options;
+}
+
+// What the note says of a kind found behind a mistake of saving.
+std::string LikelyKindNote(Language lang, const LikelyKind& likely) {
+    const bool ja = lang == Language::kJapanese;
+    std::string seen = Utf8::FromUtf16(CodePage932::ToWide(likely.seen));
+    if (likely.clue == KindClue::kTabSeparated)
+        seen = TerminalText::Shown(seen.substr(0, seen.size() - 1)) + "<TAB>";
+    else
+        seen = TerminalText::Shown(seen);
+    const std::string kind = "--kind " + likely.kind;
+    switch (likely.clue) {
+        case KindClue::kByteOrderMark:
+            return ja ? kind + "（最初のレコードの列 1 から。ファイルの先頭に BOM があります）"
+                      : kind + " (column 1 of the first record, behind a byte order mark)";
+        case KindClue::kHeaderRow:
+            return ja ? kind + "（2 つ目の行の列 1 から。最初の行の列 1 は「" + seen +
+                            "」で、見出し行のようです）"
+                      : kind + " (column 1 of the second line; the first line's column 1 is \"" +
+                            seen + "\", a header row it seems)";
+        case KindClue::kZerosDropped:
+            return ja ? kind + "（最初のレコードの列 1「" + seen +
+                            "」から。先頭の 0 が消えたもののようです）"
+                      : kind + " (column 1 of the first record is \"" + seen +
+                            "\", its leading zeros dropped it seems)";
+        case KindClue::kTabSeparated:
+            return ja ? kind + "（最初の行は「" + seen + "」で始まります。タブ区切りのようです）"
+                      : kind + " (the first line begins with \"" + seen +
+                            "\"; the file looks tab-separated)";
+    }
+    return kind;
 }
 
 }  // namespace
@@ -124,12 +158,18 @@ int ToolRunner::Run() {
     FindKindAndVersion(csvBytes);
 
     ToolProgress progress(isatty(STDERR_FILENO) == 1 && !options_.quiet);
-    const CancelSource cancel;
     // Before the run: the signals go to the signal thread only. A signal
     // while the run goes on cancels it (also one that came just before it
     // started); one after the run has settled its outcome changes nothing,
     // so that the run's output and exit status stand.
-    CancelSignals signals([&cancel](int /*signal*/) { cancel.RequestCancel(); });
+    std::optional<CancelSource> ownCancel;
+    std::optional<CancelSignals> ownSignals;
+    if (shared_ == nullptr) {
+        ownCancel.emplace();
+        ownSignals.emplace([&ownCancel](int /*signal*/) { ownCancel->RequestCancel(); });
+    }
+    const CancelSource& cancel = shared_ != nullptr ? shared_->source : *ownCancel;
+    const CancelSignals& signals = shared_ != nullptr ? shared_->signals : *ownSignals;
 
     // Opened before the run, so that a report that cannot be written stops
     // the tool before any work; and once the signals are taken, so that an
@@ -151,14 +191,20 @@ int ToolRunner::Run() {
 
     RunReport report;
     report.cancelled = result.outcome == Outcome::kCancelled;
-    report.hresult = result.outcome == Outcome::kSucceeded || report.cancelled ? S_OK : E_FAIL;
+    report.hresult = report.cancelled                        ? ToolReport::kCancelledHresult
+                     : result.outcome == Outcome::kSucceeded ? S_OK
+                                                             : E_FAIL;
     report.error = Utf8::ToUtf16(result.detail_text);
     report.errors = ErrorEntries::Parse(report.error);
     report.records = progress.RecordCount();
+    // The count found beyond the list's cap; within it the list is the count.
+    if (result.truncated && result.errors_found > 0)
+        report.errorsFound = static_cast<unsigned long>(result.errors_found);
     report.checked = progress.CheckedCount();
     const bool converted = options_.command != Command::kCheck;
     if (converted)
         CollectWrittenFiles(result, report);
+    written_ = report.writtenFiles;
     // The details read the records again as the run read them.
     const std::u16string csvText = options_.command == Command::kConvertData
                                        ? CsvDataInput::TextOf(csvBytes, CsvSource::kMaxFileSize)
@@ -195,7 +241,8 @@ int ToolRunner::Run() {
 // A problem of the set-up found before the run: one line on standard error
 // and, for --json, an object that says so (no run, no documents).
 int ToolRunner::SetUpFailed(const std::string& problem) const {
-    std::fprintf(stderr, "tovrel: %s\n", problem.c_str());
+    std::fprintf(stderr, "tovrel: %s\n",
+                 TerminalText::Shown(ToolReport::Labelled(options_, problem)).c_str());
     if (options_.json) {
         RunReport report;
         report.started = false;
@@ -216,7 +263,8 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
     const Language lang = options_.language;
     const auto note = [this](const std::string& text) {
         if (!options_.quiet)
-            std::fprintf(stderr, "tovrel: %s\n", text.c_str());
+            std::fprintf(stderr, "tovrel: %s\n",
+                         TerminalText::Shown(ToolReport::Labelled(options_, text)).c_str());
     };
     if (!options_.kindGiven) {
         const std::optional<std::string> start =
@@ -232,12 +280,19 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
             note(lang == Language::kJapanese
                      ? "--kind " + kind + "（ファイルの最初のレコードの列 1 から）"
                      : "--kind " + kind + " (column 1 of the file's first record)");
+        } else if (const std::optional<LikelyKind> likely =
+                       start ? FirstRecord::LikelyKindOf(*start) : std::nullopt) {
+            // The file was saved the wrong way: checked as the kind it
+            // meant, its own errors and their hints say what went wrong.
+            options_.kind = likely->kind;
+            note(LikelyKindNote(lang, *likely));
         } else if (start) {
+            const std::string shown = TerminalText::Shown(kind);
             note(lang == Language::kJapanese
-                     ? "--kind をファイルから読み取れません（最初のレコードの列 1 が「" + kind +
+                     ? "--kind をファイルから読み取れません（最初のレコードの列 1 が「" + shown +
                            "」）。--kind を指定してください。"
                      : "--kind cannot be taken from the file (column 1 of its first record is \"" +
-                           kind + "\"); give --kind.");
+                           shown + "\"); give --kind.");
         }
     }
     if (!options_.formVersionGiven) {
@@ -303,7 +358,8 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) con
         file.Abandon(problem);
     if (!written)
         std::fprintf(stderr, "tovrel: %s\n",
-                     ReportProblem(options_.language, options_.report, problem).c_str());
+                     TerminalText::Shown(ReportProblem(options_.language, options_.report, problem))
+                         .c_str());
     return written;
 }
 

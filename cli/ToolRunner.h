@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ToolOptions.h"
 #include "ToolReport.h"
@@ -14,15 +15,27 @@
 
 namespace tovrel::cli {
 
+class CancelSignals;
 class ReportFile;
 class ToolProgress;
+
+// The cancel of runs one after the other (ToolBatch): one flag that a
+// signal sets, and the signals taken from before the first run to after
+// the last, so that a signal between two runs cancels the next.
+struct SharedCancel {
+    const CancelSource& source;
+    const CancelSignals& signals;
+};
 
 class ToolRunner {
 public:
     // beforeStart, when given, runs once the signals are taken, just before
-    // the operation starts (a seam for tests of that moment).
-    explicit ToolRunner(ToolOptions options, std::function<void()> beforeStart = {})
-        : options_(std::move(options)), beforeStart_(std::move(beforeStart)) {}
+    // the operation starts (a seam for tests of that moment). shared, when
+    // given, outlives the runner: the run takes its cancel and signals
+    // instead of its own.
+    explicit ToolRunner(ToolOptions options, std::function<void()> beforeStart = {},
+                        const SharedCancel* shared = nullptr)
+        : options_(std::move(options)), beforeStart_(std::move(beforeStart)), shared_(shared) {}
 
     // The exit status: 0 success, 1 the data has errors, 3 the run could not
     // do its work because of its set-up (an argument the component refused,
@@ -30,6 +43,8 @@ public:
     // report's place refused or the report not written), 128 + signal when
     // cancelled (also when the report could then not be written).
     int Run();
+    // After Run: the files the run wrote (XML files and the result list).
+    const std::vector<std::string>& WrittenFiles() const { return written_; }
 
 private:
     int SetUpFailed(const std::string& problem) const;
@@ -48,6 +63,8 @@ private:
 
     ToolOptions options_;
     std::function<void()> beforeStart_;
+    const SharedCancel* shared_;
+    std::vector<std::string> written_;
 };
 
 }  // namespace tovrel::cli

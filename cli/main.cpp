@@ -4,13 +4,16 @@
 #include <exception>
 #include <optional>
 
+#include "DroppedFiles.h"
 #include "ExplainCommand.h"
+#include "ToolBatch.h"
 #include "ToolOptions.h"
-#include "ToolRunner.h"
 #include "app/AppCommand.h"
 
 int main(int argc, char** argv) {
     try {
+        if (tovrel::cli::DroppedFiles::Given(argc, argv))
+            return tovrel::cli::DroppedFiles::Run(argc, argv);
         int exitCode = 0;
         std::optional<tovrel::cli::ToolOptions> options =
             tovrel::cli::ToolOptions::Parse(argc, argv, exitCode);
@@ -20,7 +23,7 @@ int main(int argc, char** argv) {
             return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
         if (options->command == tovrel::cli::Command::kApp)
             return tovrel::cli::AppCommand::Run(*options);
-        return tovrel::cli::ToolRunner(std::move(*options)).Run();
+        return tovrel::cli::ToolBatch::Run(std::move(*options));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());
     } catch (...) {

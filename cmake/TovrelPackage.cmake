@@ -71,8 +71,9 @@ target_sources(tovrel_core PUBLIC
 set_target_properties(tovrel_core PROPERTIES
   OUTPUT_NAME tovrel
   EXPORT_NAME tovrel)
-# The headers need C++20; consumers get it from the target.
-target_compile_features(tovrel_core PUBLIC cxx_std_20)
+# The plain interface and the facade's headers need C++17; the library
+# itself is built as C++20 (CMAKE_CXX_STANDARD), which consumers do not need.
+target_compile_features(tovrel_core PUBLIC cxx_std_17)
 add_library(Tovrel::tovrel ALIAS tovrel_core)
 
 install(TARGETS tovrel_core EXPORT TovrelTargets

@@ -146,7 +146,7 @@ _tovrel() {
       return
       ;;
     check) options=$run_options ;;
-    convert) options="$run_options --software --producer --output" ;;
+    convert) options="$run_options --software --producer --output --output-shared" ;;
     convert-data) options="$run_options --software --producer --lines" ;;
     app) options="--kind --form-version --definitions --lang --no-browser --port --help" ;;
   esac

@@ -4,9 +4,10 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "AppPaths.h"
-#include "SystemOpener.h"
+#include "Desktop.h"
 
 namespace tovrel::cli {
 
@@ -175,7 +176,11 @@ ApiReply AppApi::Act(const std::string& id, const std::string& action, const jso
     if (action == "open-folder") {
         if (open->lastOutput.empty())
             return Problem(409, "no-folder");
-        return {SystemOpener::Open(AppPaths::Utf8(open->lastOutput)) ? 200 : 500, json::object()};
+        // The file manager may stay until it is closed: its own thread.
+        std::thread([folder = AppPaths::Utf8(open->lastOutput)] {
+            Desktop::Open(folder);
+        }).detach();
+        return {200, json::object()};
     }
     if (action == "configure") {
         open->session->Reconfigure(Text(request, "kind"), Text(request, "formVersion"));

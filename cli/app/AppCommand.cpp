@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -15,8 +17,8 @@
 #include "AppPaths.h"
 #include "AppServer.h"
 #include "CancelSignals.h"
+#include "Desktop.h"
 #include "LaunchSecret.h"
-#include "SystemOpener.h"
 #include "UserDataFolder.h"
 
 namespace tovrel::cli {
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kExitSetUp = 3;
 constexpr std::chrono::milliseconds kPoll{200};
+// How long the opener may take to say that it failed.
+constexpr std::chrono::seconds kOpenerAnswer{5};
 
 std::filesystem::path PathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -60,18 +64,34 @@ std::optional<std::filesystem::path> WriteLaunchPage(const std::string& address,
     return file;
 }
 
+// Opens the page with the system's opener, on a thread of its own: the
+// opener may stay until the browser ends. False when it failed at once.
+bool OpenInBrowser(const std::filesystem::path& page) {
+    auto opened = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = opened->get_future();
+    std::thread([opened, name = AppPaths::Utf8(page)] {
+        opened->set_value(Desktop::Open(name));
+    }).detach();
+    return result.wait_for(kOpenerAnswer) == std::future_status::timeout || result.get();
+}
+
 }  // namespace
 
 int AppCommand::Run(const ToolOptions& options) {
+    if (const std::optional<int> status = Start(options))
+        return *status;
+    std::fprintf(stderr, "tovrel app: %s\n",
+                 Say(options.language, "画面のサーバーを 127.0.0.1 で起動できません",
+                     "cannot start the screen's server on 127.0.0.1"));
+    return kExitSetUp;
+}
+
+std::optional<int> AppCommand::Start(const ToolOptions& options) {
     std::atomic<bool> stop{false};
     CancelSignals signals([&stop](int) { stop.store(true); });
     const std::optional<std::string> secret = LaunchSecret::Make();
-    if (!secret) {
-        std::fprintf(stderr, "tovrel app: %s\n",
-                     Say(options.language, "乱数を得られないため起動できません",
-                         "cannot start: the system's random source cannot be read"));
-        return kExitSetUp;
-    }
+    if (!secret)
+        return std::nullopt;
     AppSettings settings;
     settings.definitions = PathOf(options.definitions);
     settings.language = options.language;
@@ -83,18 +103,15 @@ int AppCommand::Run(const ToolOptions& options) {
     settings.workingFolder = std::filesystem::current_path(ec);
     settings.journals = UserDataFolder::Sub("journal");
     AppServer server(std::move(settings), *secret);
-    if (!server.Bind(options.app.port)) {
-        std::fprintf(stderr, "tovrel app: %s %d\n",
-                     Say(options.language,
-                         "次のポートで待ち受けられません:", "cannot listen on 127.0.0.1, port"),
-                     options.app.port);
-        return kExitSetUp;
-    }
+    if (!server.Bind(options.app.port))
+        return std::nullopt;
+    std::thread serving([&server] { server.Run(); });
     const std::string address = server.Address();
     std::optional<std::filesystem::path> launchPage;
     if (!options.app.noBrowser)
         launchPage = WriteLaunchPage(address, server.Port());
-    if (launchPage && SystemOpener::Open(AppPaths::Utf8(*launchPage))) {
+    const bool opened = launchPage && OpenInBrowser(*launchPage);
+    if (opened) {
         std::fprintf(stderr, "tovrel app: %s\n",
                      Say(options.language,
                          "ブラウザーで画面を開きました。終えるときはページを閉じるか Ctrl-C "
@@ -104,11 +121,13 @@ int AppCommand::Run(const ToolOptions& options) {
         std::printf("%s\n", address.c_str());
         std::fflush(stdout);
     }
-    std::thread serving([&server] { server.Run(); });
+    const auto started = std::chrono::steady_clock::now();
     while (!stop.load()) {
         std::this_thread::sleep_for(kPoll);
         const auto since = server.SinceLastPage();
         if (since && *since > kPageGone)
+            break;
+        if (!since && opened && std::chrono::steady_clock::now() - started > kFirstPage)
             break;
     }
     server.Stop();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "ToolOptions.h"
 
@@ -17,9 +18,14 @@ public:
     // How long the server waits for a page that stopped saying it is open
     // (pages say so every few seconds, and a reload takes a moment).
     static constexpr std::chrono::seconds kPageGone{30};
+    // How long the server waits for the first page once the browser was
+    // opened (a browser that never showed it leaves no server behind).
+    static constexpr std::chrono::seconds kFirstPage{180};
 
     // The exit status: 0 when ended, 3 when the server could not start.
     static int Run(const ToolOptions& options);
+    // The same; nothing (and nothing shown) when the server could not start.
+    static std::optional<int> Start(const ToolOptions& options);
 };
 
 }  // namespace tovrel::cli

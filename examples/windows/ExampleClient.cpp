@@ -1,9 +1,12 @@
 // A short client of Tovrel.dll: checks a CSV file and prints the detail
 // error text. Build it with a Windows C++ compiler against TovrelLib_h.h,
-// the header that an IDL compiler makes of TovrelLib.idl, for example:
+// the header that an IDL compiler makes of TovrelLib.idl (it ships beside
+// this file), for example with mingw-w64 for the x64 package (one line):
 //
-//   widl -h -o TovrelLib_h.h -I<system idl folder> TovrelLib.idl
-//   g++ -std=c++17 ExampleClient.cpp -municode -lole32 -loleaut32 -luuid
+//   x86_64-w64-mingw32-g++ -std=c++17 -municode -static
+//       -o ExampleClient.exe ExampleClient.cpp -lole32 -loleaut32 -luuid
+//
+// (README-Windows.md has the x86 line and how to make the header again.)
 //
 //   ExampleClient.exe C:\data\kind005.csv 005 1.0 C:\Tovrel\definitions
 //

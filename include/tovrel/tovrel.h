@@ -207,9 +207,31 @@ struct FormLookup {
     FormInfo form;
 };
 
+// The definitions installed with the library: <the program's folder>/../
+// share/tovrel/definitions when that folder exists (a program installed
+// beside the library), else the folder the library was configured to
+// install them into.
+std::filesystem::path InstalledDefinitions();
+
+namespace detail {
+// The folder an Engine made without one uses. A program built against an
+// installed package (find_package(Tovrel), pkg-config) is told the
+// package's own folder by the package's build settings, wherever the
+// package was installed or moved to since.
+inline std::filesystem::path DefaultDefinitions() {
+#ifdef TOVREL_PACKAGE_DEFINITIONS_DIR
+    return std::filesystem::path(TOVREL_PACKAGE_DEFINITIONS_DIR);
+#else
+    return InstalledDefinitions();
+#endif
+}
+}  // namespace detail
+
 class Engine {
 public:
-    explicit Engine(EngineOptions options = {});
+    // options.definitions left out: detail::DefaultDefinitions().
+    explicit Engine(EngineOptions options = {})
+        : Engine(std::move(options), detail::DefaultDefinitions()) {}
 
     // The folder the runs read their definitions from.
     const std::filesystem::path& Definitions() const { return definitions_; }
@@ -246,6 +268,8 @@ public:
     [[nodiscard]] std::vector<std::string> FormVersions(std::string_view kind) const;
 
 private:
+    Engine(EngineOptions options, std::filesystem::path fallback);
+
     std::filesystem::path definitions_;
 };
 

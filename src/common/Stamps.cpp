@@ -1,6 +1,7 @@
 #include "common/Stamps.h"
 
 #include <cstdio>
+#include <map>
 
 #include "common/DebugLog.h"
 #include "common/LogMessages.h"
@@ -11,12 +12,18 @@ namespace tovrel {
 
 namespace {
 
-// The last key and its counter of NewDocumentId, for the life of the
-// process; runs on several threads share them.
+// The last key and its counter of NewDocumentId for each prefix, for the
+// life of the process; runs on several threads share them. One key per
+// prefix (not one for the process) so that runs of different forms side by
+// side do not reset each other's counters.
+struct PrefixState {
+    std::u16string lastKey;
+    int counter = 0;
+};
+
 struct IdState {
     Mutex mutex;
-    std::u16string lastKey TOVREL_GUARDED_BY(mutex);
-    int counter TOVREL_GUARDED_BY(mutex) = 0;
+    std::map<std::u16string, PrefixState> byPrefix TOVREL_GUARDED_BY(mutex);
 };
 
 IdState& IdentifierState() {
@@ -62,15 +69,20 @@ std::u16string NewDocumentId(const std::u16string& prefix, const std::u16string&
     const std::u16string key = prefix + stamp.substr(2, 14);
     IdState& state = IdentifierState();
     MutexLock lock(state.mutex);
-    if (state.lastKey.empty() || state.lastKey != key) {
-        state.lastKey = key;
-        state.counter = 1;
+    PrefixState& own = state.byPrefix[prefix];
+    // A key that sorts before the last one (a stamp taken before another
+    // run's, handed in after it; a clock set back) keeps counting on the
+    // last key: the time texts are fixed-width digits, so per prefix the
+    // identifiers only grow and never repeat.
+    if (own.lastKey < key || own.counter == 0) {
+        own.lastKey = key;
+        own.counter = 1;
     } else {
-        ++state.counter;
+        ++own.counter;
     }
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%03d", state.counter);
-    std::u16string id = key;
+    std::snprintf(buffer, sizeof buffer, "%03d", own.counter);
+    std::u16string id = own.lastKey;
     for (const char* p = buffer; *p != '\0'; ++p)
         id.push_back(static_cast<char16_t>(*p));
     return id;

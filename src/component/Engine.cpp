@@ -20,6 +20,7 @@
 #include "common/RecordedError.h"
 #include "common/RunContext.h"
 #include "common/Text.h"
+#include "component/CallArguments.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
 #include "definition/ColumnLabels.h"
@@ -45,19 +46,6 @@ static_assert(kArgumentRow == RecordedError::kArgumentRow);
 static_assert(kMaxListedErrors == ErrorCollector::kMaxDetailEntries);
 static_assert(kMaxRecords == CsvRecordSet::kMaxRecords);
 static_assert(kMaxCsvBytes == CsvSource::kMaxFileSize);
-
-// The argument numbers of the interface, as errors at row 99999 name them,
-// and the option each stands for.
-constexpr const char* kArgumentNames[] = {
-    "",               // no argument 0
-    "csv",            // 1: the CSV file
-    "kind",           // 2
-    "form_version",   // 3
-    "definitions",    // 4: the definitions folder
-    "software_name",  // 5
-    "producer_name",  // 6
-    "output_folder",  // 7
-};
 
 // The length of "rrrrr-ccc-" before an entry's code.
 constexpr size_t kEntryPrefixLength = 10;
@@ -283,9 +271,7 @@ void AddErrors(Result& result, const std::u16string& detail, const fs::path& def
         if (!error)
             continue;
         if (error->scope == ErrorScope::kArgument) {
-            if (error->column > 0 &&
-                error->column < static_cast<int32_t>(std::size(kArgumentNames)))
-                error->column_name = kArgumentNames[error->column];
+            error->column_name = CallArguments::NameOf(error->column);
         } else if (error->scope == ErrorScope::kCell) {
             if (!labels)  // read once, and only when a cell needs it
                 labels = ColumnLabels::Read(ValidationPath(definitions, options));
@@ -460,26 +446,65 @@ Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions,
     }
 }
 
-// A run over one text held in memory. Bytes over the limit are refused as
-// a file of that size is, and are not converted only to be refused.
+// A run over code page 932 text held in memory. Bytes over the limit are
+// refused as a file of that size is, and are not converted only to be
+// refused. utf8: the caller's own text, when it was UTF-8, to which the
+// records' offsets are mapped back.
+Result RunShiftJis(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
+                   const RunOptions& options, const char* method,
+                   std::optional<std::string_view> utf8) {
+    const bool overLimit = csv.size() > CsvSource::kMaxFileSize;
+    return RunInMemory(
+        kind, definitions,
+        [&](VARIANT& data) { return FillText(data, WideText(csv, TextEncoding::kShiftJis)); },
+        overLimit, options, method, utf8);
+}
+
+// A run over one text held in memory; UTF-8 text is converted to code page
+// 932 first, and refused when that would change it.
 Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
                const RunOptions& options, TextEncoding encoding, const char* method) {
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && csv.size() > CsvSource::kMaxFileSize;
-    return RunInMemory(
-        kind, definitions, [&](VARIANT& data) { return FillText(data, WideText(csv, encoding)); },
-        overLimit, options, method, Utf8TextOf(csv, encoding));
+    const bool takesNames = kind == RunOperation::Kind::kConvertData;
+    if (auto refused = CallArguments::RefuseNul(options, definitions, nullptr, nullptr, takesNames))
+        return std::move(*refused);
+    if (encoding == TextEncoding::kShiftJis)
+        return RunShiftJis(kind, definitions, csv, options, method, std::nullopt);
+    CallArguments::RunText text = CallArguments::ShiftJisForRun(csv);
+    if (text.refusal)
+        return std::move(*text.refusal);
+    return RunShiftJis(kind, definitions, text.bytes, options, method, csv);
 }
 
 }  // namespace
 
-Engine::Engine(EngineOptions options)
-    : definitions_(options.definitions ? std::move(*options.definitions)
-                                       : fs::path(TOVREL_INSTALLED_DEFINITIONS)) {}
+Engine::Engine(EngineOptions options, fs::path fallback)
+    : definitions_(options.definitions ? std::move(*options.definitions) : std::move(fallback)) {}
+
+fs::path InstalledDefinitions() {
+    const fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
+#ifndef _WIN32
+    try {
+        // Never a place relative to the current folder, where anyone may
+        // have put one: only beside the program's own absolute path.
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        if (error || !self.is_absolute())
+            return configured;
+        const fs::path beside =
+            (self.parent_path() / ".." / "share" / "tovrel" / "definitions").lexically_normal();
+        if (fs::is_directory(beside, error))
+            return beside;
+    } catch (...) {
+    }
+#endif
+    return configured;
+}
 
 Result Engine::Check(const fs::path& csv, const RunOptions& options) const {
     constexpr const char* kMethod = "Engine::Check";
     try {
+        if (auto refused = CallArguments::RefuseNul(options, definitions_, &csv, nullptr, false))
+            return std::move(*refused);
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
         return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, definitions_, kMethod);
@@ -492,6 +517,9 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
                            const fs::path& outputFolder) const {
     constexpr const char* kMethod = "Engine::ConvertFile";
     try {
+        if (auto refused =
+                CallArguments::RefuseNul(options, definitions_, &csv, &outputFolder, true))
+            return std::move(*refused);
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
         arguments.outputFolderPath = WidePath(outputFolder);
@@ -516,18 +544,32 @@ Result Engine::CheckData(std::string_view csv, const RunOptions& options,
 
 Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOptions& options,
                             TextEncoding encoding) const {
-    const bool overLimit =
-        encoding == TextEncoding::kShiftJis && ShiftJisLinesSize(lines) > CsvSource::kMaxFileSize;
-    // Records' offsets are into the lines joined with CR LF, as the run
-    // reads them.
-    std::string joined;
-    if (encoding == TextEncoding::kUtf8 && !overLimit)
-        for (const std::string& line : lines)
-            joined.append(line).append("\r\n");
-    return RunInMemory(
-        RunOperation::Kind::kConvertData, definitions_,
-        [&](VARIANT& data) { return FillLines(data, lines, encoding); }, overLimit, options,
-        "Engine::ConvertLines", Utf8TextOf(joined, encoding));
+    constexpr const char* kMethod = "Engine::ConvertLines";
+    try {
+        if (auto refused = CallArguments::RefuseNul(options, definitions_, nullptr, nullptr, true))
+            return std::move(*refused);
+        CallArguments::RunLines converted;
+        if (encoding == TextEncoding::kUtf8) {
+            converted = CallArguments::ShiftJisForRun(lines);
+            if (converted.refusal)
+                return std::move(*converted.refusal);
+        }
+        const std::vector<std::string>& shiftJis =
+            encoding == TextEncoding::kUtf8 ? converted.lines : lines;
+        const bool overLimit = ShiftJisLinesSize(shiftJis) > CsvSource::kMaxFileSize;
+        // Records' offsets are into the lines joined with CR LF, as the run
+        // reads them.
+        std::string joined;
+        if (encoding == TextEncoding::kUtf8)
+            for (const std::string& line : lines)
+                joined.append(line).append("\r\n");
+        return RunInMemory(
+            RunOperation::Kind::kConvertData, definitions_,
+            [&](VARIANT& data) { return FillLines(data, shiftJis, TextEncoding::kShiftJis); },
+            overLimit, options, kMethod, Utf8TextOf(joined, encoding));
+    } catch (...) {
+        return UnexpectedResult(kMethod);
+    }
 }
 
 namespace {
@@ -658,6 +700,11 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
     constexpr const char* kMethod = "Engine::DescribeForm";
     FormLookup lookup;
     try {
+        if (auto refused =
+                CallArguments::RefuseNul(options, definitions_, nullptr, nullptr, false)) {
+            lookup.result = std::move(*refused);
+            return lookup;
+        }
         DebugLog::Init();
         XmlParser library;  // in use for the whole lookup, as in a run
         library.TryAddUse();

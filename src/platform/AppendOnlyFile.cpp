@@ -7,8 +7,8 @@
 
 namespace tovrel {
 
-bool AppendOnlyFile::Append(const std::string& ansiPath, std::string_view bytes) {
-    const int fd = ::open(ansiPath.c_str(),
+bool AppendOnlyFile::Append(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0)
         return false;

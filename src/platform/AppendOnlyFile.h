@@ -11,11 +11,12 @@ namespace tovrel {
 // themselves (the debug log does).
 namespace AppendOnlyFile {
 
-// Appends bytes to the file at path (an 8-bit text in the ANSI code
-// page) with one write, creating the file for its owner only when it is
-// missing. A symbolic link (reparse point) in the file's place is never
-// followed. False when the file cannot be opened or written.
-bool Append(const std::string& ansiPath, std::string_view bytes);
+// Appends bytes to the file at path (the system's 8-bit name; on Windows
+// UTF-8, passed to the wide-character calls) with one write, creating the
+// file for its owner only when it is missing. A symbolic link (reparse
+// point) in the file's place is never followed. False when the file cannot
+// be opened or written.
+bool Append(const std::string& path, std::string_view bytes);
 
 }  // namespace AppendOnlyFile
 

@@ -103,8 +103,8 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name);
 // bare name.
 std::u16string FolderOf(const std::u16string& path);
 // The user's temporary folder ($TMPDIR, else /tmp), ending with "/"; on
-// Windows the system's, ending with "\\", as an 8-bit text in the ANSI
-// code page.
+// Windows the system's, ending with "\\", in UTF-8 (as AppendOnlyFile
+// takes it).
 std::string TempFolderPath();
 
 // Names of temporary files start with it; no name of a document or a

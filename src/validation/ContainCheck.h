@@ -16,6 +16,8 @@ public:
 
     [[nodiscard]] MessageNo TestCell(const std::string* cell) override;
     [[nodiscard]] MessageNo TestValue(const std::u16string* value) override;
+    // The space-separated list as the definition gives it (code page 932).
+    const std::string& List() const { return list_; }
 
 private:
     std::string list_;

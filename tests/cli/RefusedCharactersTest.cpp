@@ -18,7 +18,24 @@ TEST(RefusedCharactersTest, RefusedCharactersAreNamedWithTheirReplacement) {
         {"山田　太郎", "", "山田　太郎"},
         {"ﾄｳｷｮｳ", "「ﾄ」→「ト」、「ｳ」→「ウ」、「ｷ」→「キ」、「ｮ」→「ョ」",
          "<mark>ﾄ</mark><mark>ｳ</mark><mark>ｷ</mark><mark>ｮ</mark><mark>ｳ</mark>"},
-        {"ｶﾞ", "「ｶ」→「カ」、「ﾞ」→「゛」", "<mark>ｶ</mark><mark>ﾞ</mark>"},
+        // A kana and its sound mark are one character and one replacement.
+        {"ｶﾞ", "「ｶﾞ」→「ガ」", "<mark>ｶﾞ</mark>"},
+        {"ﾔﾏﾀﾞ ﾀﾛｳ",
+         "「ﾔ」→「ヤ」、「ﾏ」→「マ」、「ﾀﾞ」→「ダ」、「ﾀ」→「タ」、「ﾛ」→「ロ」、「ｳ」→「ウ」",
+         "<mark>ﾔ</mark><mark>ﾏ</mark><mark>ﾀﾞ</mark> <mark>ﾀ</mark><mark>ﾛ</mark><mark>ｳ</mark>"},
+        {"ﾊﾟﾋﾞﾌﾍﾟﾎﾞ", "「ﾊﾟ」→「パ」、「ﾋﾞ」→「ビ」、「ﾌ」→「フ」、「ﾍﾟ」→「ペ」、「ﾎﾞ」→「ボ」",
+         "<mark>ﾊﾟ</mark><mark>ﾋﾞ</mark><mark>ﾌ</mark><mark>ﾍﾟ</mark><mark>ﾎﾞ</mark>"},
+        {"ｳﾞｧｲｵﾘﾝ",
+         "「ｳﾞ」→「ヴ」、「ｧ」→「ァ」、「ｲ」→「イ」、「ｵ」→「オ」、「ﾘ」→「リ」、「ﾝ」→「ン」",
+         "<mark>ｳﾞ</mark><mark>ｧ</mark><mark>ｲ</mark><mark>ｵ</mark><mark>ﾘ</mark><mark>ﾝ</mark>"},
+        {"ｻﾞｼﾞｽﾞｾﾞｿﾞﾂﾞﾃﾞﾄﾞ",
+         "「ｻﾞ」→「ザ」、「ｼﾞ」→「ジ」、「ｽﾞ」→「ズ」、「ｾﾞ」→「ゼ」、「ｿﾞ」→「ゾ」、「ﾂﾞ」→「ヅ」"
+         "、「ﾃﾞ」→「デ」、「ﾄﾞ」→「ド」",
+         "<mark>ｻﾞ</mark><mark>ｼﾞ</mark><mark>ｽﾞ</mark><mark>ｾﾞ</mark><mark>ｿﾞ</mark><mark>ﾂﾞ</"
+         "mark><mark>ﾃﾞ</mark><mark>ﾄﾞ</mark>"},
+        // A mark that voices nothing stays a character of its own.
+        {"ﾅﾞﾟ", "「ﾅ」→「ナ」、「ﾞ」→「゛」、「ﾟ」→「゜」",
+         "<mark>ﾅ</mark><mark>ﾞ</mark><mark>ﾟ</mark>"},
         {"№1 ℡", "「№」→「No.」、「℡」→「TEL」", "<mark>№</mark>1 <mark>℡</mark>"},
         {"a\x01<b>", "「U+0001」（削除）", "a<mark>U+0001</mark>&lt;b&gt;"},
         {"𠮷野", "「𠮷」", "<mark>𠮷</mark>野"},  // beyond the 16-bit units the service takes

@@ -60,16 +60,16 @@ TEST(ReportFileTest, NothingButAnEarlierReportIsReplaced) {
     };
     const std::vector<Case> cases = {
         // The names swapped: the CSV file named as the report.
-        {Check(dir.Path("report.html"), data), "is not a report written by tovrel"},
-        {Check(data, data), "is the CSV file"},
-        {Check(data, dir.Path("twin.csv")), "is the CSV file"},
-        {Check(data, dir.Path("notes.html")), "is not a report written by tovrel"},
-        {Check(data, dir.Path("pipe.html")), "is not a regular file"},
-        {Check(data, dir.Path("folder.html")), "is a folder"},
+        {Check(dir.Path("report.html"), data), "tovrel が書いたレポートではありません"},
+        {Check(data, data), "CSV ファイルそのものです"},
+        {Check(data, dir.Path("twin.csv")), "CSV ファイルそのものです"},
+        {Check(data, dir.Path("notes.html")), "tovrel が書いたレポートではありません"},
+        {Check(data, dir.Path("pipe.html")), "通常のファイルではありません"},
+        {Check(data, dir.Path("folder.html")), "フォルダです"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--software",
           "soft", "--output", dir.Path("out"), "--report", dir.Path("folder.html"),
           dir.Write("clean.csv", ToolCsv(2)).string()},
-         "is a folder"},
+         "フォルダです"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -92,7 +92,7 @@ TEST(ReportFileTest, ADeviceIsNeverReplaced) {
     const ToolOutput r =
         ToolProcess::Run(Check(dir.Write("data.csv", ToolCsv(2)).string(), "/dev/null"));
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_THAT(r.err, HasSubstr("is not a regular file"));
+    EXPECT_THAT(r.err, HasSubstr("通常のファイルではありません"));
     EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
 
@@ -140,7 +140,7 @@ TEST(ReportFileTest, AReportTheCallerCannotWriteIsRefused) {
     }
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, HasSubstr("Permission denied"));
+    EXPECT_THAT(r.err, HasSubstr("アクセスが許可されていません"));
     EXPECT_EQ(ReadFileBytes(report), before);
 }
 
@@ -159,7 +159,7 @@ TEST(ReportFileTest, RootDoesNotReplaceAnotherUsersReport) {
     ASSERT_EQ(::chmod(report.c_str(), 0644), 0);
     const ToolOutput r = ToolProcess::Run(Check(data, report));
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-    EXPECT_THAT(r.err, HasSubstr("Permission denied"));
+    EXPECT_THAT(r.err, HasSubstr("アクセスが許可されていません"));
     EXPECT_EQ(ReadFileBytes(report), before);
 }
 
@@ -177,7 +177,8 @@ TEST(ReportFileTest, AReportThatCannotBeWrittenExitsThreeAndLeavesNoOlderOne) {
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr("HCD6034E"));
     EXPECT_THAT(r.err, HasSubstr("check: エラー 1 件"));
-    EXPECT_THAT(r.err, HasSubstr("レポート " + report + " を書き出せません: File too large"));
+    EXPECT_THAT(r.err,
+                HasSubstr("レポート " + report + " を書き出せません: ファイルが大きすぎます"));
     EXPECT_FALSE(fs::exists(report));
     EXPECT_EQ(Entries(dir.path()).size(), 1u);  // data.csv, and no temporary file
 }

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Json = nlohmann::json;
 
 const std::string kDefs = TOVREL_TEST_DATA "/defs";
@@ -178,6 +179,26 @@ TEST_F(ToolContractTest, ACutListSaysWhichRecordsItDoesNotCover) {
     EXPECT_LT(last, 10000);
     EXPECT_THAT(r.err, HasSubstr("レコード " + std::to_string(last + 1) +
                                  "–10000 の誤りは一覧にありません。"));
+    // The count is never taken for the errors found: at least the listed
+    // ones, or the component's count when it says it.
+    const long found = j.at("errorsFound");
+    EXPECT_GT(found, 99999);
+    EXPECT_THAT(r.err, HasSubstr("check: エラー " + std::to_string(found) +
+                                 " 件（一覧は 99999 件まで）\n"));
+}
+
+// A file of one record more than the limit: no range of records that
+// ends at the limit, as if the file ended there.
+TEST_F(ToolContractTest, AFileOverTheRecordLimitSaysNoRecordWasChecked) {
+    const std::string csv = dir_.Write("over.csv", ToolCsv(10001)).string();
+    const ToolOutput r = ToolProcess::Run(Args("check", csv));
+    EXPECT_EQ(r.exitCode, 1);
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["errors"][0].at("code"), "HCD6019E");
+    EXPECT_THAT(r.err, HasSubstr("チェックを中止しました。どのレコードもチェックしていません。"));
+    EXPECT_THAT(r.err, Not(HasSubstr("1–10000")));
+    EXPECT_EQ(j["stop"].at("firstUnchecked"), 1);
+    EXPECT_EQ(j["stop"].at("lastUnchecked"), nullptr);
 }
 
 // Left out, the kind is column 1 of the first record and the version the
@@ -192,15 +213,17 @@ TEST_F(ToolContractTest, AKindAndVersionLeftOutAreTakenFromTheFileAndTheFolder) 
               "check: エラーなし（2 レコード）\n");
     EXPECT_EQ(ToolProcess::Run({"check", "--definitions", kDefs, "--quiet", csv}).err, "");
 
-    // A header row gives no kind: the component is asked without one.
-    const std::string header =
-        dir_.Write("header.csv", ToSjis("種類,名前\r\n") + ToolCsv(1)).string();
+    // A first record whose column 1 is no kind, and no mistake of saving
+    // behind it: the component is asked without one. The cell is quoted
+    // with its control characters shown, never sent to the terminal.
+    const std::string odd =
+        dir_.Write("odd.csv", "\x1b]0;PWNED\x07\x1b[2J\x1b[31m,a\r\n9,b\r\n").string();
     const ToolOutput none =
-        ToolProcess::Run({"check", "--form-version", "1.0", "--definitions", kDefs, header});
+        ToolProcess::Run({"check", "--form-version", "1.0", "--definitions", kDefs, odd});
     EXPECT_EQ(none.exitCode, 3);
-    EXPECT_THAT(
-        none.err,
-        HasSubstr("--kind をファイルから読み取れません（最初のレコードの列 1 が「種類」）"));
+    EXPECT_THAT(none.err, HasSubstr("--kind をファイルから読み取れません（最初のレコードの列 1 が"
+                                    "「U+001B]0;PWNEDU+0007U+001B[2JU+001B[31m」）"));
+    EXPECT_EQ(none.err.find('\x1b'), std::string::npos);
     EXPECT_THAT(none.out, ::testing::StartsWith("99999 2 HCD6026E "));
 }
 
@@ -211,14 +234,13 @@ TEST_F(ToolContractTest, ACancelledRunNeverLooksLikeASuccess) {
     fs::create_directory(out);
     ToolProcess tool(
         Args("convert", dir_.Write("many.csv", ToolCsv(5000)).string(), {"--output", out}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (fs::is_empty(out) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitForEntry(out, 60000));
     tool.Signal(SIGTERM);
     const ToolOutput r = tool.Wait();
     EXPECT_EQ(r.exitCode, 128 + SIGTERM);
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j.at("status"), "cancelled");
+    EXPECT_EQ(j.at("hresult"), "E_ABORT");  // never the success the component ends with
     EXPECT_EQ(j.at("documents"), Json::array());
     EXPECT_EQ(j["stop"].at("reason"), "cancelled");
     EXPECT_LE(j.at("checked").get<int>(), 5000);

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace tovrel::test {
 
@@ -136,6 +139,16 @@ ToolOutput ToolProcess::RunProgram(const std::string& program,
                                    const std::vector<std::string>& args) {
     ToolProcess process(program, args);
     return process.Wait();
+}
+
+bool WaitForEntry(const std::string& folder, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::filesystem::is_empty(folder)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace tovrel::test

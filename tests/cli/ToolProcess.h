@@ -16,6 +16,10 @@ struct ToolOutput {
     long maxRssKb = 0;  // the tool's peak resident memory
 };
 
+// Waits until the folder holds an entry (the first file a conversion
+// writes); false when it holds none within the timeout.
+bool WaitForEntry(const std::string& folder, int timeoutMs);
+
 class ToolProcess {
 public:
     // Starts the tool with the arguments; input, when given, is its stdin.

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "ToolCsv.h"
 #include "ToolProcess.h"
+#include "ToolReport.h"
 
 namespace tovrel::test {
 namespace {
@@ -36,6 +37,32 @@ TEST(ToolReportTest, AClosedStandardOutputEndsTheListingNotTheRun) {
     for ([[maybe_unused]] const fs::directory_entry& e : fs::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 2u);  // no temporary file is left
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// A cut list never passes for the count of errors: the count found when
+// the component says it, else at least the errors listed.
+TEST(ToolReportTest, ACutListsSummaryGivesTheTrueCountOrAtLeast) {
+    cli::ToolOptions options;
+    cli::RunReport report;
+    report.hresult = E_FAIL;
+    report.errors.resize(100000);
+    report.truncated = true;
+    EXPECT_EQ(cli::ToolReport::Summary(options, report),
+              "check: エラー 99999 件以上（一覧は打ち切り）");
+    options.language = cli::Language::kEnglish;
+    EXPECT_EQ(cli::ToolReport::Summary(options, report),
+              "check: at least 99999 errors (the list was cut)");
+    report.errorsFound = 120000;
+    EXPECT_EQ(cli::ToolReport::Summary(options, report), "check: 120000 errors (99999 listed)");
+    options.language = cli::Language::kJapanese;
+    EXPECT_EQ(cli::ToolReport::Summary(options, report),
+              "check: エラー 120000 件（一覧は 99999 件まで）");
 }
 
 }  // namespace

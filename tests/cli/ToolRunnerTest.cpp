@@ -114,7 +114,7 @@ TEST_F(ToolRunnerTest, OptionValuesReachTheComponentAsGiven) {
          3,
          "99999 2 HCD6026E "
          "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定し"
-         "てください。 (--kind)\n"},
+         "てください。（--kind）\n"},
         {{"check", "--kind=", "--form-version", "1.0", "--definitions", kDefs, csv},
          3,
          "99999 2 HCD6026E"},
@@ -158,27 +158,38 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
     const std::string csv = Write("clean.csv", Csv(1));
     struct Case {
         std::vector<std::string> args;
-        const char* problem;  // what the line says is wrong
+        const char* problem;    // what the line says is wrong, in Japanese
+        const char* inEnglish;  // and with --lang en after the subcommand; null: not asked
     };
     const std::vector<Case> cases = {
-        {{}, "tovrel: a subcommand is required"},
-        {{"verify", csv}, "tovrel: \"verify\" is not a subcommand"},
-        {{"check", "--lang", "fr", csv}, "tovrel check: --lang: fr not in {ja,en}"},
-        {{"help", "verify"}, "tovrel help: \"verify\" is not a subcommand"},
+        {{}, "tovrel: サブコマンドを指定してください", nullptr},
+        {{"verify", csv}, "tovrel: 「verify」はサブコマンドではありません", nullptr},
+        {{"check", "--lang", "fr", csv},
+         "tovrel check: --lang: 「fr」は使えません（ja、en のいずれか）",
+         nullptr},
+        {{"help", "verify"}, "tovrel help: 「verify」はサブコマンドではありません", nullptr},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs},
+         "tovrel check: CSVFILE を指定してください",
          "tovrel check: CSVFILE is required"},
         {{"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, "--lines",
           csv},
+         "tovrel check: 次の引数は使えません: --lines",
          "tovrel check: the following argument was not expected: --lines"},
         {{"convert", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, csv},
+         "tovrel convert: --software を指定してください",
          "tovrel convert: --software is required"},
         {{"convert-data", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs,
           "--software", "s", "--output", "x", csv},
+         "tovrel convert-data: 次の引数は使えません: ",
          "tovrel convert-data: the following arguments were not expected: "},
         {{"check", "--kind", "005", "--form-version", "1.0", "--report", csv},
+         "tovrel check: CSVFILE を指定してください",
          "tovrel check: CSVFILE is required"},
-        {{"check", "--kind"}, "tovrel check: --kind needs a value (KIND)"},
+        {{"check", "--kind"},
+         "tovrel check: --kind に値（KIND）を指定してください",
+         "tovrel check: --kind needs a value (KIND)"},
         {{"explain", "HCD6034E", "HCD6035E"},
+         "tovrel explain: 次の引数は使えません: HCD6035E",
          "tovrel explain: the following argument was not expected: HCD6035E"},
     };
     for (const Case& c : cases) {
@@ -187,9 +198,19 @@ TEST_F(ToolRunnerTest, UsageErrorsExitWithTwoAndPrintNothingOnStandardOutput) {
         EXPECT_EQ(r.out, "") << ::testing::PrintToString(c.args);
         // One line that says what is wrong and how the command is used.
         EXPECT_THAT(Lines(r.err),
-                    ElementsAre(AllOf(StartsWith(c.problem), HasSubstr("; usage: tovrel"),
-                                      EndsWith("--help tells more)"))))
+                    ElementsAre(AllOf(StartsWith(c.problem), HasSubstr("。使い方: tovrel"),
+                                      EndsWith(" --help）"))))
             << ::testing::PrintToString(c.args);
+        if (c.inEnglish == nullptr)
+            continue;
+        std::vector<std::string> english = c.args;
+        english.insert(english.begin() + 1, {"--lang", "en"});
+        const ToolOutput en = ToolProcess::Run(english);
+        EXPECT_EQ(en.exitCode, 2);
+        EXPECT_THAT(Lines(en.err),
+                    ElementsAre(AllOf(StartsWith(c.inEnglish), HasSubstr("; usage: tovrel"),
+                                      EndsWith("--help tells more)"))))
+            << ::testing::PrintToString(english);
     }
 }
 
@@ -379,7 +400,10 @@ TEST_F(ToolRunnerTest, HelpVersionAndExplainAnswerOnStandardOutput) {
     const ToolOutput unknown = ToolProcess::Run({"explain", "HCD9999E"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_THAT(Lines(unknown.err), ElementsAre(HasSubstr("\"HCD9999E\" is not an error code")));
+    EXPECT_THAT(Lines(unknown.err),
+                ElementsAre(HasSubstr("「HCD9999E」はエラー表のコードではありません")));
+    EXPECT_THAT(ToolProcess::Run({"explain", "HCD9999E", "--lang", "en"}).err,
+                HasSubstr("\"HCD9999E\" is not an error code"));
 }
 
 // Without --definitions: the examples of the source tree for the tool of the
@@ -655,6 +679,330 @@ TEST_F(ReportTest, ChromiumShowsTheMarkedCells) {
     const std::string image = ReadFileBytes(png);
     EXPECT_EQ(image.substr(0, 4), "\x89PNG");
     EXPECT_GT(image.size(), 10000u);
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// A file of blank lines holds no records: check and convert say so alike,
+// and neither leaves it at an unexpected error.
+TEST(ToolNoRecordsTest, AFileOfBlankLinesIsSaidToHoldNoRecords) {
+    TempDir dir;
+    const std::string csv = dir.Write("blank.csv", "\r\n\r\n  \r\n").string();
+    const std::string out = (dir.path() / "out").string();
+    fs::create_directory(out);
+    const std::vector<std::string> run = {"--kind", "005",           "--form-version",
+                                          "1.0",    "--definitions", kDefs};
+    struct Case {
+        std::vector<std::string> args;
+        const char* summary;
+    };
+    const std::vector<Case> cases = {
+        {{"check"}, "check: レコードなし\n"},
+        {{"convert", "--software", "s"}, "convert: レコードなし、文書なし\n"},
+        {{"convert", "--software", "s", "--output", out}, "convert: レコードなし、文書なし\n"},
+        {{"convert-data", "--software", "s"}, "convert-data: レコードなし、文書なし\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), run.begin(), run.end());
+        args.push_back(csv);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_THAT(r.err, HasSubstr("tovrel: ファイルにレコードがありません（空の行か、値が 1 "
+                                     "つだけの行しかありません）。\n"));
+        EXPECT_THAT(r.err, EndsWith(c.summary));
+        EXPECT_THAT(r.err, Not(HasSubstr("受け付けられなかった")));
+        // An error the component gives for it carries the same words.
+        for (const std::string& line : Lines(r.out))
+            EXPECT_THAT(line, HasSubstr("ヒント: ファイルにレコードがありません"));
+        args.insert(args.end() - 1, "--json");
+        const nlohmann::json j = nlohmann::json::parse(ToolProcess::Run(args).out);
+        EXPECT_EQ(j.at("records"), 0);
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// Every value the tool quotes on a line for the terminal comes from the
+// file or the command line: its control characters show as U+XXXX and
+// never reach the terminal (a title set, the screen cleared, red text).
+TEST(ToolTerminalTest, QuotedValuesShowTheirControlCharacters) {
+    TempDir dir;
+    const std::string escapes = "\x1b]0;PWNED\x07\x1b[2J\x1b[31m";
+    const std::string shown = "U+001B]0;PWNEDU+0007U+001B[2JU+001B[31m";
+    const std::string header =
+        dir.Write("header.csv", escapes + ",x\r\n" + ToSjis(ToolRecord(1)) + "\r\n").string();
+    const std::string clean = dir.Write("clean.csv", ToolCsv(1)).string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"explain", escapes},
+        {"explain", "00001-001-" + escapes, "--kind", "005"},
+        {"check", "--lang", escapes, clean},
+        {escapes, clean},
+        {"check", "--kind", "005", "--form-version", "1.0", "--definitions", kDefs, header},
+    };
+    // Arguments the component refuses are named, not quoted.
+    const std::vector<std::vector<std::string>> unquoted = {
+        {"check", "--kind", "005", "--form-version", escapes, "--definitions", kDefs, clean},
+        {"check", "--kind", "005", "--form-version", "1.0", "--definitions",
+         (dir.path() / escapes).string(), clean},
+    };
+    for (const std::vector<std::string>& args : unquoted) {
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << r.out << r.err;
+    }
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << r.out << r.err;
+        EXPECT_THAT(r.out + r.err, HasSubstr(shown)) << r.out << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// explain takes an entry as the detail error text writes it (five digits,
+// three digits and a code) or a code; each entry of a list; it says when a
+// column is beyond the form, and refuses an unknown kind as a run does.
+TEST(ToolExplainTest, EntriesAreReadAsTheDetailErrorTextWritesThem) {
+    const std::vector<std::string> kind = {"--kind", "005", "--definitions", kDefs};
+    struct Case {
+        std::string entry;
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> out;  // the lines on standard output
+        std::string err;               // a part of standard error
+    };
+    const std::vector<Case> cases = {
+        {"99999999999999999999-006-HCD6034E",
+         kind,
+         2,
+         {},
+         "エラーコードでも、詳細エラーのエントリ"},
+        {"-1--1-HCD6034E", kind, 2, {}, "「-1--1-HCD6034E」はエラーコードでも"},
+        {"2-6-HCD6034E", kind, 2, {}, "（5 桁-3 桁-コード、例 00002-006-HCD6034E）"},
+        {"00002-006-HCD6034E,x", kind, 2, {}, "「x」はエラー表のコードではありません"},
+        {"00002-006-HCD6034E,-", kind, 2, {}, "「-」はエラーコードでも"},
+        {"00002-006-HCD6034E, 00003-000-hcd6029e",
+         kind,
+         0,
+         {"HCD6034E 必須項目が空です。値を設定してください。",
+          "レコード 2、列 6（name）: CSV ファイルのレコード 2 の列 6（name）を直してください。",
+          "HCD6029E "
+          "読み込んだCSVファイルの項目数が正しくありません。CSVファイルの項目数を確認してください"
+          "。",
+          "レコード 3 の全体: このレコードを直してください。"},
+         ""},
+        {"00002-300-HCD6034E",
+         kind,
+         0,
+         {"HCD6034E 必須項目が空です。値を設定してください。",
+          "列 300 は様式 TEG840 にありません（様式は 224 列）。エントリを確かめてください。"},
+         ""},
+        {"00002-006-HCD6034E",
+         {"--kind", "999", "--definitions", kDefs},
+         3,
+         {},
+         "99999 2 HCD6026E "
+         "指定された電子的控除証明書等種類が正しくありません。正しい電子的控除証明書等種類を指定"
+         "してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::vector<std::string> args = {"explain", c.entry};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolOutput r = ToolProcess::Run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(Lines(r.out), c.out);
+        EXPECT_THAT(r.err, HasSubstr(c.err));
+    }
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+// The part of a text from the start marker to the next of the end marker.
+std::string Between(const std::string& text, const std::string& start, const std::string& end) {
+    const size_t from = text.find(start);
+    if (from == std::string::npos)
+        return "";
+    return text.substr(from, text.find(end, from + start.size()) - from);
+}
+
+// The exit status of each set-up problem is the one the reference, the
+// man page and --help give it.
+TEST(ToolExitStatusTest, TheDocsAndTheHelpGiveEachProblemTheToolsStatus) {
+    TempDir dir;
+    const std::string csv = dir.Write("clean.csv", ToolCsv(1)).string();
+    const std::string tool = ReadFileBytes(TOVREL_SOURCE_DIR "/docs/TOOL.md");
+    const std::string man = ReadFileBytes(TOVREL_SOURCE_DIR "/docs/man/tovrel.1");
+    const std::string help = ToolProcess::Run({"--help"}).out;
+    const std::vector<std::string> run = {"check", "--kind",        "005", "--form-version",
+                                          "1.0",   "--definitions", kDefs};
+    struct Case {
+        std::vector<std::string> extra;
+        std::string csv;
+        int exitCode;
+        std::string docs;  // the words the three texts use for it
+        std::string man;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         dir.path().string() + "/\xff.csv",
+         3,
+         "a file name that is not UTF-8",
+         "a file name that is not UTF\\-8"},
+        {{"--report", csv}, csv, 3, "a report refused or not written", "a report refused or not"},
+        {{"--lang", "fr"}, csv, 2, "usage error", "Usage error"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(c.csv);
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(ToolProcess::Run(args).exitCode, c.exitCode);
+        const std::string status = std::to_string(c.exitCode);
+        EXPECT_THAT(Between(tool, "| " + status + " |", "\n"), HasSubstr(c.docs));
+        EXPECT_THAT(Between(man, ".B " + status + "\n", ".TP"), HasSubstr(c.man));
+        // In the help, a status's words run up to the next status.
+        const std::string next = c.exitCode == 3 ? "128" : std::to_string(c.exitCode + 1);
+        EXPECT_THAT(Between(help, "; " + status + " ", "; " + next + " "), HasSubstr(c.docs));
+    }
+    // A signal after the last record no longer cancels: all three say so.
+    EXPECT_THAT(tool, HasSubstr("after the last\nrecord was checked"));
+    EXPECT_THAT(man, HasSubstr("after the last record was checked no longer cancels"));
+    EXPECT_THAT(help, HasSubstr("after the last record was checked no longer cancels"));
+}
+
+}  // namespace
+}  // namespace tovrel::test
+
+namespace tovrel::test {
+namespace {
+
+class ToolSeveralFilesTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Args(const std::string& command, std::vector<std::string> extra) {
+        std::vector<std::string> args = {command, "--form-version", "1.0", "--definitions", kDefs};
+        if (command == "convert")
+            args.insert(args.end(), {"--software", "soft"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        return dir_.Write(name, bytes).string();
+    }
+    TempDir dir_;
+};
+
+// Each file is a run of its own, with its own kind and summary; the exit
+// status is the worst of theirs.
+TEST_F(ToolSeveralFilesTest, EachFileIsARunOfItsOwnAndTheWorstStatusCounts) {
+    const std::string clean = Write("april.csv", ToolCsv(2));
+    const std::string errors = Write("may.csv", ToolCsv(3, 2));
+    const std::string zeros = Write("june.csv", ToSjis("5" + ToolRecord(1).substr(3) + "\r\n"));
+    const std::string missing = (dir_.path() / "july.csv").string();
+    struct Case {
+        std::vector<std::string> files;
+        int exitCode;
+        std::string last;  // the last line of standard error
+    };
+    const std::vector<Case> cases = {
+        {{clean, clean}, 0, "check: 2 ファイル（エラーなし 2）"},
+        {{clean, errors, zeros}, 1, "check: 3 ファイル（エラーなし 1、エラーあり 2）"},
+        {{missing, errors}, 3, "check: 2 ファイル（エラーあり 1、実行できず 1）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        const ToolOutput r = ToolProcess::Run(Args("check", c.files));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(Lines(r.err).back(), c.last);
+        const ToolOutput json = ToolProcess::Run(Args("check", {"--json", "--quiet"}));
+        std::vector<std::string> args = Args("check", {"--json"});
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const nlohmann::json j = nlohmann::json::parse(ToolProcess::Run(args).out);
+        ASSERT_TRUE(j.is_array());
+        ASSERT_EQ(j.size(), c.files.size());
+        for (size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(j[i].at("file"), c.files[i]);
+    }
+    // Every line for people names its file; the kind is each file's own.
+    const ToolOutput r = ToolProcess::Run(Args("check", {errors, zeros}));
+    EXPECT_THAT(Lines(r.out), ElementsAre(StartsWith(errors + ": 2 6 HCD6034E "),
+                                          StartsWith(zeros + ": 1 1 HCD6025E ")));
+    EXPECT_THAT(r.err, HasSubstr("check " + errors + ": エラー 1 件\n"));
+    EXPECT_THAT(r.err, HasSubstr("tovrel: " + zeros + ": --kind 005（最初のレコードの列 1「5」"));
+    // One report cannot hold several files.
+    EXPECT_EQ(
+        ToolProcess::Run(Args("check", {"--report", dir_.Path("r.html"), clean, errors})).exitCode,
+        2);
+}
+
+// With --output each file has a folder of its own, and a failed one
+// leaves none behind; with --output-shared they share it, and a document
+// that replaces one an earlier file wrote is reported.
+TEST_F(ToolSeveralFilesTest, ConversionsHaveAFolderEachOrShareOne) {
+    const std::string april = Write("april.csv", ToolCsv(2));
+    const std::string may = Write("may.csv", ToolCsv(1));
+    const std::string june = Write("june.csv", ToolCsv(3, 2));
+    const auto xmlFiles = [](const std::string& folder) {
+        size_t xml = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            xml += e.path().extension() == ".xml" ? 1 : 0;
+        return xml;
+    };
+    const std::string each = (dir_.path() / "each").string();
+    fs::create_directory(each);
+    const ToolOutput r = ToolProcess::Run(Args("convert", {"--output", each, april, may, june}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(xmlFiles(each + "/april"), 2u);
+    EXPECT_EQ(xmlFiles(each + "/may"), 1u);
+    EXPECT_FALSE(fs::exists(fs::path(each) / "june"));
+    EXPECT_THAT(r.err,
+                HasSubstr("convert " + april + ": 文書 2 件、書き出し先 " + each + "/april"));
+    // Two files of one name would share a folder.
+    EXPECT_EQ(ToolProcess::Run(Args("convert", {"--output", each, april, april})).exitCode, 2);
+
+    const std::string shared = (dir_.path() / "shared").string();
+    fs::create_directory(shared);
+    const ToolOutput s =
+        ToolProcess::Run(Args("convert", {"--output", shared, "--output-shared", april, may}));
+    EXPECT_EQ(s.exitCode, 3);  // may's first document has april's first's name
+    EXPECT_EQ(xmlFiles(shared), 2u);
+    EXPECT_THAT(s.err, HasSubstr(may + ": 同じ名前の文書を前のファイルの文書の上に書きました: "));
+    EXPECT_THAT(s.err, HasSubstr("(" + april + ")"));
+}
+
+// A cancel ends the batch: the files after it are not run.
+TEST_F(ToolSeveralFilesTest, ACancelEndsEveryFile) {
+    const std::string out = (dir_.path() / "out").string();
+    fs::create_directory(out);
+    ToolProcess tool(Args("convert", {"--json", "--output", out, Write("big.csv", ToolCsv(5000)),
+                                      Write("next.csv", ToolCsv(1))}));
+    ASSERT_TRUE(WaitForEntry(out, 60000));
+    tool.Signal(SIGTERM);
+    const ToolOutput r = tool.Wait();
+    EXPECT_EQ(r.exitCode, 128 + SIGTERM);
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0].at("status"), "cancelled");
+    EXPECT_THAT(Lines(r.err).back(), HasSubstr("取り消しのため未実行 1"));
 }
 
 }  // namespace

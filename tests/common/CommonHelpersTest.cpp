@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include <tovrel/platform/Utf8.h>
 #include "../platform/TextShape.h"
 #include "../platform/Utf16Show.h"
@@ -120,16 +124,46 @@ TEST(CommonHelpersTest, CreationDate) {
 TEST(CommonHelpersTest, IdentifiersCountWithinOneKey) {
     EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045123")), "P24013115304512001");
     EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045129")), "P24013115304512002");
+    // Another form's document in between does not reset P's counter.
     EXPECT_EQ(Show(NewDocumentId(u"Q", u"20240131153045123")), "Q24013115304512001");
-    EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045123")), "P24013115304512001");
+    EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045123")), "P24013115304512003");
     EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045234")), "P24013115304523001");
-    for (int i = 2; i < 1000; ++i)
+    // A stamp taken earlier but handed in later goes on counting on the
+    // later key rather than starting an earlier key again.
+    EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045123")), "P24013115304523002");
+    for (int i = 3; i < 1000; ++i)
         NewDocumentId(u"P", u"20240131153045234");
     EXPECT_EQ(Show(NewDocumentId(u"P", u"20240131153045234")), "P240131153045231000");
-    EXPECT_EQ(Show(NewDocumentId(u"", u"20")), "001");  // empty key starts afresh
     EXPECT_EQ(Show(NewDocumentId(u"", u"20")), "001");
+    EXPECT_EQ(Show(NewDocumentId(u"", u"20")), "002");
     EXPECT_EQ(Show(NewDocumentId(u"R", u"20240")), "R240001");
     EXPECT_THROW(NewDocumentId(u"P", u"2"), RunFailure);
+}
+
+// Runs side by side: threads of two forms, each taking its stamps from the
+// clock, sometimes handing them in after another thread's later one.
+TEST(CommonHelpersTest, IdentifiersNeverRepeatAcrossThreads) {
+    constexpr int kThreads = 16;
+    constexpr int kIdsEach = 400;
+    std::vector<std::vector<std::u16string>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &ids] {
+            const std::u16string prefix = t % 2 == 0 ? u"TEG840" : u"TEG800";
+            for (int i = 0; i < kIdsEach; ++i) {
+                const std::u16string stamp =
+                    CodePage932::ToWide(LocalTimeText("yyyyMMdd", "HHmmss", true));
+                if (i % 7 == t % 7)
+                    std::this_thread::yield();
+                ids[t].push_back(NewDocumentId(prefix, stamp));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::u16string> all;
+    for (const auto& own : ids)
+        all.insert(own.begin(), own.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kIdsEach));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ComponentFixture.h"
 #include "FixedClock.h"
 #include "ScopedSharing.h"
+#include "TestSupport.h"
 #include "common/Stamps.h"
 #include "pipeline/RecordCheckHelpers.h"
 
@@ -58,9 +59,6 @@ class SharedRecordChecksTest : public ComponentFixture {
 protected:
     Seen Run(const Input& input, const Sharing& sharing) {
         ScopedSharing scoped(sharing);
-        // Document ids count up within a second of the clock: every run
-        // starts them afresh.
-        (void)NewDocumentId(u"-", u"00000000000000000");
         ComRef<CDICsvConvXML> object = NewObject();
         ComRef<TestCallback> callback = TestCallback::Create();
         CDICsvConvXML* raw = object.get();
@@ -85,7 +83,12 @@ protected:
         for (const CallbackEvent& e : result.events)
             seen.events.push_back(EventText(e));
         seen.error = result.error;
-        seen.documents = Documents(object.get());
+        // Document ids count on from run to run (they are unique in the
+        // process): the runs' documents are compared without them.
+        for (Document document : Documents(object.get())) {
+            document.xml = BlankAttribute(document.xml, "id");
+            seen.documents.push_back(std::move(document));
+        }
         return seen;
     }
 

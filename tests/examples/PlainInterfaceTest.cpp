@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -214,6 +215,117 @@ TEST(PlainInterfaceTest, TextOverTheLimitIsRefusedWhole) {
         engine.ConvertLines({std::string(kLimit / 2, 'a'), std::string(kLimit / 2, 'a')}, options,
                             TextEncoding::kShiftJis);
     EXPECT_EQ(lines.detail_text, "00000-000-HCD6063E");
+}
+
+// Text whose encoding does not hold what it says is refused whole, never
+// converted with a '?' in a character's place.
+TEST(PlainInterfaceTest, Utf8TextThatCodePage932CannotHoldIsRefused) {
+    const Engine engine = Bundled();
+    const RunOptions options = Options("005", "1.0");
+    const std::string clean =
+        Narrow(CodePage932::ToWide(Bytes(ExampleRunner::Sample("kind005.csv"))));
+    const size_t name = clean.find("山田");
+    ASSERT_NE(name, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string replacement;  // put in the place of the first name's first character
+    };
+    const Case cases[] = {
+        {"an emoji", "\xF0\x9F\x98\x80"},
+        {"the replacement character itself", "\xEF\xBF\xBD"},
+        {"a character outside code page 932", "\xC3\xA9"},  // é
+        {"a stray continuation byte", "\x80"},
+        {"a cut sequence", "\xE5\xB1"},
+    };
+    for (const Case& c : cases) {
+        std::string text = clean;
+        text.replace(name, 3, c.replacement);
+        for (const Result& r : {engine.ConvertData(text, options, TextEncoding::kUtf8),
+                                engine.CheckData(text, options, TextEncoding::kUtf8)}) {
+            EXPECT_EQ(r.outcome, Outcome::kFoundErrors) << c.what;
+            EXPECT_EQ(r.detail_text, "00000-000-HCD6023E") << c.what;
+            EXPECT_TRUE(r.documents.empty()) << c.what;
+        }
+        const std::vector<std::string> lines = {text.substr(0, text.find("\r\n"))};
+        EXPECT_EQ(engine.ConvertLines(lines, options, TextEncoding::kUtf8).detail_text,
+                  "00000-000-HCD6023E")
+            << c.what;
+    }
+    // Valid text converts as before.
+    EXPECT_EQ(engine.ConvertData(clean, options, TextEncoding::kUtf8).outcome, Outcome::kSucceeded);
+}
+
+// UTF-8 text far over the limit is measured as it is converted, and refused
+// once its code page 932 form passes the limit.
+TEST(PlainInterfaceTest, LargeUtf8TextIsMeasuredBeforeItIsConverted) {
+    const std::string kana(3 * (kMaxCsvBytes / 2 + 2), '\0');
+    std::string text;
+    text.reserve(kana.size());
+    while (text.size() + 3 <= kana.size())
+        text += "\xE3\x81\x82";  // あ: three bytes of UTF-8, two of code page 932
+    const Result r = Bundled().CheckData(text, Options("005", "1.0"), TextEncoding::kUtf8);
+    EXPECT_EQ(r.detail_text, "00000-000-HCD6063E");
+}
+
+// A NUL inside an argument is refused as that argument, never cut there.
+TEST(PlainInterfaceTest, ANulInAnArgumentIsRefusedAsThatArgument) {
+    using namespace std::string_literals;
+    const Engine engine = Bundled();
+    const fs::path csv = ExampleRunner::Sample("kind005.csv");
+    const fs::path out = fs::temp_directory_path();
+    struct Case {
+        const char* what;
+        std::function<Result()> run;
+        const char* entry;
+        const char* name;
+    };
+    const auto with = [](void (*change)(RunOptions&)) {
+        RunOptions o = Options("005", "1.0");
+        change(o);
+        return o;
+    };
+    const RunOptions kind = with([](RunOptions& o) { o.kind = "005\0garbage"s; });
+    const RunOptions version = with([](RunOptions& o) { o.form_version = "1.0\0x"s; });
+    const RunOptions software =
+        with([](RunOptions& o) { o.software_name = "Payroll\0 5 (evil)"s; });
+    const RunOptions producer = with([](RunOptions& o) { o.producer_name = "a\0b"s; });
+    const std::string text = Bytes(csv);
+    const Case cases[] = {
+        {"kind", [&] { return engine.Check(csv, kind); }, "99999-002-HCD6026E", "kind"},
+        {"version", [&] { return engine.CheckData(text, version, TextEncoding::kShiftJis); },
+         "99999-003-HCD6022E", "form_version"},
+        {"csv path",
+         [&] { return engine.Check(fs::path(csv.string() + "\0.other"s), Options("005", "1.0")); },
+         "99999-001-HCD6013E", "csv"},
+        {"software name",
+         [&] { return engine.ConvertData(text, software, TextEncoding::kShiftJis); },
+         "99999-005-HCD6017E", "software_name"},
+        {"producer name", [&] { return engine.ConvertFile(csv, producer, out); },
+         "99999-006-HCD6017E", "producer_name"},
+        {"output folder",
+         [&] {
+             return engine.ConvertFile(csv, Options("005", "1.0"), fs::path(out.string() + "\0x"s));
+         },
+         "99999-007-HCD6016E", "output_folder"},
+        {"definitions folder",
+         [&] {
+             return Engine({fs::path(ExampleRunner::Definitions().string() + "\0x"s)})
+                 .Check(csv, Options("005", "1.0"));
+         },
+         "99999-004-HCD6020E", "definitions"},
+    };
+    for (const Case& c : cases) {
+        const Result r = c.run();
+        EXPECT_EQ(r.outcome, Outcome::kSetUpError) << c.what;
+        EXPECT_EQ(r.detail_text, c.entry) << c.what;
+        ASSERT_EQ(r.errors.size(), 1u) << c.what;
+        EXPECT_EQ(r.errors[0].column_name, c.name) << c.what;
+        EXPECT_EQ(r.errors[0].scope, ErrorScope::kArgument) << c.what;
+    }
+    // A check takes no names: a NUL in them does not matter there.
+    EXPECT_EQ(engine.Check(csv, software).outcome, Outcome::kSucceeded);
+    const FormLookup form = engine.DescribeForm(kind);
+    EXPECT_EQ(form.result.detail_text, "99999-002-HCD6026E");
 }
 
 TEST(PlainInterfaceTest, RunsSideBySideGiveTheirOwnResults) {

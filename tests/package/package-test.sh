@@ -80,7 +80,7 @@ done
 # Every installed header compiles against the installed headers alone (a
 # header that includes one not installed fails here).
 (cd "$prefix/include" && find tovrel -name '*.h' | sort | sed 's|^|#include <|; s|$|>|') >"$tmp/all.cpp"
-"$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags \
+"$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags \
   -I"$prefix/include" "$tmp/all.cpp" ||
   fail "the installed headers do not compile on their own: a public header includes one" \
     "that is not installed (add it to TOVREL_PUBLIC_HEADERS in cmake/TovrelPackage.cmake)"
@@ -105,13 +105,15 @@ check_consumer "$tmp/consumer17"
 
 # find_package(Tovrel): no package registry, no system prefix of the build's.
 cmake -S "$source/examples/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_STANDARD=17 \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
   -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror $extra_flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$tmp/configure.log" || {
   cat "$tmp/configure.log" >&2
   fail "the consumer does not configure"
 }
+! grep -qE -- '-std=(c|gnu)\+\+2' "$tmp/consumer/CMakeFiles/tovrel-consumer.dir/flags.make" ||
+  fail "the package makes a C++17 consumer build as C++20: $(grep CXX_FLAGS "$tmp/consumer/CMakeFiles/tovrel-consumer.dir/flags.make")"
 grep -q "^Tovrel_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
   fail "find_package(Tovrel) found another tree: $(grep '^Tovrel_DIR' "$tmp/consumer/CMakeCache.txt")"
 cmake --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || {
@@ -151,3 +153,38 @@ if [ -e "$host/tovrel/tests" ] || [ -e "$host/tovrel/cli" ]; then
   fail "add_subdirectory brought the component's tool or tests into the host's build"
 fi
 check_consumer "$host/tovrel-consumer"
+
+# The README's snippet of the plain interface compiles as C++17.
+awk '/^## Using the library/ { section = 1; next }
+  section && /^```cpp$/ { inside = 1; next }
+  inside && /^```$/ { exit }
+  inside { print }' "$source/README.md" >"$tmp/snippet-body"
+[ -s "$tmp/snippet-body" ] || fail "README.md has no C++ snippet under 'Using the library'"
+{
+  echo '#include <tovrel/tovrel.h>'
+  echo 'int main() {'
+  cat "$tmp/snippet-body"
+  echo '    return r.Succeeded() ? 0 : 1;'
+  echo '}'
+} >"$tmp/snippet.cpp"
+# shellcheck disable=SC2086  # the flags are words
+"$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror $extra_flags -I"$prefix/include" \
+  "$tmp/snippet.cpp" || fail "the README's snippet under 'Using the library' does not compile as C++17"
+
+# Moved after its installation, the package still finds its own definitions:
+# an Engine made without a folder uses the moved tree's, by find_package.
+moved=$tmp/moved
+mv "$prefix" "$moved"
+cmake -S "$source/tests/package/default-definitions" -B "$tmp/default" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$moved" -DCMAKE_CXX_STANDARD=17 \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror $extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$tmp/default-configure.log" &&
+  cmake --build "$tmp/default" >"$tmp/default-build.log" 2>&1 || {
+  cat "$tmp/default-configure.log" "$tmp/default-build.log" >&2
+  fail "a program with a default Engine does not build against the moved package"
+}
+out=$("$tmp/default/default-definitions" "$source/examples/csv/kind005.csv") ||
+  fail "a default Engine of a moved package does not find its definitions: $out"
+[ "$(head -1 <<<"$out")" -ef "$moved/share/tovrel/definitions" ] ||
+  fail "a default Engine of a moved package uses $(head -1 <<<"$out")"

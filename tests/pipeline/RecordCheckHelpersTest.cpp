@@ -65,9 +65,6 @@ std::string FormStem(const std::string& form) {
 // own checks a helper made.
 Outcome RunPass(const Input& input, bool convert, uint32_t cancelAt, int32_t& helped) {
     ResetCollector();
-    // Document ids count up within a second of the clock: every pass
-    // starts them afresh.
-    (void)NewDocumentId(u"-", u"00000000000000000");
     TempDir dir;
     CsvRecordSet csv{TestErrors()};
     FormDefinition definition{TestErrors()};
@@ -110,7 +107,7 @@ Outcome RunPass(const Input& input, bool convert, uint32_t cancelAt, int32_t& he
     for (const DocumentKey& key : store.keys) {
         const StoredDocument& document = store.documents.at(key);
         outcome.documents.push_back(Narrow(key.text) + "|" + Narrow(document.resultLine) + "|" +
-                                    document.xml);
+                                    BlankAttribute(document.xml, "id"));
     }
     helped = pass.HelpedRecords();
     return outcome;

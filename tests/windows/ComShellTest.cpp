@@ -9,6 +9,7 @@
 #include <tovrel/platform/CodePage932.h>
 #include "component/com/ClassFactory.h"
 #include "component/com/ModuleState.h"
+#include "platform/AppendOnlyFile.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
 
@@ -65,6 +66,29 @@ void PathsTakeBothSeparators() {
     Expect(!temp.empty() && temp.back() == '\\', "the temporary folder ends with a backslash");
 }
 
+// The debug log's folder and file: a temporary folder whose name neither
+// code page 932 nor 1252 can spell (a user's name, say) is still found and
+// written to.
+void TemporaryFolderKeepsEveryName() {
+    namespace FileSystem = tovrel::FileSystem;
+    wchar_t base[MAX_PATH + 2] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 2, base);
+    const std::wstring folder = std::wstring(base, length) + L"tovrel-\u65E5\u00E9";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    wchar_t saved[MAX_PATH + 2] = {};
+    const DWORD savedLength = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 2);
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+    const std::string temp = FileSystem::TempFolderPath();
+    SetEnvironmentVariableW(L"TMP", savedLength > 0 ? saved : nullptr);
+    const std::wstring log = folder + L"\\log.txt";
+    DeleteFileW(log.c_str());
+    Expect(tovrel::AppendOnlyFile::Append(temp + "log.txt", "record"),
+           "a record goes into a temporary folder named in neither code page");
+    Expect(GetFileAttributesW(log.c_str()) != INVALID_FILE_ATTRIBUTES, "under its own name");
+    DeleteFileW(log.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 // Invalid code page 932 input is replaced as on every system: a cut-off
 // lead byte by U+FFFD alone, the next byte staying a character of its own.
 void CodePageReplacesInvalidInput() {
@@ -94,6 +118,7 @@ int main() {
     ClassFactoryReportsOutOfMemory();
     FileNamesCompareWithoutCase();
     PathsTakeBothSeparators();
+    TemporaryFolderKeepsEveryName();
     CodePageReplacesInvalidInput();
     std::printf("%s: %d failed\n", gFailures == 0 ? "unit ok" : "unit FAILED", gFailures);
     return gFailures == 0 ? 0 : 1;

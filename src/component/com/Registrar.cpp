@@ -24,15 +24,11 @@ struct ClassNames {
     const wchar_t* progId;
     const wchar_t* versionIndependentProgId;
     const wchar_t* description;
-    // The version-independent ProgID names the class id itself too, so
-    // that hosts can create the class by it.
-    bool independentClsid;
 };
 
 constexpr ClassNames kClasses[] = {
-    {kClsidCDCCsvConvXML, kProgId, kVersionIndependentProgId, kClassDescription, false},
-    {kClsidConverter, kConverterProgId, kConverterVersionIndependentProgId, kConverterDescription,
-     true},
+    {kClsidCDCCsvConvXML, kProgId, kVersionIndependentProgId, kClassDescription},
+    {kClsidConverter, kConverterProgId, kConverterVersionIndependentProgId, kConverterDescription},
 };
 
 std::wstring ClassKeyPath(const ClassNames& names) {
@@ -174,7 +170,10 @@ HRESULT RegisterClassKeys(HKEY root, const ClassNames& names, const std::wstring
     if (SUCCEEDED(hr))
         hr = WriteKey(root, std::wstring(names.versionIndependentProgId) + L"\\CurVer",
                       names.progId);
-    if (SUCCEEDED(hr) && names.independentClsid)
+    // Besides CurVer, the version-independent ProgID names the class id
+    // itself, so that hosts that do not follow CurVer (CreateObject among
+    // them) create the class by it.
+    if (SUCCEEDED(hr))
         hr = WriteKey(root, std::wstring(names.versionIndependentProgId) + L"\\CLSID", clsid);
     if (FAILED(hr))
         return hr;

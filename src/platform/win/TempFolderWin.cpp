@@ -1,4 +1,4 @@
-#include <tovrel/platform/CodePage932.h>
+#include <tovrel/platform/Utf8.h>
 #include <tovrel/platform/win/WindowsHeaders.h>
 #include "platform/FileSystem.h"
 
@@ -15,7 +15,9 @@ std::string FileSystem::TempFolderPath() {
         return std::string();
     if (!IsSeparator(folder.back()))
         folder.push_back(kSeparator);
-    return CodePage932::ToAnsi(folder);
+    // UTF-8, which AppendOnlyFile gives back to the system as UTF-16: the
+    // ANSI code page cannot spell every user's folder.
+    return Utf8::FromUtf16(folder);
 }
 
 }  // namespace tovrel
