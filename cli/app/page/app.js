@@ -240,6 +240,11 @@ function buildTable(view) {
   });
   state.table = table;
   table.on("cellEdited", onCellEdited);
+  table.on("cellClick", (e, cell) => showDetail(cell));
+  table.on("rangeChanged", (range) => {
+    const cells = range && range.getCells ? range.getCells().flat() : [];
+    if (cells.length) showDetail(cells[0]);
+  });
   table.on("tableBuilt", () => {
     if (state.table !== table) return;
     state.ready = true;
@@ -281,6 +286,15 @@ function redrawMarks() {
   }
   state.previousMarks = state.marks;
   state.previousRecordErrors = state.recordErrors;
+}
+
+// The errors of the cell with the focus, for the keyboard as for the mouse.
+function showDetail(cell) {
+  const detail = $("detail");
+  const column = columnOf(cell.getField());
+  const errors = column ? state.marks.get(cellKey(cell.getRow().getData()._i, column)) : null;
+  detail.textContent = errors ? markText(errors).replace(/\n/g, " / ") : "";
+  detail.hidden = !errors;
 }
 
 // --- the list and summary ------------------------------------------------------

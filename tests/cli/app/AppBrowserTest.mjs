@@ -145,6 +145,9 @@ async function mistakesFile(browser) {
   const before = await errorsShown(page);
   check(before === 7, `the counts show 7 errors (${before})`);
   check((await cell(page, 0, 6).getAttribute("data-codes")) === "HCD6034E", "record 1, column 6 is marked HCD6034E");
+  await cell(page, 0, 6).click();
+  check((await page.locator("#detail").textContent()).includes("HCD6034E"), "the focused cell's error is shown");
+  await page.keyboard.press("Escape");
 
   // Fix record 1's empty name by typing it.
   let r = await revision(page);
