@@ -20,7 +20,7 @@ AppCheck AppEngine::Check(std::string_view shiftJis, const RunOptions& options) 
     check.errors.reserve(result.errors.size());
     for (const Error& e : result.errors)
         check.errors.push_back(
-            {e.row, e.column, e.line, e.code, e.message, e.column_name, e.scope, e.value});
+            {e.row, e.column, e.line, e.code, e.message, e.column_name, e.scope, e.value, {}});
     return check;
 }
 

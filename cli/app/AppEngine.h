@@ -40,6 +40,7 @@ struct AppError {
     std::string columnName;
     tovrel::ErrorScope scope = tovrel::ErrorScope::kCell;
     std::optional<std::string> value;  // a cell error's value (UTF-8)
+    std::string hint;                  // what to do, in the tool's words (AppHints)
 };
 
 struct AppCheck {

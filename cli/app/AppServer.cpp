@@ -69,7 +69,7 @@ AppServer::AppServer(AppSettings settings, std::string secret)
     : settings_(std::move(settings)),
       secret_(std::move(secret)),
       engine_(settings_.definitions),
-      sessions_(engine_, settings_.journals),
+      sessions_(engine_, settings_.journals, settings_.language),
       server_(std::make_unique<httplib::Server>()) {
     server_->set_payload_max_length(AppEngine::kMaxCsvBytes);
     server_->set_default_headers(SafetyHeaders());

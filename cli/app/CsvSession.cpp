@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AppPaths.h"
 #include "DefinitionFolder.h"
 #include "FirstRecord.h"
 
@@ -116,14 +117,15 @@ std::vector<int32_t> HolderColumns(const std::string& kind) {
 
 CsvSession::CsvSession(std::string id, std::string bytes, std::filesystem::path path,
                        std::string name, std::string kind, std::string version,
-                       const AppEngine& engine)
+                       const AppEngine& engine, Language language)
     : id_(std::move(id)),
       original_(std::move(bytes)),
       path_(std::move(path)),
       name_(std::move(name)),
       kind_(std::move(kind)),
       version_(std::move(version)),
-      engine_(engine) {
+      engine_(engine),
+      hints_(language, AppPaths::Utf8(engine.Definitions())) {
     kindFromFile_ = kind_.empty();
     versionFromFile_ = version_.empty();
     ReadRecords();
@@ -174,12 +176,20 @@ char32_t CsvSession::Unheld() const {
 
 void CsvSession::TakeKindAndVersion() {
     if (kindFromFile_) {
+        // The first record's kind; past a header row, the first known kind,
+        // so that the header row is the error it is (and its hint says so).
         kind_.clear();
-        for (const Row& row : rows_)
-            if (!row.deleted) {
-                kind_ = DefinitionFolder::Trimmed(row.cells.front());
+        for (const Row& row : rows_) {
+            if (row.deleted)
+                continue;
+            const std::string kind = DefinitionFolder::Trimmed(row.cells.front());
+            if (kind_.empty())
+                kind_ = kind;
+            if (!DefinitionFolder::FormOf(kind).empty()) {
+                kind_ = kind;
                 break;
             }
+        }
         if (kind_.empty() && rows_.empty() && !original_.empty())
             kind_ = FirstRecord::KindOf(original_);
     }
@@ -266,11 +276,13 @@ void CsvSession::Recheck() {
     char32_t refused = 0;
     if (std::optional<std::string> text = Text(&refused)) {
         check_ = engine_.Check(*text, Options());
+        hints_.Add(Options(), *text, check_.errors);
         return;
     }
     // Only a file that came as UTF-8 can hold such a character: the check
     // says which record holds it, as a check of the file would.
     check_ = engine_.Check(original_, Options());
+    hints_.Add(Options(), original_, check_.errors);
 }
 
 void CsvSession::Set(int32_t record, int32_t column, const std::string& value) {
@@ -366,6 +378,8 @@ nlohmann::json CsvSession::CheckView() const {
             error["record"] = live_[static_cast<size_t>(e.row - 1)];
         if (e.value)
             error["value"] = *e.value;
+        if (!e.hint.empty())
+            error["hint"] = e.hint;
         errors.push_back(std::move(error));
     }
     return {{"outcome", OutcomeName(check_.outcome)},

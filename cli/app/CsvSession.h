@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AppEngine.h"
+#include "AppHints.h"
 
 namespace tovrel::cli {
 
@@ -44,7 +45,8 @@ public:
     // then name is its name). kind and version may be empty: they are then
     // taken from the file as the tool takes them.
     CsvSession(std::string id, std::string bytes, std::filesystem::path path, std::string name,
-               std::string kind, std::string version, const AppEngine& engine);
+               std::string kind, std::string version, const AppEngine& engine,
+               Language language = Language::kJapanese);
 
     const std::string& Id() const { return id_; }
     const std::filesystem::path& Path() const { return path_; }
@@ -121,6 +123,7 @@ private:
     std::string columnsOf_;         // the kind and version columns_ are of
     int64_t layout_ = 0;            // counts the changes of columns_
     const AppEngine& engine_;
+    AppHints hints_;
     bool utf8_ = false;       // the file came as UTF-8 (with or without a BOM)
     std::string prefix_;      // the bytes before the first record
     bool overLimit_ = false;  // more records than a run reads

@@ -4,8 +4,9 @@
 
 namespace tovrel::cli {
 
-SessionStore::SessionStore(const AppEngine& engine, std::optional<std::filesystem::path> journals)
-    : engine_(engine), journals_(std::move(journals)) {}
+SessionStore::SessionStore(const AppEngine& engine, std::optional<std::filesystem::path> journals,
+                           Language language)
+    : engine_(engine), journals_(std::move(journals)), language_(language) {}
 
 std::unique_ptr<EditJournal> SessionStore::JournalOf(const std::string& key,
                                                      const std::string& bytes) const {
@@ -48,8 +49,8 @@ std::shared_ptr<OpenSession> SessionStore::Open(const std::string& key, std::str
     auto open = std::make_shared<OpenSession>();
     open->journal = JournalOf(key, bytes);
     const uint64_t size = bytes.size();
-    open->session =
-        std::make_unique<CsvSession>(id, std::move(bytes), path, name, kind, version, engine_);
+    open->session = std::make_unique<CsvSession>(id, std::move(bytes), path, name, kind, version,
+                                                 engine_, language_);
     entries_[id] = {key, size, ++uses_, open};
     return open;
 }
@@ -57,9 +58,9 @@ std::shared_ptr<OpenSession> SessionStore::Open(const std::string& key, std::str
 void SessionStore::Reopen(OpenSession& open, std::string bytes, const std::filesystem::path& path) {
     const std::string key = path.string();
     const CsvSession& old = *open.session;
-    auto fresh =
-        std::make_unique<CsvSession>(old.Id(), std::move(bytes), path, path.filename().string(),
-                                     old.Options().kind, old.Options().form_version, engine_);
+    auto fresh = std::make_unique<CsvSession>(old.Id(), std::move(bytes), path,
+                                              path.filename().string(), old.Options().kind,
+                                              old.Options().form_version, engine_, language_);
     if (open.journal)
         open.journal->Clear();
     open.journal = JournalOf(key, fresh->Original());

@@ -38,7 +38,8 @@ public:
     static constexpr uint64_t kMaxBytes = 4 * AppEngine::kMaxCsvBytes;
 
     // journals: the folder of the journals; none: no journal (the page says so).
-    SessionStore(const AppEngine& engine, std::optional<std::filesystem::path> journals);
+    SessionStore(const AppEngine& engine, std::optional<std::filesystem::path> journals,
+                 Language language = Language::kJapanese);
 
     // The session of the file (key: its path, or a dropped file's name and
     // bytes), made from the bytes when none is open.
@@ -68,6 +69,7 @@ private:
 
     const AppEngine& engine_;
     const std::optional<std::filesystem::path> journals_;
+    const Language language_;  // of the hints
     std::mutex lock_;
     std::map<std::string, Entry> entries_;  // by session id; guarded by lock_
     uint64_t uses_ = 0;                     // guarded by lock_

@@ -393,7 +393,11 @@ function showCheck() {
     line(`${say("record")} ${u.record + 1}: ${say("unheld", c, "U+" + u.codePoint.toString(16).toUpperCase().padStart(4, "0"))}`);
   }
   for (const e of general) { line(`${whereOf(e)}: ${e.code} ${e.message}`); if (e.hint) line(e.hint, "hint"); }
-  for (const e of check.errors) if (e.hint && e.scope === "record") line(`${say("record")} ${e.row}: ${e.hint}`, "hint");
+  // What went wrong on the first line (a header row, a BOM, tabs) is said
+  // above the grid too.
+  for (const e of check.errors)
+    if (e.hint && (e.scope === "record" || (e.row === 1 && e.column === 1)))
+      line(`${say("record")} ${e.row}: ${e.hint}`, "hint");
   banner.hidden = banner.childElementCount === 0;
   $("undo").disabled = !view.canUndo;
   $("redo").disabled = !view.canRedo;

@@ -222,6 +222,7 @@ async function headerRowFile(browser) {
   const app = await startApp(file);
   const page = await openPage(browser, app.address);
   check((await errorsShown(page)) > 0, "a header row is an error");
+  check((await page.locator("#file-errors").textContent()).includes("見出し行"), "the tool's hint names the header row");
   const r = await revision(page);
   await page.locator(".tabulator-row").first().locator(".del-button").click();
   await waitRevision(page, r);

@@ -96,6 +96,10 @@ TEST(CsvSessionTest, ChecksTheWholeFileAgainAfterEachEditAndNeverCallsAPartCheck
     const std::string clean = Read(kSamples / "kind005.csv");
     CsvSession session("s", "kind,name\r\n" + clean, {}, "t.csv", "", "", engine);
     EXPECT_FALSE(session.Check().Clean());
+    // The tool's hint names the header row.
+    ASSERT_FALSE(session.Check().errors.empty());
+    EXPECT_NE(session.Check().errors.front().hint.find("見出し"), std::string::npos)
+        << session.Check().errors.front().hint;
     ASSERT_FALSE(session.Apply({CellEdit::Kind::kDelete, 0, 0, ""}));
     EXPECT_EQ(session.Options().kind, "005");  // taken again from the first record
     EXPECT_TRUE(session.Check().Clean());
