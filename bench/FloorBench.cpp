@@ -1,9 +1,12 @@
 // What this machine needs at least for the work of the largest conversion,
-// with none of the tool's own logic: read the CSV file once, write every
-// document and the result list through a temporary file and a rename
-// each, and prove the documents well formed once over every processor this
-// process may run on. bench/run-scenarios divides each scenario's time by
-// the sum, so that figures from a 2-core and a 15-core machine compare.
+// with none of the tool's own logic, each step in its cheapest form: read
+// the CSV file with one read(); write every document and the result list
+// to a temporary file each, then move all of them into place; prove the
+// UTF-8 documents well formed once with the XML library's
+// well-formedness-only scanner, on as many threads as the tool's own check
+// takes (the processors this process may use, at most eight).
+// bench/run-scenarios divides each scenario's time by the sum, so that
+// figures from a 2-core and a 15-core machine compare.
 //
 //   tovrel_floor CSV_FILE DOCUMENT_FOLDER SCRATCH_FOLDER
 //
@@ -11,6 +14,7 @@
 // bytes are written again and parsed); SCRATCH_FOLDER must be empty or
 // missing. Prints one line per step and the total, in seconds.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,9 +45,29 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Threads of the well-formedness pass at most, as in the tool's own check.
+constexpr size_t kMaxWellFormedThreads = 8;
+
+// The whole file with one read() into a buffer of its size (a short read,
+// on a file that grows meanwhile, is read on).
 std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat status {};
+    std::string bytes;
+    if (fstat(fd, &status) == 0)
+        bytes.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    return bytes;
 }
 
 struct Output {
@@ -70,17 +92,18 @@ Output ReadOutput(const fs::path& folder) {
     return output;
 }
 
-bool WriteFile(int folder, const std::string& name, const std::string& bytes) {
-    const std::string temporary = name + ".tmp";
+bool WriteTemporary(int folder, const std::string& temporary, const std::string& bytes) {
     const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const bool written =
         write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     const bool closed = close(fd) == 0;
-    return written && closed && renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    return written && closed;
 }
 
+// Every file to its temporary name, then every one moved into place, as
+// a run that keeps its files only when all are complete must do.
 bool StagedWrites(const fs::path& scratch, const std::vector<std::string>& documents) {
     fs::create_directories(scratch);
     const int folder = open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -88,15 +111,23 @@ bool StagedWrites(const fs::path& scratch, const std::vector<std::string>& docum
         return false;
     bool ok = true;
     for (size_t i = 0; ok && i < documents.size(); ++i)
-        ok = WriteFile(folder, std::to_string(i) + ".xml", documents[i]);
+        ok = WriteTemporary(folder, std::to_string(i) + ".tmp", documents[i]);
+    for (size_t i = 0; ok && i < documents.size(); ++i) {
+        const std::string name = std::to_string(i);
+        ok = renameat(folder, (name + ".tmp").c_str(), folder, (name + ".xml").c_str()) == 0;
+    }
     close(folder);
     return ok;
+}
+
+size_t WellFormedThreads() {
+    return std::clamp<size_t>(tovrel::Processors::Available(), 1, kMaxWellFormedThreads);
 }
 
 // The cheapest well-formedness test the XML library offers: its scanner
 // for well-formedness only, one reader per thread.
 bool WellFormedPass(const std::vector<const std::string*>& documents) {
-    const size_t threads = std::max<size_t>(1, tovrel::Processors::Available());
+    const size_t threads = WellFormedThreads();
     std::atomic<size_t> next{0};
     std::atomic<bool> allGood{true};
     auto work = [&] {
@@ -159,7 +190,7 @@ int main(int argc, char** argv) {
     std::printf("read %zu bytes          %.3f s\n", inputBytes, read);
     std::printf("staged writes of %zu files %.3f s\n", output.files.size(), writes);
     std::printf("well-formedness pass of %zu documents, %zu threads %.3f s\n", output.xml.size(),
-                tovrel::Processors::Available(), pass);
+                WellFormedThreads(), pass);
     std::printf("floor %.3f\n", read + writes + pass);
     return 0;
 }

@@ -1,104 +1,63 @@
 #include "CsvRecords.h"
 
-#include <tovrel/platform/CodePage932.h>
-#include <tovrel/platform/Utf8.h>
-#include "common/ErrorCollector.h"
-#include "csv/CsvRecordSet.h"
-#include "platform/FileSystem.h"
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace tovrel::cli {
 
-CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
-                                const CellSet& cells) {
-    CsvRecords records;
-    {
-        ErrorCollector ignored;  // the run has reported its errors already
-        CsvRecordSet parser(ignored);
-        // At the record limit the parser stops with the records read so far,
-        // which are all the component numbers.
-        parser.Parse(ansi.c_str(), nullptr);
-        records.count_ = parser.RecordCount();
-        for (const long number : wanted) {
-            if (number < 1 || number > records.count_)
-                continue;
-            const int index = static_cast<int>(number - 1);
-            std::vector<std::string>& row = records.cells_[number];
-            for (int column = 0;; ++column) {
-                const std::string* cell = parser.GetCell(index, column);
-                if (cell == nullptr)
-                    break;
-                row.push_back(Utf8::FromUtf16(CodePage932::ToWide(*cell)));
-            }
-        }
-        for (const auto& [number, column] : cells) {
-            if (number < 1 || number > records.count_ || column < 1 || wanted.count(number) != 0)
-                continue;
-            const std::string* cell =
-                parser.GetCell(static_cast<int>(number - 1), static_cast<int>(column - 1));
-            if (cell != nullptr)
-                records.someCells_[{number, column}] = Utf8::FromUtf16(CodePage932::ToWide(*cell));
-        }
-    }
-    records.FindLines(ansi);
-    return records;
-}
-
-// A record is stored when it has more than one column: blank lines and
-// lines of one value get no number. A quote opens a quoted value only as
-// the value's first byte; two quotes inside stand for one.
-void CsvRecords::FindLines(const std::string& ansi) {
-    long line = 1;
-    long recordLine = 1;
-    long columns = 1;
-    bool quoted = false;
-    bool valueStart = true;
-    const auto endRecord = [&] {
-        if (columns > 1 && static_cast<long>(lines_.size()) < count_)
-            lines_.push_back(recordLine);
-        columns = 1;
-        valueStart = true;
-    };
-    for (size_t i = 0; i < ansi.size() && ansi[i] != '\0'; ++i) {
-        const char c = ansi[i];
-        const bool lineEnd =
-            c == '\n' || (c == '\r' && (i + 1 >= ansi.size() || ansi[i + 1] != '\n'));
-        if (quoted) {
-            if (c == '"' && i + 1 < ansi.size() && ansi[i + 1] == '"')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-            line += lineEnd ? 1 : 0;
+CsvRecords CsvRecords::FromRecords(const std::vector<Record>& records, long count,
+                                   const std::set<long>& wanted, const CellSet& cells) {
+    CsvRecords kept;
+    kept.count_ = count;
+    for (const Record& record : records) {
+        const long number = record.number;
+        kept.lines_[number] = record.line;
+        if (wanted.count(number) != 0) {
+            kept.cells_[number] = record.cells;
+            if (record.value_count > record.cells.size())
+                kept.widths_[number] = static_cast<size_t>(record.value_count);
             continue;
         }
-        if (c == '"' && valueStart) {
-            quoted = true;
-            valueStart = false;
-        } else if (c == ',') {
-            ++columns;
-            valueStart = true;
-        } else if (c == '\r' || c == '\n') {
-            endRecord();
-            line += lineEnd ? 1 : 0;
-            recordLine = line;
-        } else {
-            valueStart = false;
+        for (auto cell = cells.lower_bound({number, 1});
+             cell != cells.end() && cell->first == number; ++cell) {
+            const long column = cell->second;
+            if (column >= 1 && static_cast<size_t>(column) <= record.cells.size())
+                kept.someCells_[*cell] = record.cells[static_cast<size_t>(column - 1)];
         }
     }
-    endRecord();
+    return kept;
+}
+
+CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
+                                const CellSet& cells) {
+    const std::string_view text(ansi.c_str());  // up to the first NUL
+    const SplitText split = SplitRecords(text, TextEncoding::kShiftJis);
+    return FromRecords(split.records, static_cast<long>(split.records.size()), wanted, cells);
+}
+
+// One open: the file's size is what is read of it, up to one byte past
+// the largest a run reads.
+std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() <= kMaxCsvBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (in.bad() || bytes.size() > kMaxCsvBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 long CsvRecords::LineOf(long number) const {
-    if (number < 1 || number > static_cast<long>(lines_.size()))
-        return 0;
-    return lines_[static_cast<size_t>(number - 1)];
-}
-
-std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {
-    const std::u16string widePath = Utf8::ToUtf16(path);
-    const std::optional<uint64_t> size = FileSystem::ReadableFileSize(widePath);
-    if (!size || *size > CsvSource::kMaxFileSize)
-        return std::nullopt;
-    return FileSystem::ReadWholeFile(widePath);
+    const auto found = lines_.find(number);
+    return found == lines_.end() ? 0 : found->second;
 }
 
 const std::string* CsvRecords::Cell(long number, long column) const {
@@ -113,6 +72,14 @@ const std::string* CsvRecords::Cell(long number, long column) const {
 const std::vector<std::string>* CsvRecords::Cells(long number) const {
     const auto found = cells_.find(number);
     return found == cells_.end() ? nullptr : &found->second;
+}
+
+size_t CsvRecords::Width(long number) const {
+    const auto wide = widths_.find(number);
+    if (wide != widths_.end())
+        return wide->second;
+    const std::vector<std::string>* cells = Cells(number);
+    return cells != nullptr ? cells->size() : 0;
 }
 
 }  // namespace tovrel::cli

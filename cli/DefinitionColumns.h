@@ -1,7 +1,8 @@
 // What the validation definition of a form says about the CSV columns, for
-// the error report: each column's name (the id of the item that checks it),
-// and which columns a check looks at together (a date in three columns, a
-// period's start and end), so that the grid can show an error's partners.
+// the error report: each column's name, which columns a check looks at
+// together (a date in three columns, a period's start and end), so that the
+// grid can show an error's partners, and the numbers a hint quotes. Read
+// from the library's description of the form.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tovrel {
-class CheckItem;
-class ReportNode;
-}  // namespace tovrel
+#include <tovrel/tovrel.h>
 
 namespace tovrel::cli {
 
@@ -41,22 +39,14 @@ struct EraColumns {
 
 class DefinitionColumns {
 public:
-    // Loads the validation definition that a run of this kind and version
-    // loads from the folder (the arguments trimmed as the component trims
-    // them), with the component's own loader, and asks its tree. Knows
-    // nothing when the kind is unknown or the file does not load. Call it
-    // when no run of this process is under way: the loader records its
-    // failures where a run's errors go, and this clears them.
+    // The form's columns as the library describes them for a run of this
+    // kind and version from the folder. Knows nothing when the form cannot
+    // be described (an unknown kind, a file that does not load).
     static DefinitionColumns Read(const std::string& definitions, const std::string& kind,
                                   const std::string& version);
-    // The validation definition's path that Read loads; empty for an
-    // unknown kind.
-    static std::u16string PathOf(const std::string& definitions, const std::string& kind,
-                                 const std::string& version);
+    static DefinitionColumns Of(const FormInfo& form);
 
-    // 1-based column -> name (UTF-8); a column that several items name
-    // keeps the first. Only columns of the form (up to its column count)
-    // are known, names and partners alike.
+    // 1-based column -> name (UTF-8), as errors name their columns.
     const std::map<long, std::string>& Names() const { return names_; }
     // The columns of a record of the form; 0 when not known.
     long ColumnCount() const { return columnCount_; }
@@ -76,23 +66,20 @@ public:
     const EraColumns* EraOf(long column) const;
 
 private:
-    void ReadItems(const ReportNode& report);
     void AddCheck(const std::set<long>& columns);
-    void AddColumn(int32_t index, std::set<long>& columns) const;
-    void AddCheckColumns(const CheckItem& check, std::set<long>& columns) const;
-    void AddNumbers(long column, const CheckItem& check);
-    void AddEra(const CheckItem& check);
+    void AddNumbers(long column, const CheckInfo& check);
+    void AddEra(long column, const CheckInfo& check);
     void AddEraCodes();
 
-    long columnCount_ = 0;  // the form's; 0 when the file names none
     std::map<long, std::string> names_;
     // Each check's columns once, and for each column the checks naming it:
     // storing every column against every other grows with the square of a
     // check's width.
     std::vector<std::vector<long>> checks_;
     std::map<long, std::vector<size_t>> checksOf_;
-    // (column, message number) -> the numbers its checks test against.
-    std::map<std::pair<long, int32_t>, CheckNumbers> numbers_;
+    // (column, code) -> the numbers its checks test against.
+    std::map<std::pair<long, std::string>, CheckNumbers> numbers_;
+    long columnCount_ = 0;  // the form's; 0 when the file names none
     // The era checks' columns, each column -> its index there; the lists
     // of the columns' "contain" checks.
     std::vector<EraColumns> eras_;

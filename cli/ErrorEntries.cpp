@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <tovrel/platform/Utf8.h>
-#include "common/ErrorTable.h"
 
 namespace tovrel::cli {
 
@@ -25,9 +24,7 @@ ErrorEntry EntryOf(const std::u16string& entryText) {
         entry.column = NumberOf(Utf8::FromUtf16(entryText.substr(first + 1, second - first - 1)));
         entry.code = Utf8::FromUtf16(entryText.substr(second + 1));
     }
-    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(entry.code));
-    if (number != kNoError)
-        entry.message = Utf8::FromUtf16(ErrorTable::MessageOf(number));
+    entry.message = Message(entry.code);
     return entry;
 }
 
@@ -55,18 +52,35 @@ const char* ErrorEntry::ScopeName(ErrorScope scope) {
     return "";
 }
 
-std::vector<ErrorEntry> ErrorEntries::Parse(const std::u16string& detail) {
+std::vector<ErrorEntry> ErrorEntries::Of(const Result& result) {
     std::vector<ErrorEntry> entries;
-    size_t start = 0;
-    while (start < detail.size()) {
-        size_t end = detail.find(u',', start);
-        if (end == std::u16string::npos)
-            end = detail.size();
-        if (end > start)
-            entries.push_back(EntryOf(detail.substr(start, end - start)));
-        start = end + 1;
+    entries.reserve(result.errors.size());
+    for (const Error& error : result.errors) {
+        ErrorEntry entry;
+        entry.row = error.row;
+        entry.column = error.column;
+        entry.code = error.code;
+        entry.message = error.message;
+        entry.text = error.entry;
+        entry.line = error.line;
+        entry.value = error.value;
+        entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::vector<ErrorEntry> ErrorEntries::Parse(const std::u16string& entries) {
+    std::vector<ErrorEntry> parsed;
+    size_t start = 0;
+    while (start < entries.size()) {
+        size_t end = entries.find(u',', start);
+        if (end == std::u16string::npos)
+            end = entries.size();
+        if (end > start)
+            parsed.push_back(EntryOf(entries.substr(start, end - start)));
+        start = end + 1;
+    }
+    return parsed;
 }
 
 }  // namespace tovrel::cli

@@ -1,6 +1,7 @@
-// The entries of a detail error text ("rrrrr-ccc-HCDnnnnE", joined by ",")
-// with the message of each code, and what the tool adds to each: where in
-// the file it is, the cell's value, the column's name and a hint.
+// The errors of a run as the tool lists them: each error of the library's
+// result (its row, column, code, message, entry text, line and cell value),
+// and what the tool adds to each: the column's name, the option of an
+// argument and a hint.
 //
 // Used on the tool's main thread only.
 #pragma once
@@ -9,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <tovrel/tovrel.h>
+
 namespace tovrel::cli {
 
-// The row of an error of an argument of the interface operation.
-inline constexpr long kArgumentRow = 99999;
-
-// What an entry is about, by its row and column.
-enum class ErrorScope { kCell, kRecord, kFile, kArgument };
+// What an entry is about, by its row and column (kArgumentRow: an argument).
+using tovrel::ErrorScope;
 
 struct ErrorEntry {
     long row = 0;
@@ -24,12 +24,13 @@ struct ErrorEntry {
     std::string message;  // UTF-8; empty for a code the table does not know
     std::string text;     // the entry as the component wrote it
 
-    // Added by the tool (see RunDetails); empty or 0 when not known.
     long line = 0;                     // the file's line where the record starts
-    std::optional<std::string> value;  // the cell's value (UTF-8), when read
-    std::string columnName;            // the column's name in the definition
-    std::string option;                // the option of an argument error
-    std::string hint;                  // what the clerk probably did, in the run's language
+    std::optional<std::string> value;  // the cell's value (UTF-8), when the run gave it
+
+    // Added by the tool (see RunDetails); empty when not known.
+    std::string columnName;  // the column's name in the definition
+    std::string option;      // the option of an argument error
+    std::string hint;        // what the clerk probably did, in the run's language
 
     ErrorScope Scope() const;
     // Of a record: of one of its cells or of the record as a whole.
@@ -40,7 +41,12 @@ struct ErrorEntry {
 
 class ErrorEntries {
 public:
-    static std::vector<ErrorEntry> Parse(const std::u16string& detail);
+    // The result's errors in its order, with their lines and values.
+    static std::vector<ErrorEntry> Of(const Result& result);
+    // The entries of one text of entries ("rrrrr-ccc-HCDnnnnE", joined by
+    // ","), for an entry the clerk types in: no line, no value. An entry
+    // not in that form is kept whole as its code.
+    static std::vector<ErrorEntry> Parse(const std::u16string& entries);
 };
 
 }  // namespace tovrel::cli

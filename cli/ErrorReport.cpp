@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
+#include <tovrel/tovrel.h>
 #include "HtmlReport.h"
 #include "RunDetails.h"
 #include "ToolReport.h"
-#include "output/ResultLineTable.h"
 
 namespace tovrel::cli {
 
@@ -19,21 +19,9 @@ constexpr long kGroupColumn = 2;
 
 std::vector<long> ContextColumns(const std::string& kind) {
     std::vector<long> columns = {kKindColumn, kGroupColumn};
-    const auto add = [&columns](int index) {
-        const long column = static_cast<long>(index) + 1;
-        if (index >= 0 && std::find(columns.begin(), columns.end(), column) == columns.end())
+    for (const int32_t column : ResultLineColumns(kind))
+        if (std::find(columns.begin(), columns.end(), column) == columns.end())
             columns.push_back(column);
-    };
-    // The kind as the component takes it: trimmed.
-    const size_t first = kind.find_first_not_of(" \t");
-    const size_t last = kind.find_last_not_of(" \t");
-    if (first != std::string::npos)
-        if (const ResultLineRow* row =
-                ResultLineTable::Find(kind.substr(first, last - first + 1))) {
-            add(row->field2Column);
-            add(row->field2SecondColumn);
-            add(row->field3Column);
-        }
     return columns;
 }
 
@@ -70,8 +58,8 @@ bool ErrorReport::Write(const ToolOptions& options, const RunReport& report, Rep
     input.failed = report.Status() != RunStatus::kOk;
     input.run = &report;
     input.contextColumns = ContextColumns(options.kind);
-    HtmlReport::Write(input, file.Stream());
-    return std::ferror(file.Stream()) == 0;
+    HtmlReport::Write(input, file.Page());
+    return true;
 }
 
 }  // namespace tovrel::cli

@@ -23,7 +23,10 @@ HtmlOut& HtmlOut::Text(std::string_view text) {
 }
 
 void HtmlOut::Flush() {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    if (page_ != nullptr)
+        page_->append(buffer_);
+    else
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
     buffer_.clear();
 }
 

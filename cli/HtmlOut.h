@@ -1,6 +1,6 @@
-// The stream an HTML page is written to, handed to the file in pieces of
-// about kFlushSize bytes (a page of 100 000 errors is not built in memory
-// first). The caller checks the file for errors.
+// The stream an HTML page is written to: handed to a file in pieces of
+// about kFlushSize bytes (the caller checks the file for errors), or
+// appended to a text in memory.
 //
 // One object is used by one thread.
 #pragma once
@@ -14,6 +14,7 @@ namespace tovrel::cli {
 class HtmlOut {
 public:
     explicit HtmlOut(std::FILE* file) : file_(file) {}
+    explicit HtmlOut(std::string& page) : page_(&page) {}
     ~HtmlOut() { Flush(); }
     HtmlOut(const HtmlOut&) = delete;
     HtmlOut& operator=(const HtmlOut&) = delete;
@@ -27,7 +28,8 @@ public:
 private:
     static constexpr size_t kFlushSize = 1 << 16;
 
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;
+    std::string* page_ = nullptr;  // instead of the file
     std::string buffer_;
 };
 

@@ -381,7 +381,7 @@ void Page::WriteRecord(long row, const CellErrors& errors, const std::vector<lon
         out_ << "<th class=\"err\" data-col=\"0\" data-codes=\"" << CodeList(whole->second) << "\">"
              << heading << Messages(whole->second);
         if (cells != nullptr)  // a record of the wrong length says how long it is
-            out_ << "<span class=\"msg\">" << static_cast<long>(cells->size())
+            out_ << "<span class=\"msg\">" << static_cast<long>(run_.csv->Width(row))
                  << Say(" 列のレコードです", " columns in this record") << FormWidth() << "</span>";
         out_ << "</th>";
     } else {
@@ -536,15 +536,24 @@ void Page::Write(const std::string& nonce) {
                            << "</script>\n</body>\n</html>\n";
 }
 
-}  // namespace
-
-void HtmlReport::Write(const HtmlReportInput& in, std::FILE* file) {
+void WriteTo(const HtmlReportInput& in, HtmlOut& out) {
     const RunReport none;
     HtmlReportInput input = in;
     if (input.run == nullptr)
         input.run = &none;
-    HtmlOut out(file);
     Page(input, out).Write(Nonce());
+}
+
+}  // namespace
+
+void HtmlReport::Write(const HtmlReportInput& in, std::FILE* file) {
+    HtmlOut out(file);
+    WriteTo(in, out);
+}
+
+void HtmlReport::Write(const HtmlReportInput& in, std::string& page) {
+    HtmlOut out(page);
+    WriteTo(in, out);
 }
 
 }  // namespace tovrel::cli

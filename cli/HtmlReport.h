@@ -60,6 +60,8 @@ public:
 
     // Writes the page to out; the caller checks the stream for errors.
     static void Write(const HtmlReportInput& input, std::FILE* out);
+    // The same page, appended to page.
+    static void Write(const HtmlReportInput& input, std::string& page);
 };
 
 }  // namespace tovrel::cli

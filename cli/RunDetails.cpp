@@ -5,14 +5,12 @@
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
+#include <tovrel/text.h>
+#include <tovrel/tovrel.h>
 #include "CsvDataInput.h"
 #include "ErrorHints.h"
 #include "HtmlReport.h"
 #include "ToolReport.h"
-#include "common/Text.h"
-#include "csv/CsvSource.h"
-#include "definition/ColumnLabels.h"
-#include "xml/XmlParser.h"
 
 namespace tovrel::cli {
 
@@ -22,8 +20,6 @@ namespace {
 constexpr const char* kCapCode = "HCD6021E";
 // The error of a file of more records than the component takes.
 constexpr const char* kRecordLimitCode = "HCD6019E";
-// The number of entries the component lists at most.
-constexpr long kMaxEntries = 100000;
 
 // The text as the component reads it: one text converted to code page 932,
 // or the lines converted one by one, each followed by CR LF.
@@ -85,12 +81,14 @@ RunStop StopOf(const RunReport& report) {
     return stop;
 }
 
-void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes,
+// lookUp: the errors' lines and values are looked up in the records (a
+// report without the result's own).
+void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes, bool lookUp,
                 RunReport& report) {
     for (ErrorEntry& e : report.errors) {
         if (e.Scope() == ErrorScope::kArgument) {
             e.option = ToolReport::ArgumentName(options, e.column);
-        } else if (e.InRecord() && report.csv) {
+        } else if (lookUp && e.InRecord() && report.csv) {
             e.line = report.csv->LineOf(e.row);
             if (const std::string* cell = report.csv->Cell(e.row, e.column))
                 e.value = *cell;
@@ -104,48 +102,9 @@ void AddDetails(const ToolOptions& options, const std::optional<std::string>& by
     ErrorHints::Add(options, bytes, report);
 }
 
-}  // namespace
-
-std::optional<std::string> RunDetails::CsvBytes(const ToolOptions& options,
-                                                const std::u16string& csvText) {
-    if (options.command == Command::kConvertData) {
-        std::string ansi = DataAsComponentReadsIt(csvText, options.lines);
-        if (ansi.size() > CsvSource::kMaxFileSize)
-            return std::nullopt;  // refused whole by the component, as a file is
-        return ansi;
-    }
-    const std::u16string path = TrimText(std::u16string_view(Utf8::ToUtf16(options.csvFile)));
-    if (path.empty())
-        return std::nullopt;
-    return CsvRecords::ReadFile(Utf8::FromUtf16(path));
-}
-
-// The options name the file (DefinitionColumns::PathOf) for a reader of
-// the definition's labels.
-std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& options,
-                                                    const DefinitionColumns& columns) {
-    // The labels the definition gives its columns; a definition without
-    // them still names each column by its item's id.
-    std::map<long, std::string> names = columns.Names();
-    const std::u16string path =
-        DefinitionColumns::PathOf(options.definitions, options.kind, options.formVersion);
-    if (path.empty())
-        return names;
-    for (auto& [column, label] : ColumnLabels::Read(path))
-        names[column] = std::move(label);
-    return names;
-}
-
-void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,
-                          RunReport& report) {
-    report.truncated = !report.errors.empty() && report.errors.back().code == kCapCode &&
-                       report.errors.back().row == 0 &&
-                       report.errors.size() == static_cast<size_t>(kMaxEntries);
-    const bool setUp = report.started && FirstArgumentError(report) == nullptr;
-    // The records the report's grid shows are kept whole; of the others only
-    // the cells with errors.
-    std::set<long> wanted;
-    CsvRecords::CellSet cells;
+// The records the report's grid shows are kept whole; of the others only
+// the cells with errors.
+void WantedOf(const RunReport& report, std::set<long>& wanted, CsvRecords::CellSet& cells) {
     for (const ErrorEntry& e : report.errors) {
         if (!e.InRecord())
             continue;
@@ -154,29 +113,92 @@ void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvT
         else if (e.column > 0)
             cells.insert({e.row, e.column});
     }
+}
+
+// A run that did not stop at its arguments: its options were taken.
+bool SetUp(const RunReport& report) {
+    return report.started && FirstArgumentError(report) == nullptr;
+}
+
+// Names and partners only label errors; a clean run does not describe the
+// form for them.
+void AddColumns(const ToolOptions& options, RunReport& report) {
+    if (!SetUp(report) || report.errors.empty())
+        return;
+    report.columns =
+        DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
+    report.columnNames = RunDetails::ColumnNames(options, report.columns);
+}
+
+void AddStop(const ToolOptions& options, RunReport& report) {
+    report.stop = StopOf(report);
+    if (report.stop.reason == StopReason::kArguments)
+        report.stop.option = ToolReport::ArgumentName(options, report.stop.argument);
+}
+
+}  // namespace
+
+std::optional<std::string> RunDetails::CsvBytes(const ToolOptions& options,
+                                                const std::u16string& csvText) {
+    if (options.command == Command::kConvertData) {
+        std::string ansi = DataAsComponentReadsIt(csvText, options.lines);
+        if (ansi.size() > kMaxCsvBytes)
+            return std::nullopt;  // refused whole by the component, as a file is
+        return ansi;
+    }
+    const std::string path = Trimmed(options.csvFile);
+    if (path.empty())
+        return std::nullopt;
+    return CsvRecords::ReadFile(path);
+}
+
+std::map<long, std::string> RunDetails::ColumnNames(const ToolOptions& /*options*/,
+                                                    const DefinitionColumns& columns) {
+    return columns.Names();
+}
+
+void RunDetails::Complete(const ToolOptions& options, const Result& result, const std::string& data,
+                          RunReport& report) {
+    report.errors = ErrorEntries::Of(result);
+    report.records = static_cast<unsigned long>(std::max(result.records_read, 0));
+    report.checked = static_cast<unsigned long>(std::max(result.records_checked, 0));
+    report.truncated = result.truncated;
+    std::set<long> wanted;
+    CsvRecords::CellSet cells;
+    WantedOf(report, wanted, cells);
+    report.csv = CsvRecords::FromRecords(result.error_records, result.records_read, wanted, cells);
+    // How the file was saved (a byte order mark, tabs, UTF-8) shows only in
+    // its bytes: the hints of a run with errors read them.
+    std::optional<std::string> bytes;
+    if (SetUp(report) && !report.errors.empty())
+        bytes = CsvBytes(options, options.command == Command::kConvertData
+                                      ? CsvDataInput::TextOf(data, kMaxCsvBytes)
+                                      : std::u16string());
+    AddColumns(options, report);
+    AddStop(options, report);
+    AddDetails(options, bytes, false, report);
+}
+
+void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,
+                          RunReport& report) {
+    report.truncated = !report.errors.empty() && report.errors.back().code == kCapCode &&
+                       report.errors.back().row == 0 && report.errors.size() == kMaxListedErrors;
+    std::set<long> wanted;
+    CsvRecords::CellSet cells;
+    WantedOf(report, wanted, cells);
     // A run that went over its records reported their count as its
     // progress: without an error to explain, the CSV text is not read again
     // (for a large file that is a second parse of every record).
     std::optional<std::string> bytes;
-    if (setUp && (!report.errors.empty() || report.records == 0))
+    if (SetUp(report) && (!report.errors.empty() || report.records == 0))
         bytes = CsvBytes(options, csvText);
     if (bytes)
         report.csv = CsvRecords::FromText(*bytes, wanted, cells);
     if (report.records == 0 && report.csv)
         report.records = static_cast<unsigned long>(report.csv->Count());
-    // Names and partners only label errors; a clean run does not read the
-    // definition again for them.
-    if (setUp && !report.errors.empty()) {
-        XmlParser library;  // started once for both readers
-        library.TryAddUse();
-        report.columns =
-            DefinitionColumns::Read(options.definitions, options.kind, options.formVersion);
-        report.columnNames = ColumnNames(options, report.columns);
-    }
-    report.stop = StopOf(report);
-    if (report.stop.reason == StopReason::kArguments)
-        report.stop.option = ToolReport::ArgumentName(options, report.stop.argument);
-    AddDetails(options, bytes, report);
+    AddColumns(options, report);
+    AddStop(options, report);
+    AddDetails(options, bytes, true, report);
 }
 
 std::string RunDetails::NoRecordsText(Language language) {

@@ -1,13 +1,15 @@
-// What the tool adds to a run's outcome once the run has ended: reads the
-// records with errors again (their cells and lines), the column names of
-// the form, why checking stopped early, and a hint for each error; and
-// says in words how far the run got.
+// What the tool adds to a run's outcome once the run has ended: the
+// records with errors (their cells), the column names of the form, why
+// checking stopped early, and a hint for each error; and says in words how
+// far the run got. All of it comes from the run's result and the library's
+// description of the form.
 //
-// Used on the tool's main thread only, when no run of this process is
-// under way (the definition and the records are read as a run reads them).
+// Used on the tool's main thread only.
 #pragma once
 
 #include <string>
+
+#include <tovrel/tovrel.h>
 
 #include "RunReport.h"
 #include "ToolLanguage.h"
@@ -17,10 +19,21 @@ namespace tovrel::cli {
 
 namespace RunDetails {
 
-// Fills in the report's records (when the run reported none), csv, columns,
-// columnNames, stop, truncated and each error's line, value, column name,
-// option and hint. csvText is the text a data conversion handed over
-// (unused for a check or a file conversion, whose file is read again).
+// Fills in the report's errors (with their lines and values), records,
+// checked, truncated, csv, columns, columnNames, stop and each error's
+// column name, option and hint from the run's result. data: the bytes a
+// data conversion handed over (unused for a check or a file conversion).
+// Of the run's files only the CSV's bytes are read again, and only for the
+// hints of a run with errors.
+void Complete(const ToolOptions& options, const Result& result, const std::string& data,
+              RunReport& report);
+
+// The same for a report whose errors were taken from the detail text
+// (report.errors, report.records filled): reads the run's CSV again for
+// the records' cells and lines. csvText is the text a data conversion
+// handed over (unused for a check or a file conversion, whose file is read
+// again). Kept for callers that have no result; Complete(options, result,
+// report) reads nothing.
 void Complete(const ToolOptions& options, const std::u16string& csvText, RunReport& report);
 
 // The bytes of the run's CSV as the component read them; nothing when they
@@ -28,9 +41,9 @@ void Complete(const ToolOptions& options, const std::u16string& csvText, RunRepo
 std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText);
 
 // The column names of the form's validation definition (column -> UTF-8
-// name), the one place that decides what a column is called: today the
-// items' ids; the definition's labels once it has them. columns: as
-// DefinitionColumns::Read gives them for the options.
+// name), as the library names the columns of errors: the definition's
+// labels, else the items' ids. columns: as DefinitionColumns::Read gives
+// them for the options.
 std::map<long, std::string> ColumnNames(const ToolOptions& options,
                                         const DefinitionColumns& columns);
 

@@ -3,6 +3,7 @@
 #
 #   lib/libtovrel.a                          the component (target Tovrel::tovrel)
 #   include/tovrel/tovrel.h                  the plain C++ interface (target Tovrel::tovrel)
+#   include/tovrel/text.h                    helpers a host needs around a run
 #   include/tovrel/component/, platform/     the COM-shaped facade, for hosts that want it
 #   bin/tovrel                               the command-line tool
 #   share/tovrel/definitions/*.xml           the bundled definitions
@@ -38,7 +39,8 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
     "it needs --definitions ${CMAKE_INSTALL_PREFIX}/${TOVREL_INSTALL_DEFINITIONSDIR}.")
 endif()
 
-# The public headers: the plain interface, which includes none of the others;
+# The public headers: the plain interface and the atomic writer, which include
+# none of the others;
 # and, for a host that opts in by including them, the facade and what a
 # caller needs to drive it (the
 # COM-shaped types, the callback interface, BSTR, VARIANT and SAFEARRAY, the
@@ -47,6 +49,8 @@ endif()
 # package test compiles a consumer against the installed tree alone.
 set(TOVREL_PUBLIC_HEADERS
   tovrel.h
+  atomic_write.h
+  text.h
   component/Converter.h
   component/CDICsvConvXML.h
   component/WorkerCount.h

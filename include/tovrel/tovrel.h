@@ -141,6 +141,10 @@ struct Record {
     uint64_t offset = 0;
     uint64_t length = 0;
     std::vector<std::string> cells;  // UTF-8, trimmed, quotes resolved
+    // The values the record has. A record wider than its form keeps only
+    // one value more than the form's columns in cells; this still counts
+    // them all.
+    uint64_t value_count = 0;
 };
 
 struct Document {
@@ -322,5 +326,12 @@ struct ShiftJisText {
 // Code page 932 bytes as UTF-8; nullopt for bytes that are not code page
 // 932.
 [[nodiscard]] std::optional<std::string> FromShiftJis(std::string_view bytes);
+
+// ---- The facts a report on a run needs beside the run's result ----
+
+// The 1-based columns of a record of the kind that fill its document's
+// result line (the fields after the key, in order, without repeats); empty
+// for an unknown kind. The kind is trimmed as a run trims it.
+[[nodiscard]] std::vector<int32_t> ResultLineColumns(std::string_view kind);
 
 }  // namespace tovrel

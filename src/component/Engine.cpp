@@ -212,7 +212,7 @@ private:
 
 // Record `index` of the run's records, its place in the text handed over
 // (offsets maps them for UTF-8 text; null: the text is the one read).
-Record RecordOf(const CsvSource& records, int index, Utf8Offsets* offsets) {
+Record RecordOf(const CsvRecordSet& records, int index, Utf8Offsets* offsets) {
     Record record;
     record.number = index + 1;
     const std::optional<CsvSource::Place> place = records.PlaceOf(index);
@@ -229,12 +229,13 @@ Record RecordOf(const CsvSource& records, int index, Utf8Offsets* offsets) {
     record.cells.reserve(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
         record.cells.push_back(CellText(records.Cell(index, c).value_or(std::string_view())));
+    record.value_count = records.ValueCount(index);
     return record;
 }
 
 // Each error's line and cell value, and the records with errors, from the
 // run's own records.
-void AddRecordFacts(Result& result, const CsvSource& records, Utf8Offsets* offsets) {
+void AddRecordFacts(Result& result, const CsvRecordSet& records, Utf8Offsets* offsets) {
     std::vector<int32_t> rows;
     for (Error& error : result.errors) {
         if (error.scope != ErrorScope::kCell && error.scope != ErrorScope::kRecord)

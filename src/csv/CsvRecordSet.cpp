@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include <tovrel/platform/CodePage932.h>
 #include "common/ErrorTable.h"
@@ -149,6 +150,8 @@ bool CsvRecordSet::Parse(const char* text, const RunContext* job) {
 bool CsvRecordSet::ParseText(const RunContext* job) {
     try {
         generic_.Show(nullptr, 0);
+        wide_.clear();
+        skipped_ = 0;
         ReserveCells(ExpectedCells());
         std::string value;
         const char* const text = Text();
@@ -232,9 +235,20 @@ bool CsvRecordSet::ColumnTerm(std::string& value, bool endOfRecord) {
 }
 
 bool CsvRecordSet::TermValue(std::string_view value, bool inText, bool endOfRecord) {
-    AddValue(Trimmed(value), inText);
+    // A record with more values than the form has columns fails the file
+    // (HCD6029E, or the file-level error held before it) whatever its
+    // values are: one value more than the form's columns tells it, and the
+    // rest are only counted, so that a line of millions of empty fields
+    // costs its bytes, not a stored value each.
+    const size_t kept =
+        columnCount_ > 0 ? static_cast<size_t>(columnCount_) + 1 : kMaxValuesUnknownForm;
+    if (PendingCount() < kept)
+        AddValue(Trimmed(value), inText);
+    else
+        ++skipped_;
     if (!endOfRecord)
         return true;
+    const size_t skipped = std::exchange(skipped_, 0);
     if (!ValidateRecord()) {
         DropPending();
         return false;
@@ -243,11 +257,13 @@ bool CsvRecordSet::TermValue(std::string_view value, bool inText, bool endOfReco
         DropPending();
         return true;
     }
-    return StoreRecord();
+    return StoreRecord(skipped);
 }
 
-bool CsvRecordSet::StoreRecord() {
+bool CsvRecordSet::StoreRecord(size_t skipped) {
     try {
+        if (skipped > 0)
+            wide_[RecordCount()] = PendingCount() + skipped;
         StorePending();
     } catch (const std::bad_alloc&) {
         DropPending();
@@ -310,6 +326,12 @@ bool CsvRecordSet::CheckFileLevel() {
     } catch (...) {
         return CaughtUnexpected(errors_, "CsvRecordSet::CheckFileLevel", false);
     }
+}
+
+size_t CsvRecordSet::ValueCount(int recordIndex) const {
+    const auto found = wide_.find(recordIndex);
+    return found != wide_.end() ? found->second
+                                : static_cast<size_t>(std::max(0, ColumnCount(recordIndex)));
 }
 
 bool CsvRecordSet::CopyRecords() {

@@ -2,6 +2,7 @@
 // offers the stored records by (record, column).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ class RunContext;
 class CsvRecordSet : public CsvSource {
 public:
     static constexpr int kMaxRecords = 10000;
+    // Values kept of a record when the form's column count is not known (a
+    // text parsed alone): no form has nearly as many columns.
+    static constexpr size_t kMaxValuesUnknownForm = 4096;
 
     // The run's errors go to errors, which must outlive the record set.
     explicit CsvRecordSet(ErrorCollector& errors) : CsvSource(errors) {}
@@ -30,7 +34,8 @@ public:
     CsvRecordSet(ErrorCollector& errors, const CsvRecordSet& records)
         : CsvSource(errors, records),
           kindCode_(records.kindCode_),
-          columnCount_(records.columnCount_) {}
+          columnCount_(records.columnCount_),
+          wide_(records.wide_) {}
 
     // Both read the whole CSV text and parse it. True when it was parsed
     // without a file-level error, or the job was cancelled while parsing;
@@ -52,6 +57,12 @@ public:
     bool CheckFileLevel();
     // Lets the view see the stored records; always true.
     bool CopyRecords();
+    // The number of values a stored record had in the text (0 outside the
+    // stored records). A record with more values than the form has columns
+    // fails the file whatever they are, so only one value more than the
+    // form's columns (kMaxValuesUnknownForm without a form) is kept of it:
+    // ColumnCount and the cells then show fewer.
+    size_t ValueCount(int recordIndex) const;
     // Valid while the record set lives; sees no record until CopyRecords.
     RecordView* View() { return &generic_; }
 
@@ -76,11 +87,14 @@ private:
     // Counts the finished pending record against the limits and notes its
     // first file-level fault; false when the run cannot go on.
     [[nodiscard]] bool ValidateRecord();
-    // Stores the checked pending record of more than one column.
-    bool StoreRecord();
+    // Stores the checked pending record of more than one column, of which
+    // skipped values were not kept.
+    bool StoreRecord(size_t skipped);
 
     RecordView generic_;
     ErrorCollector fileErrors_;
+    size_t skipped_ = 0;          // values of the pending record not kept
+    std::map<int, size_t> wide_;  // records not kept whole: index -> values in the text
 };
 
 }  // namespace tovrel

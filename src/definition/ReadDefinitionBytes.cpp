@@ -20,6 +20,14 @@ std::string ReadDefinitionBytes(const std::u16string& path) {
         TOVREL_LOG("ReadDefinitionBytes", logmsg::kPropertySize);
         throw RunFailure();
     }
+    if (*size > kMaxDefinitionBytes) {
+        const std::string bound = std::to_string(kMaxDefinitionBytes);
+        DebugLog::Write(__FILE__, __LINE__, "ReadDefinitionBytes",
+                        u"定義体のファイルサイズが上限(" +
+                            std::u16string(bound.begin(), bound.end()) +
+                            u"バイト)を超えています。");
+        throw RunFailure();
+    }
     std::string bytes;
     try {
         if (*size >= bytes.max_size())

@@ -50,6 +50,9 @@ class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
     virtual void Finished(const DocumentKey& key, const StoredDocument& document) noexcept = 0;
+    // The store's documents are about to be cleared: once this returns,
+    // nothing the sink was told of may be used any more.
+    virtual void Dropping() noexcept {}
 };
 
 class DocumentStore {
@@ -62,8 +65,10 @@ public:
     // Not owned; set by whoever builds into the store, for the build only.
     DocumentSink* sink = nullptr;
 
-    // Keys, documents and grouping state.
+    // Keys, documents and grouping state; the sink is told first.
     void ClearDocuments() {
+        if (sink != nullptr)
+            sink->Dropping();
         keys.clear();
         documents.clear();
         grouping.clear();

@@ -15,6 +15,10 @@ namespace tovrel {
 namespace {
 
 constexpr size_t kFirstCapacity = 16;
+// Documents a waiting writer lets gather before it wakes (unless a file is
+// asked for or the writers stop): one wake-up for a batch, not for every
+// document.
+constexpr size_t kWriterBatch = 16;
 
 }  // namespace
 
@@ -43,7 +47,11 @@ public:
         return !threads_.empty();
     }
 
-    std::optional<size_t> Queue(const std::u16string& target, std::string bytes) noexcept {
+    // bytes, or when body is given prefix and *body, which stays alive and
+    // unchanged until Stop.
+    std::optional<size_t> Queue(const std::u16string& target, std::string bytes,
+                                std::string_view prefix = {},
+                                const std::string* body = nullptr) noexcept {
         size_t ticket = 0;
         try {
             MutexLock lock(mutex_);
@@ -53,10 +61,14 @@ public:
                 return std::nullopt;
             Entry entry;
             entry.target = target;
-            entry.size = bytes.size();
+            entry.size = body != nullptr ? prefix.size() + body->size() : bytes.size();
             entry.bytes = std::move(bytes);
+            entry.prefix = prefix;
+            entry.body = body;
             entries_.push_back(std::move(entry));
             ticket = entries_.size() - 1;
+            if ((entries_.size() - next_) % kWriterBatch != 0)
+                return ticket;  // a writer is busy, or waits for a whole batch
         } catch (...) {
             return std::nullopt;
         }
@@ -74,6 +86,10 @@ public:
         if (ticket >= entries_.size())
             return std::nullopt;
         Entry& entry = entries_[ticket];
+        if (!entry.done && !draining_) {
+            draining_ = true;  // no more batches to wait for: every file is wanted now
+            changed_.notify_all();
+        }
         while (!entry.done && !(stopping_ && ticket >= next_))
             lock.Wait(changed_);
         std::optional<std::u16string> temporary = std::move(entry.temporary);
@@ -94,6 +110,22 @@ public:
             if (thread.joinable())
                 thread.join();
         threads_.clear();
+    }
+
+    // Copies every borrowed text no writer has taken yet, so that none is
+    // read after this returns; false without memory for them (the caller
+    // then stops the writers).
+    bool Detach() noexcept {
+        MutexLock lock(mutex_);
+        for (size_t i = next_; i < entries_.size(); ++i) {
+            Entry& entry = entries_[i];
+            if (entry.body == nullptr)
+                continue;
+            if (!Compose(entry, entry.bytes))
+                return false;
+            entry.body = nullptr;
+        }
+        return true;
     }
 
     // After Stop: every file written and not taken, which the caller
@@ -118,41 +150,83 @@ private:
     struct Entry {
         std::u16string target;
         std::string bytes;  // until a writer takes them
+        // Or borrowed: the file is prefix, then *body.
+        std::string_view prefix;
+        const std::string* body = nullptr;
         size_t size = 0;
         std::optional<std::u16string> temporary;  // when written completely
         bool done = false;
     };
 
+    // The borrowed file of entry into out; false without memory for it.
+    static bool Compose(const Entry& entry, std::string& out) noexcept {
+        try {
+            out.reserve(entry.size);
+            out.assign(entry.prefix);
+            out += *entry.body;
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+    // A whole batch waits, or fewer while the run's thread waits for a file.
+    bool HasWork() const TOVREL_REQUIRES(mutex_) {
+        const size_t waiting = entries_.size() - next_;
+        return waiting >= (draining_ ? 1 : kWriterBatch);
+    }
+
     void Work() noexcept {
+        // A borrowed document is put together in the writer's own buffer,
+        // kept from file to file: nothing is allocated on one thread and
+        // freed on another, which would take the other thread's heap lock.
+        std::string own;
         for (;;) {
             size_t ticket = 0;
             std::string bytes;
+            bool borrowed = false;
+            bool uncopied = false;  // borrowed, but no memory to copy it
+            bool roomForBatch = false;
             const std::u16string* target = nullptr;
             {
                 MutexLock lock(mutex_);
-                while (!stopping_ && next_ == entries_.size())
+                while (!stopping_ && !HasWork())
                     lock.Wait(changed_);
                 if (stopping_)
                     return;
                 ticket = next_++;
-                bytes = std::move(entries_[ticket].bytes);
+                Entry& entry = entries_[ticket];
+                bytes = std::move(entry.bytes);
+                // Copied while the lock is held: once Detach returns, no
+                // writer reads a borrowed text.
+                borrowed = entry.body != nullptr && Compose(entry, own);
+                uncopied = entry.body != nullptr && !borrowed;
                 // Entries never move (a deque that only grows at its end),
                 // and only the run's thread adds any: the name stays readable.
                 target = &entries_[ticket].target;
+                // A full queue wakes the run's thread once there is room for
+                // a batch, not for every document.
+                roomForBatch = entries_.size() - next_ + kWriterBatch == queueLimit_;
             }
-            changed_.notify_all();  // room in the queue
+            if (roomForBatch)
+                changed_.notify_all();
             std::optional<std::u16string> temporary;
             try {
-                temporary = staging_.WriteTemporary(bytes, staging_.AccessFor(*target));
+                if (!uncopied)
+                    temporary = staging_.WriteTemporary(borrowed ? own : bytes,
+                                                        staging_.AccessFor(*target));
             } catch (...) {
                 // Not written ahead: StageDocument writes it.
             }
+            bool wanted = false;
             {
                 MutexLock lock(mutex_);
                 entries_[ticket].temporary = std::move(temporary);
                 entries_[ticket].done = true;
+                wanted = draining_;  // the run's thread may wait for this file
             }
-            changed_.notify_all();
+            if (wanted)
+                changed_.notify_all();
         }
     }
 
@@ -164,6 +238,9 @@ private:
     std::deque<Entry> entries_ TOVREL_GUARDED_BY(mutex_);  // by ticket
     size_t next_ TOVREL_GUARDED_BY(mutex_) = 0;            // the first no writer took
     bool stopping_ TOVREL_GUARDED_BY(mutex_) = false;
+    // Set when the run's thread first waits for a file: from then on a
+    // writer takes every document at once.
+    bool draining_ TOVREL_GUARDED_BY(mutex_) = false;
 };
 
 OutputStaging::OutputStaging(std::u16string folder) : folder_(std::move(folder)) {}
@@ -182,10 +259,20 @@ bool OutputStaging::StillNamed() {
     return handle_ && FileSystem::NamesFolder(*handle_, folder_);
 }
 
-void OutputStaging::RemoveTemporary(const std::u16string& name) noexcept {
+bool OutputStaging::RemoveEntry(const std::u16string& name) noexcept {
     // Whatever was staged was staged through the handle.
-    if (handle_ && !FileSystem::DeleteFileIn(*handle_, name))
-        FileSystem::DeleteFileIn(*handle_, name);
+    return handle_ &&
+           (FileSystem::DeleteFileIn(*handle_, name) || FileSystem::DeleteFileIn(*handle_, name));
+}
+
+void OutputStaging::RemoveTemporary(const std::u16string& name) noexcept {
+    if (RemoveEntry(name) || !handle_)
+        return;
+    try {
+        strays_.push_back(name);
+    } catch (...) {
+        // Out of memory for the name: it stays unnamed.
+    }
 }
 
 std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& bytes,
@@ -193,27 +280,11 @@ std::optional<std::u16string> OutputStaging::WriteTemporary(const std::string& b
     FolderHandle* const folder = Folder();
     if (folder == nullptr)
         return std::nullopt;
-    std::optional<NamedFile> created = FileSystem::CreateTemporaryFileIn(*folder, access);
-    if (!created)
-        return std::nullopt;
-    bool complete = false;
-    try {
-        // Not flushed to the device one by one: a run of 10000 documents
-        // would wait for 10000 device flushes (about 5 ms each on a virtual
-        // disk). Every byte is with the system when Write returns, and a
-        // failed write or close is noticed; the move makes it visible.
-        complete = created->file->Write(bytes.data(), bytes.size());
-    } catch (...) {
-        created->file->Close();
-        RemoveTemporary(created->path);
-        throw;
-    }
-    // A close that fails may have lost bytes: the file is not complete.
-    const bool closed = created->file->Close();
-    if (complete && closed)
-        return std::move(created->path);
-    RemoveTemporary(created->path);
-    return std::nullopt;
+    // Not flushed to the device one by one: a run of 10000 documents would
+    // wait for 10000 device flushes (about 5 ms each on a virtual disk).
+    // Every byte is with the system when the write returns, and a failed
+    // write or close is noticed; the move makes it visible.
+    return FileSystem::WriteTemporaryIn(*folder, bytes, access, false);
 }
 
 NewFileAccess OutputStaging::AccessFor(const std::u16string& target) {
@@ -278,6 +349,18 @@ std::optional<size_t> OutputStaging::WriteAhead(const std::u16string& name,
     return writers_->Queue(name, std::move(bytes));
 }
 
+std::optional<size_t> OutputStaging::WriteAhead(const std::u16string& name, std::string_view prefix,
+                                                const std::string& body) noexcept {
+    if (!writers_)
+        return std::nullopt;
+    return writers_->Queue(name, std::string(), prefix, &body);
+}
+
+void OutputStaging::StopBorrowing() noexcept {
+    if (writers_ && !writers_->Detach())
+        DropAhead();  // what is not written ahead is written by StageDocument
+}
+
 std::optional<std::u16string> OutputStaging::TakeAhead(size_t ticket, const std::u16string& target,
                                                        size_t size) noexcept {
     if (!writers_)
@@ -322,23 +405,82 @@ bool OutputStaging::KeepDocuments(std::vector<std::u16string>& written) {
         Discard();
         return false;
     }
+    writtenStart_ = written.size();
+    // Room first, so that nothing moved into place goes unrecorded.
     written.reserve(written.size() + documents_.size() + 1);
+    placed_.reserve(placed_.size() + documents_.size());
     size_t kept = 0;
     bool allKept = true;
     for (; kept < documents_.size(); ++kept) {
         Staged& staged = documents_[kept];
         std::u16string path = FileSystem::Join(folder_, staged.target);
-        if (!FileSystem::MoveReplacingIn(*handle_, staged.temporary, staged.target)) {
+        FileSystem::KeptMove move =
+            FileSystem::MoveKeepingIn(*handle_, staged.temporary, staged.target);
+        if (!move.moved) {
             allKept = false;
             break;
         }
-        written.push_back(std::move(path));  // room reserved: cannot throw
+        // Room reserved, and moves of texts: none of these throws.
+        placed_.push_back(Placed{std::move(staged.target), std::move(move.kept)});
+        written.push_back(std::move(path));
         staged.temporary.clear();
     }
     documents_.erase(documents_.begin(), documents_.begin() + static_cast<ptrdiff_t>(kept));
     if (!allKept)
-        Discard();
+        RollBack(written);
     return allKept;
+}
+
+void OutputStaging::Commit() noexcept {
+    for (const Placed& placed : placed_)
+        if (placed.kept)
+            RemoveTemporary(*placed.kept);
+    placed_.clear();
+}
+
+bool OutputStaging::Undo(const Placed& placed) noexcept {
+    if (!placed.kept)
+        return RemoveEntry(placed.target);
+    try {
+        // The document took the kept file's permissions: it may be replaced
+        // wherever that file could.
+        return FileSystem::MoveReplacingIn(*handle_, *placed.kept, placed.target) ||
+               FileSystem::MoveReplacingIn(*handle_, *placed.kept, placed.target);
+    } catch (...) {
+        return false;
+    }
+}
+
+void OutputStaging::NameLeft(const Placed& placed, std::vector<std::u16string>& left) const {
+    if (placed.kept)
+        left.push_back(FileSystem::Join(folder_, *placed.kept));
+    left.push_back(FileSystem::Join(folder_, placed.target));
+}
+
+void OutputStaging::RollBack(std::vector<std::u16string>& written) noexcept {
+    if (!placed_.empty())
+        written.resize(std::min(writtenStart_, written.size()));
+    const auto start = static_cast<ptrdiff_t>(written.size());
+    for (size_t i = placed_.size(); i-- > 0;) {
+        if (Undo(placed_[i]))
+            continue;
+        try {
+            NameLeft(placed_[i], written);
+        } catch (...) {
+            // Out of memory for the names: the list stays incomplete.
+        }
+    }
+    // Named last document first, each kept file before its document.
+    std::reverse(written.begin() + start, written.end());
+    placed_.clear();
+    DiscardTemporaries();
+    try {
+        for (const std::u16string& stray : strays_)
+            written.push_back(FileSystem::Join(folder_, stray));
+    } catch (...) {
+        // Out of memory for the names: the list stays incomplete.
+    }
+    strays_.clear();
 }
 
 std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string& name) {
@@ -365,6 +507,11 @@ std::optional<std::u16string> OutputStaging::KeepResultList(const std::u16string
 }
 
 void OutputStaging::Discard() noexcept {
+    std::vector<std::u16string> unnamed;  // nobody asks what this leaves
+    RollBack(unnamed);
+}
+
+void OutputStaging::DiscardTemporaries() noexcept {
     DropAhead();
     for (const Staged& staged : documents_)
         if (!staged.temporary.empty())

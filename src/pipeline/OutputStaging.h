@@ -1,10 +1,18 @@
 // The files of one file conversion, written under temporary names in the
 // output folder and moved into place only when the run keeps them. Until
-// then the folder shows nothing of the run: a run that is cancelled, or
-// that ends through an exception, takes its temporary files away and
-// leaves every file it would have replaced as it was. Temporary files are
-// created exclusively and never through a link; a link under a target
+// then the folder shows nothing of the run: a run that is cancelled, that
+// fails, or that ends through an exception, takes its temporary files away
+// and leaves every file it would have replaced as it was. Temporary files
+// are created exclusively and never through a link; a link under a target
 // name is replaced by the moved file, never followed.
+//
+// Moving the documents into place is undone until the run's outcome is
+// final (Commit): a file a document replaces is kept aside under a
+// temporary name meanwhile, and put back by RollBack (or when the staging
+// ends without Commit), so that a failure after the documents were moved
+// (the result list cannot be moved, say) still leaves the folder as it
+// was. Only what cannot be undone (a removal or a rename back that the
+// system refuses) stays, and is named.
 //
 // The folder is opened once, at the first file staged, and every file is
 // created, moved and removed through that handle: if the folder's path is
@@ -30,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystemBackend.h"
@@ -48,7 +57,11 @@ public:
     // the largest conversion one writer saved 0.12 s of 0.2 s, a second
     // one saved nothing more and doubled the system time.
     static constexpr size_t kMaxWritersAhead = 1;
-    static constexpr size_t kQueuedPerWriter = 8;
+    // 128 documents (about 1 MB of the largest kind): the run's thread
+    // hands documents over without waiting for the writer, and the writer
+    // finds a batch waiting whenever it comes back, instead of the two
+    // taking turns at every document.
+    static constexpr size_t kQueuedPerWriter = 128;
     // Runs of fewer documents write none ahead: starting the writers would
     // cost more than it saves.
     static constexpr size_t kWriteAheadFrom = 64;
@@ -87,16 +100,29 @@ public:
     // documents a writer are waiting. The ticket for StageDocument, or
     // nothing when no writer runs or the document cannot be queued.
     std::optional<size_t> WriteAhead(const std::u16string& name, std::string bytes) noexcept;
+    // The same for the bytes of prefix followed by body, which are not
+    // copied now (a writer copies them into a buffer of its own): both must
+    // stay alive and unchanged until StopBorrowing or Discard returns, or
+    // the staging is destroyed.
+    std::optional<size_t> WriteAhead(const std::u16string& name, std::string_view prefix,
+                                     const std::string& body) noexcept;
+    // Copies the borrowed bytes no writer has taken yet (or, without
+    // memory for them, stops the writers): from its return on, no writer
+    // reads what WriteAhead borrowed.
+    void StopBorrowing() noexcept;
     // The same for the result list, whose name KeepResultList chooses.
     bool StageResultList(const std::string& bytes);
 
     // Moves the staged documents into place in staging order, each
-    // replacing a file or link of its name, and appends each full path to
-    // written. False at the first one that cannot be moved (a target the
-    // caller could not write, for one): the ones before it stay in place,
-    // the temporary files of it and of every later one are removed. False,
-    // moving nothing and removing every temporary file, when the folder's
-    // path no longer names the folder the files were staged in.
+    // replacing a file or link of its name (which is kept aside until
+    // Commit or RollBack), and appends each full path to written; room for
+    // one more path (the result list's) is reserved there. False at the
+    // first one that cannot be moved (a target the caller could not write,
+    // for one): then every document moved is taken back (RollBack), every
+    // temporary file is removed, and the paths this call appended to
+    // written are replaced by those RollBack could not undo. False, moving
+    // nothing and removing every temporary file, when the folder's path no
+    // longer names the folder the files were staged in.
     bool KeepDocuments(std::vector<std::u16string>& written);
     // Moves the staged result list to the file name `name` in the folder,
     // or when that name is taken to the first free one of
@@ -105,8 +131,21 @@ public:
     // folder's path no longer names the staging folder (the temporary file
     // is then removed).
     std::optional<std::u16string> KeepResultList(const std::u16string& name);
-    // Stops the writers and removes every temporary file not moved into
-    // place.
+    // The run's outcome is final and its files stay: the files the
+    // documents replaced, kept aside, are removed.
+    void Commit() noexcept;
+    // The end of a run that failed: undoes KeepDocuments, last document
+    // first (a document that replaced a file gives its name back to that
+    // file, one that did not is removed), and then does what Discard does.
+    // written (the list KeepDocuments appended to) then holds only what
+    // stays of the run, in writing order: the full path of each document
+    // left in place and, after it, the full path of the file it replaced,
+    // still under the temporary name it was kept aside under (never
+    // removed); then the full path of each temporary file that could not be
+    // removed.
+    void RollBack(std::vector<std::u16string>& written) noexcept;
+    // Stops the writers, removes every temporary file not moved into place
+    // and undoes what was moved and not committed, naming nothing.
     void Discard() noexcept;
 
     // name with "(n)" before its extension (the last "." not at the start):
@@ -118,6 +157,11 @@ private:
         std::u16string temporary;  // name in the folder
         std::u16string target;     // name in the folder
     };
+    // A document moved into place and not yet committed.
+    struct Placed {
+        std::u16string target;               // name in the folder
+        std::optional<std::u16string> kept;  // the file it replaced, by its temporary name
+    };
     class Writers;  // the writer threads and the documents handed to them
 
     // The temporary file of a ticket when it holds size bytes for target;
@@ -126,6 +170,8 @@ private:
                                             size_t size) noexcept;
     // Stops the writers and removes every file written ahead and not taken.
     void DropAhead() noexcept;
+    // DropAhead, and removes every staged temporary file.
+    void DiscardTemporaries() noexcept;
     // The access of a new file for target: owner only when it replaces a
     // regular file.
     NewFileAccess AccessFor(const std::u16string& target);
@@ -137,13 +183,22 @@ private:
     bool StillNamed();
     // Writes a new temporary file; its name, or nothing.
     std::optional<std::u16string> WriteTemporary(const std::string& bytes, NewFileAccess access);
-    // Removes a temporary file; a removal that failed (for lack of memory,
-    // say) is tried once more.
+    // Removes an entry of the folder; a removal that failed (for lack of
+    // memory, say) is tried once more. False when the entry stays.
+    bool RemoveEntry(const std::u16string& name) noexcept;
+    // The same for a temporary file, which is recorded when it stays.
     void RemoveTemporary(const std::u16string& name) noexcept;
+    // Takes one placed document back; false when it could not be undone.
+    bool Undo(const Placed& placed) noexcept;
+    // The full paths of what Undo left of placed, appended to left.
+    void NameLeft(const Placed& placed, std::vector<std::u16string>& left) const;
 
     std::u16string folder_;
     std::unique_ptr<FolderHandle> handle_;
-    std::vector<Staged> documents_;  // not yet moved into place
+    std::vector<Staged> documents_;       // not yet moved into place
+    std::vector<Placed> placed_;          // moved into place, in order, until Commit or RollBack
+    size_t writtenStart_ = 0;             // the size of KeepDocuments' written before it
+    std::vector<std::u16string> strays_;  // temporary files that could not be removed
     std::optional<std::u16string> resultList_;
     std::unique_ptr<Writers> writers_;  // while writing ahead
 

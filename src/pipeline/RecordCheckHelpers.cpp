@@ -20,9 +20,11 @@ namespace {
 constexpr int32_t kDefaultMinRecords = 1024;
 // About a millisecond of checks per block.
 constexpr int32_t kDefaultBlockRecords = 32;
-// Blocks a thread may be ahead of the run's thread: enough that helpers
-// rarely wait for it, few enough that a stop wastes little.
-constexpr size_t kBlocksAheadPerThread = 4;
+// Blocks a thread may be ahead of the run's thread: enough that a helper
+// never waits for the run's thread while it builds a few documents slower
+// than usual (about 16 ms of its work a thread), few enough that a stop
+// wastes little and the outcomes held stay small.
+constexpr size_t kBlocksAheadPerThread = 16;
 
 // Atomics without destructors: any thread may read them at any time.
 struct SharingState {
@@ -30,9 +32,12 @@ struct SharingState {
     std::atomic<size_t> maxThreads{0};
     std::atomic<int32_t> blockRecords{kDefaultBlockRecords};
     std::atomic<bool> runThreadChecks{true};
-    // Helper threads of every pass in the process: runs side by side share
-    // the processors rather than each taking all of them.
+    // Helper threads of every pass in the process, and the passes that
+    // have helpers: runs side by side share the processors as processes
+    // do, each pass its own thread and up to kMaxThreads - 1 helpers, all
+    // of them together no more threads than the processors.
     std::atomic<size_t> helpers{0};
+    std::atomic<size_t> passes{0};
 };
 
 SharingState& State() {
@@ -85,8 +90,10 @@ size_t RecordCheckHelpers::ReserveHelpers(const Sharing& sharing, size_t wanted)
     if (sharing.maxThreads != 0)
         return wanted;  // as many as asked for
     // Each pass's own thread checks as well: the helpers of all passes
-    // together keep to the processors left.
-    const size_t limit = std::min(Processors::Available(), kMaxThreads) - 1;
+    // together keep to the processors the passes' own threads leave.
+    const size_t processors = Processors::Available();
+    const size_t passes = State().passes.load();
+    const size_t limit = processors > passes ? processors - passes : 0;
     const size_t granted = before < limit ? std::min(wanted, limit - before) : 0;
     helpers -= wanted - granted;
     return granted;
@@ -104,6 +111,7 @@ std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefiniti
     const size_t threads = ThreadCount(sharing, blocks);
     if (threads < 2)
         return nullptr;
+    ++State().passes;  // until the helpers go, or at once without them
     const size_t reserved = ReserveHelpers(sharing, threads - 1);
     std::unique_ptr<RecordCheckHelpers> helpers;
     try {
@@ -115,8 +123,10 @@ std::unique_ptr<RecordCheckHelpers> RecordCheckHelpers::Start(const FormDefiniti
     }
     if (!helpers) {
         State().helpers -= reserved;
+        --State().passes;
         return nullptr;
     }
+    helpers->countsAsPass_ = true;
     for (size_t t = 0; t < reserved; ++t)
         helpers->AddHelper();  // each gives its reservation back when it ends
     if (helpers->threads_.empty())
@@ -138,6 +148,8 @@ RecordCheckHelpers::RecordCheckHelpers(const FormDefinition& definition,
 
 RecordCheckHelpers::~RecordCheckHelpers() {
     Stop();
+    if (countsAsPass_)
+        --State().passes;
 }
 
 void RecordCheckHelpers::AddHelper() {

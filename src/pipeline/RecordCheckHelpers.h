@@ -35,9 +35,10 @@ public:
         // below this, making another tree costs more than it saves.
         int32_t minRecords;
         // Threads that check at most, the run's thread included; 0 for the
-        // processors the process may use, up to kMaxThreads, less the
-        // helpers that passes running beside it have already (a number
-        // given here is taken whatever the machine and the other passes).
+        // processors the process may use, up to kMaxThreads, and no more
+        // than the processors that the passes running beside it (their own
+        // threads and helpers) leave (a number given here is taken
+        // whatever the machine and the other passes).
         size_t maxThreads;
         // Records handed out at a time: the most a stop or a cancellation
         // leaves checked in vain per thread, and the most progress lags.
@@ -153,6 +154,8 @@ private:
     // The run's thread's own place: its block and whether a helper checked it.
     int32_t current_ = -1;
     bool helped_ = false;
+    // Counted among the passes with helpers (Start) until destroyed.
+    bool countsAsPass_ = false;
 
     // Last: the threads end before the state they use goes.
     std::vector<std::jthread> threads_;

@@ -203,7 +203,7 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
             pipeline->DeleteFiles(store);  // every file this run wrote
         } else if (result.end == End::kFailed) {
             outcome.detail = FailedDetail(errors, result.failedStep);
-            store.ClearDocuments();  // files already written stay
+            store.ClearDocuments();  // the written files: what a failed undo left
         }
     } catch (...) {
         // As in a check; a cancelled conversion also removes the files it

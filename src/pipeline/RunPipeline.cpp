@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
@@ -19,9 +20,11 @@
 #include "output/ResultLine.h"
 #include "pipeline/OutputStaging.h"
 #include "pipeline/RecordPass.h"
+#include "pipeline/WellFormedAhead.h"
 #include "pipeline/WellFormedCheck.h"
 #include "platform/FileNameKey.h"
 #include "platform/FileSystem.h"
+#include "platform/Processors.h"
 #include "validation/CheckList.h"
 
 namespace tovrel {
@@ -91,15 +94,21 @@ private:
 };
 
 // Hands each finished single-record document to the staging's writers
-// under the name its result line gives; WriteFiles takes the file written
-// ahead only when the document keeps that name. A document that cannot be
-// handed over is simply written later.
+// under the name its result line gives (WriteFiles takes the file written
+// ahead only when the document keeps that name), and to the threads that
+// prove documents well formed ahead. A document that cannot be handed over
+// is simply written, or checked, later. Either helper may be missing.
 class WritingAhead final : public DocumentSink {
 public:
-    WritingAhead(OutputStaging& staging, std::map<DocumentKey, size_t>& tickets)
-        : staging_(staging), tickets_(tickets) {}
+    WritingAhead(OutputStaging* staging, std::map<DocumentKey, size_t>& tickets,
+                 WellFormedAhead* wellFormed)
+        : staging_(staging), tickets_(tickets), wellFormed_(wellFormed) {}
 
     void Finished(const DocumentKey& key, const StoredDocument& document) noexcept override {
+        if (wellFormed_ != nullptr)
+            wellFormed_->Add(&document.xml);
+        if (staging_ == nullptr)
+            return;
         try {
             const std::optional<ResultLine::Span> span =
                 ResultLine::FileNameSpan(document.resultLine);
@@ -108,11 +117,10 @@ public:
             const std::u16string name = document.resultLine.substr(span->start, span->length);
             if (!IsPlainFileName(name))
                 return;
-            std::string bytes;
-            bytes.reserve(sizeof kXmlDeclaration - 1 + document.xml.size());
-            bytes += kXmlDeclaration;
-            bytes += document.xml;
-            const std::optional<size_t> ticket = staging_.WriteAhead(name, std::move(bytes));
+            // Not copied here: a writer reads the stored text until the
+            // pass ends (StopBorrowing) or the documents go (Dropping).
+            const std::optional<size_t> ticket =
+                staging_->WriteAhead(name, kXmlDeclaration, document.xml);
             if (ticket)
                 tickets_[key] = *ticket;
         } catch (...) {
@@ -120,9 +128,19 @@ public:
         }
     }
 
+    // The threads proving and writing documents must let go of them
+    // first; nothing written ahead is kept after the documents go.
+    void Dropping() noexcept override {
+        if (wellFormed_ != nullptr)
+            wellFormed_->Stop();
+        if (staging_ != nullptr)
+            staging_->Discard();
+    }
+
 private:
-    OutputStaging& staging_;
+    OutputStaging* staging_;
     std::map<DocumentKey, size_t>& tickets_;
+    WellFormedAhead* wellFormed_;
 };
 
 // A pass's message number as the step's result.
@@ -138,7 +156,7 @@ RunPipeline::RunPipeline(ErrorCollector& errors) : errors_(errors) {}
 RunPipeline::~RunPipeline() = default;
 
 int32_t RunPipeline::RecordsRead() const {
-    return recordSet_ ? recordSet_->RecordCount() : 0;
+    return recordSet_ ? recordSet_->RecordCount() : recordsRead_;
 }
 
 std::unique_ptr<CsvRecordSet> RunPipeline::TakeRecords() {
@@ -306,6 +324,7 @@ bool RunPipeline::CreateRunObjects() {
     try {
         pass_.reset();  // it refers to the definition about to be replaced
         recordSet_ = std::make_unique<CsvRecordSet>(errors_);
+        recordsRead_ = 0;
         definition_ = headerDefinition_ ? std::move(headerDefinition_)
                                         : std::make_unique<FormDefinition>(errors_);
         pass_ = std::make_unique<RecordPass>(*definition_, errors_);
@@ -393,35 +412,61 @@ StepResult RunPipeline::CheckAndBuildDocuments(DocumentStore& store, const RunCo
         StartWritingAhead(store);
         const StepResult result = PassResult(pass_->CheckAndBuildAllRecords(
             store, recordSet_.get(), softwareName_, producerName_, job));
+        // The documents not proved by now are checked after the pass.
+        if (wellFormedAhead_)
+            provedAhead_ = wellFormedAhead_->Finish();
+        wellFormedAhead_.reset();
+        // From here on the documents may go (a run cancelled between the
+        // steps) while the writers still write.
+        if (staging_)
+            staging_->StopBorrowing();
         store.sink = nullptr;
-        if (result != StepResult::kDone)
+        // A clean pass needs its records no more; the errors of a pass that
+        // found some are told with their records' lines and cells.
+        if (result == StepResult::kDone)
+            ReleaseRecords();
+        else
             StopWritingAhead();
         return result;
     } catch (...) {
-        store.sink = nullptr;
         StopWritingAhead();
+        store.sink = nullptr;
         return CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
     }
 }
 
+void RunPipeline::ReleaseRecords() noexcept {
+    recordsRead_ = recordSet_->RecordCount();
+    recordSet_.reset();
+}
+
 void RunPipeline::StartWritingAhead(DocumentStore& store) {
     StopWritingAhead();
-    if (outputFolderPath_.empty())
-        return;
-    const size_t writers =
-        OutputStaging::WritersFor(static_cast<size_t>(recordSet_->RecordCount()));
-    if (writers == 0)
-        return;
-    staging_ = std::make_unique<OutputStaging>(outputFolderPath_);
-    if (!staging_->StartWritingAhead(writers)) {
-        staging_.reset();
-        return;
+    const auto documents = static_cast<size_t>(recordSet_->RecordCount());
+    const size_t writers = outputFolderPath_.empty() ? 0 : OutputStaging::WritersFor(documents);
+    if (writers != 0) {
+        staging_ = std::make_unique<OutputStaging>(outputFolderPath_);
+        if (!staging_->StartWritingAhead(writers))
+            staging_.reset();
     }
-    writingAhead_ = std::make_unique<WritingAhead>(*staging_, aheadTickets_);
+    const size_t provers = documents < OutputStaging::WriteAheadFrom()
+                               ? 0
+                               : WellFormedAhead::ThreadsFor(Processors::Available());
+    if (provers != 0) {
+        wellFormedAhead_ = std::make_unique<WellFormedAhead>();
+        if (!wellFormedAhead_->Start(provers))
+            wellFormedAhead_.reset();
+    }
+    if (!staging_ && !wellFormedAhead_)
+        return;
+    writingAhead_ =
+        std::make_unique<WritingAhead>(staging_.get(), aheadTickets_, wellFormedAhead_.get());
     store.sink = writingAhead_.get();
 }
 
 void RunPipeline::StopWritingAhead() noexcept {
+    wellFormedAhead_.reset();  // lets go of the documents first
+    provedAhead_.clear();
     writingAhead_.reset();
     staging_.reset();  // removes what was written ahead
     aheadTickets_.clear();
@@ -433,8 +478,15 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     // into place goes with it.
     writingAhead_.reset();
     std::unique_ptr<OutputStaging> ahead = std::move(staging_);
+    std::unordered_set<const std::string*> proved;
+    proved.swap(provedAhead_);
     try {
         if (store.keys.empty() || store.documents.empty()) {
+            // A file without records (blank lines only) passes its check and
+            // converts into nothing: no document, no file. Records without
+            // documents would be a fault of the run itself.
+            if (RecordsRead() == 0 && store.keys.empty() && store.documents.empty())
+                return StepResult::kDone;
             TOVREL_UNEXPECTED(errors_, kMethod);
             return StepResult::kFailed;
         }
@@ -450,7 +502,7 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
                 return StepResult::kFailed;
             }
         }
-        const StepResult wellFormed = CheckWellFormed(store, job);
+        const StepResult wellFormed = CheckWellFormed(store, proved, job);
         if (wellFormed != StepResult::kDone)
             return wellFormed;
 
@@ -462,11 +514,16 @@ StepResult RunPipeline::FinishOutput(DocumentStore& store, const RunContext* job
     }
 }
 
-StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* job) {
+StepResult RunPipeline::CheckWellFormed(DocumentStore& store,
+                                        const std::unordered_set<const std::string*>& proved,
+                                        const RunContext* job) {
     std::vector<const std::string*> texts;
-    texts.reserve(store.documents.size());
+    texts.reserve(store.documents.size() - std::min(proved.size(), store.documents.size()));
     for (const auto& [key, document] : store.documents)
-        texts.push_back(&document.xml);
+        if (proved.count(&document.xml) == 0)
+            texts.push_back(&document.xml);
+    if (texts.empty())
+        return StepResult::kDone;  // every one proved during the pass
     switch (WellFormedCheck::Run(
         texts, [job] { return RunContext::IsCancelled(job); }, errors_)) {
         case WellFormedCheck::Outcome::kAllWellFormed:
@@ -484,7 +541,10 @@ StepResult RunPipeline::CheckWellFormed(DocumentStore& store, const RunContext* 
 // and the run has passed its last chance to be cancelled, are they moved
 // into place (the documents replacing files of their names, the result list
 // under a name no file has). A cancelled run thus never touches a file of
-// the folder, and nothing of a failed write is left behind.
+// the folder. A failed one leaves it as it was: what it moved into place is
+// taken back and the files it replaced get their names again (see
+// OutputStaging); only what the system would not undo stays, and is named
+// in the written files.
 StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                                    std::unique_ptr<OutputStaging> ahead) {
     constexpr const char* kMethod = "RunPipeline::FinishOutput";
@@ -502,14 +562,14 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                 const std::optional<ResultLine::Span> span = ResultLine::FileNameSpan(line);
                 if (!span) {
                     TOVREL_UNEXPECTED(errors_, kMethod);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 const std::u16string name = line.substr(span->start, span->length);
                 // The name comes from CSV cells: it may only name a file in
                 // the output folder itself.
                 if (!IsPlainFileName(name)) {
                     errors_.AddError(HCD6028E, 0, 0);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 const std::u16string written = DistinctFileName(name, usedNames);
                 if (written != name)
@@ -523,7 +583,7 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
                                                ? std::optional<size_t>(ticket->second)
                                                : std::nullopt)) {
                     errors_.AddError(HCD6028E, 0, 0);
-                    return KeepAfterFailure(staging, store, job);
+                    return DiscardAfterFailure(staging, store, job);
                 }
                 resultText += line;
                 resultText += u'\n';
@@ -534,31 +594,36 @@ StepResult RunPipeline::WriteFiles(DocumentStore& store, const RunContext* job,
 
         if (!staging.StageResultList(CodePage932::ToAnsi(resultText))) {
             // Reported like an XML file that cannot be written, so that the
-            // failed run names its cause; the XML files stay.
+            // failed run names its cause.
             errors_.AddError(HCD6028E, 0, 0);
-            return KeepAfterFailure(staging, store, job);
+            return DiscardAfterFailure(staging, store, job);
         }
         const std::u16string listName =
             ResultLine::ListName(CodePage932::ToWide(LocalTimeText("yyyyMMdd", "HHmmss", false)));
         if (!RunContext::EndCancellation(job))
             return DiscardCancelled(staging, store);
+        // From here the run's outcome is the failure or the success: no
+        // cancel request changes it.
         if (!staging.KeepDocuments(store.writtenFiles)) {
             errors_.AddError(HCD6028E, 0, 0);
-            return StepResult::kFailed;
+            return StepResult::kFailed;  // taken back: only what stays is named
         }
         std::optional<std::u16string> listPath = staging.KeepResultList(listName);
         if (!listPath) {
             errors_.AddError(HCD6028E, 0, 0);
+            staging.RollBack(store.writtenFiles);
             return StepResult::kFailed;
         }
-        store.writtenFiles.push_back(std::move(*listPath));
+        staging.Commit();
+        store.writtenFiles.push_back(std::move(*listPath));  // room reserved by KeepDocuments
         return StepResult::kDone;
     } catch (...) {
         CaughtUnexpected(errors_, kMethod, StepResult::kFailed);
-        // What was completely written stays, as after any other failure.
+        // As after any other failure: nothing of the run stays.
         try {
-            return KeepAfterFailure(staging, store, job);
+            return DiscardAfterFailure(staging, store, job);
         } catch (...) {
+            staging.RollBack(store.writtenFiles);
             return StepResult::kFailed;  // the staging takes its temporary files away
         }
     }
@@ -570,13 +635,13 @@ StepResult RunPipeline::DiscardCancelled(OutputStaging& staging, DocumentStore& 
     return StepResult::kCancelled;
 }
 
-StepResult RunPipeline::KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
-                                         const RunContext* job) {
-    // A run cancelled meanwhile keeps nothing; otherwise its outcome is now
+StepResult RunPipeline::DiscardAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                            const RunContext* job) {
+    // A run cancelled meanwhile ends cancelled; otherwise its outcome is now
     // the failure, whatever cancel request comes later.
     if (!RunContext::EndCancellation(job))
         return DiscardCancelled(staging, store);
-    staging.KeepDocuments(store.writtenFiles);
+    staging.RollBack(store.writtenFiles);
     return StepResult::kFailed;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
@@ -27,6 +28,7 @@ class RunContext;
 class CsvRecordSet;
 class OutputStaging;
 class RecordPass;
+class WellFormedAhead;
 
 // What the argument set-up is for; the values are those the callers pass.
 enum class SetUpMode : int16_t {
@@ -101,6 +103,8 @@ public:
     [[nodiscard]] StepResult CheckRecords(const RunContext* job);
     // Checks every record and builds the documents into store, with the
     // results of CheckRecords; after any error store holds no documents.
+    // The CSV text and its cells go when the pass ends (nothing after it
+    // reads them; RecordsRead still counts them).
     [[nodiscard]] StepResult CheckAndBuildDocuments(DocumentStore& store, const RunContext* job);
     // Proves every document's size and well-formedness, then (with an
     // output folder) writes the files and the result list; the store names
@@ -143,7 +147,10 @@ private:
     bool CreateRunObjects();
     bool LoadDefinition(const std::u16string& path, DefinitionKind definitionKind,
                         int& columnCount);
-    StepResult CheckWellFormed(DocumentStore& store, const RunContext* job);
+    // Documents in proved were proved well formed during the pass.
+    StepResult CheckWellFormed(DocumentStore& store,
+                               const std::unordered_set<const std::string*>& proved,
+                               const RunContext* job);
     // Writes the files through the staging that wrote documents ahead, or
     // a new one.
     StepResult WriteFiles(DocumentStore& store, const RunContext* job,
@@ -153,17 +160,20 @@ private:
     void StartWritingAhead(DocumentStore& store);
     // Stops the writers and removes what they wrote.
     void StopWritingAhead() noexcept;
+    // Frees the CSV text and its cells, keeping their count.
+    void ReleaseRecords() noexcept;
     // The end of a file pass that is cancelled: no file of it stays;
     // kCancelled.
     static StepResult DiscardCancelled(OutputStaging& staging, DocumentStore& store);
-    // The end of a file pass that failed: the documents staged so far are
-    // kept (kFailed), unless the run has been cancelled meanwhile (then as
-    // DiscardCancelled).
-    static StepResult KeepAfterFailure(OutputStaging& staging, DocumentStore& store,
-                                       const RunContext* job);
+    // The end of a file pass that failed: the folder is left as it was
+    // (kFailed), and what could not be undone is named in the written files;
+    // a run cancelled meanwhile ends as DiscardCancelled.
+    static StepResult DiscardAfterFailure(OutputStaging& staging, DocumentStore& store,
+                                          const RunContext* job);
 
     ErrorCollector& errors_;
     std::unique_ptr<CsvRecordSet> recordSet_;
+    int32_t recordsRead_ = 0;  // the records of a set released after its pass
     std::unique_ptr<FormDefinition> definition_;
     // Set-up's reader of the validation file's header, holding its parse
     // until CreateRunObjects makes it the run's definition.
@@ -174,6 +184,10 @@ private:
     std::unique_ptr<OutputStaging> staging_;
     std::unique_ptr<DocumentSink> writingAhead_;
     std::map<DocumentKey, size_t> aheadTickets_;
+    // During the pass: the threads proving documents well formed; from its
+    // end to FinishOutput: the texts they proved (compared, never read).
+    std::unique_ptr<WellFormedAhead> wellFormedAhead_;
+    std::unordered_set<const std::string*> provedAhead_;
     std::u16string csvFilePath_;
     std::u16string deductionType_;
     std::u16string version_;

@@ -1,9 +1,13 @@
 #include "platform/FileSystem.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #include <tovrel/platform/Utf8.h>
 #include "platform/ReadableFile.h"
@@ -61,7 +65,79 @@ std::optional<NamedFile> CreateUnderFreshName(PathOf pathOf, Create create) {
     return std::nullopt;
 }
 
+using FileSystem::WriteFailure;
+
+// The system's reason for the call that just failed. errno tells it on
+// POSIX; the Windows calls leave no reason there.
+std::string SystemReason(int error) {
+#ifdef _WIN32
+    (void)error;
+    return std::string();
+#else
+    return error != 0 ? std::string(std::strerror(error)) : std::string();
+#endif
+}
+
+WriteFailure Failed(const char* step, int error) {
+    return WriteFailure{step, SystemReason(error)};
+}
+
+std::filesystem::path NativePathOf(const std::u16string& path) {
+    const std::string utf8 = Utf8::FromUtf16(path);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The target split into its folder (the current one for a bare name) and
+// its name in that folder.
+std::pair<std::u16string, std::u16string> FolderAndName(const std::u16string& path) {
+    size_t last = path.size();
+    while (last > 0 && !FileSystem::IsSeparator(path[last - 1]))
+        --last;
+    std::u16string folder = FileSystem::FolderOf(path);
+    return {folder.empty() ? std::u16string(u".") : folder, path.substr(last)};
+}
+
 }  // namespace
+
+std::string FileSystem::WriteFailure::Sentence() const {
+    return reason.empty() ? step + "." : step + ": " + reason + ".";
+}
+
+bool FileSystemBackend::MayReplace(const std::u16string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(NativePathOf(path), error);
+    if (status.type() == fs::file_type::not_found)
+        return true;
+    if (error || status.type() == fs::file_type::directory)
+        return false;
+    constexpr fs::perms kAnyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return status.type() != fs::file_type::regular ||
+           (status.permissions() & kAnyWrite) != fs::perms::none;
+}
+
+bool FileSystemBackend::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                      const std::u16string& to, const std::u16string& keepAs,
+                                      bool& kept) {
+    kept = false;
+    switch (MoveNoReplaceIn(folder, from, to)) {
+        case CreateOutcome::kDone:
+            return true;
+        case CreateOutcome::kFailed:
+            return false;
+        case CreateOutcome::kExists:
+            break;
+    }
+    if (!MayReplaceIn(folder, to) || MoveNoReplaceIn(folder, to, keepAs) != CreateOutcome::kDone)
+        return false;
+    if (MoveNoReplaceIn(folder, from, to) == CreateOutcome::kDone) {
+        kept = true;
+        return true;
+    }
+    MoveNoReplaceIn(folder, keepAs, to);  // back, as nothing took the name
+    return false;
+}
 
 FileSystemBackend& FileSystem::Backend() {
     FileSystemBackend* const replaced = g_backend.load();
@@ -100,18 +176,97 @@ std::optional<std::string> FileSystem::ReadWholeFile(const std::u16string& path)
     return bytes;
 }
 
+std::optional<std::u16string> FileSystem::WriteTemporaryIn(FolderHandle& folder,
+                                                           std::string_view bytes,
+                                                           NewFileAccess access, bool flush,
+                                                           WriteFailure* failure) {
+    errno = 0;
+    std::optional<NamedFile> created = CreateTemporaryFileIn(folder, access);
+    if (!created) {
+        if (failure != nullptr)
+            *failure = Failed("a temporary file could not be created in the folder", errno);
+        return std::nullopt;
+    }
+    const char* failedStep = nullptr;
+    int error = 0;
+    try {
+        errno = 0;
+        if (!created->file->Write(bytes.data(), bytes.size()))
+            failedStep = "the file could not be written";
+        else if (flush && !created->file->Flush())
+            failedStep = "the file could not be flushed to the device";
+        error = errno;
+    } catch (...) {
+        created->file->Close();
+        DeleteFileIn(folder, created->path);
+        throw;
+    }
+    // A close that fails may have lost bytes: the file is not complete.
+    errno = 0;
+    if (!created->file->Close() && failedStep == nullptr) {
+        failedStep = "the file could not be closed";
+        error = errno;
+    }
+    if (failedStep == nullptr)
+        return std::move(created->path);
+    // A removal that failed (for lack of memory, say) is tried once more.
+    if (!DeleteFileIn(folder, created->path))
+        DeleteFileIn(folder, created->path);
+    if (failure != nullptr)
+        *failure = Failed(failedStep, error);
+    return std::nullopt;
+}
+
+std::optional<WriteFailure> FileSystem::WriteAtomically(const std::u16string& path,
+                                                        std::string_view bytes,
+                                                        bool replaceExisting) {
+    const auto [folderPath, name] = FolderAndName(path);
+    if (name.empty() || name == u"." || name == u"..")
+        return WriteFailure{"the path names no file", ""};
+    errno = 0;
+    const std::unique_ptr<FolderHandle> folder = OpenFolder(folderPath);
+    if (!folder)
+        return Failed("the folder could not be opened", errno);
+    // A file it replaces may be private: until the move hands on that
+    // file's permissions, nobody else may open the new one.
+    const NewFileAccess access =
+        replaceExisting && HonoursNewFileAccess() && IsRegularFileIn(*folder, name)
+            ? NewFileAccess::kOwnerOnly
+            : NewFileAccess::kPlain;
+    WriteFailure failure;
+    const std::optional<std::u16string> temporary =
+        WriteTemporaryIn(*folder, bytes, access, true, &failure);
+    if (!temporary)
+        return failure;
+    errno = 0;
+    std::optional<WriteFailure> moveFailure;
+    if (replaceExisting) {
+        if (!MoveReplacingIn(*folder, *temporary, name))
+            moveFailure = Failed(IsDirectory(path) ? "a folder has the file's name"
+                                                   : "the file could not be put in place",
+                                 errno);
+    } else {
+        switch (MoveNoReplaceIn(*folder, *temporary, name)) {
+            case CreateOutcome::kDone:
+                break;
+            case CreateOutcome::kExists:
+                moveFailure = WriteFailure{"a file of that name exists", ""};
+                break;
+            case CreateOutcome::kFailed:
+                moveFailure = Failed("the file could not be put in place", errno);
+                break;
+        }
+    }
+    if (moveFailure && !DeleteFileIn(*folder, *temporary))
+        DeleteFileIn(*folder, *temporary);
+    return moveFailure;
+}
+
 bool FileSystem::WriteWholeFile(const std::u16string& path, const void* data, size_t count) {
     if (path.empty() || (data == nullptr && count != 0))
         return false;
-    std::optional<NamedFile> temporary = CreateTemporaryFile(FolderOf(path));
-    if (!temporary)
-        return false;
-    const bool complete = temporary->file->Write(data, count) && temporary->file->Flush();
-    const bool closed = temporary->file->Close();
-    if (complete && closed && MoveReplacing(temporary->path, path))
-        return true;
-    DeleteFile(temporary->path);
-    return false;
+    return !WriteAtomically(
+        path, std::string_view(static_cast<const char*>(data), data == nullptr ? 0 : count), true);
 }
 
 bool FileSystem::CreateNewFile(const std::u16string& path) {
@@ -208,12 +363,33 @@ CreateOutcome FileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::u16st
     return Backend().MoveNoReplaceIn(folder, from, to);
 }
 
+FileSystem::KeptMove FileSystem::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                               const std::u16string& to) {
+    // A fresh name of 64 random bits: one that is taken fails the move, as
+    // no other process can guess it.
+    KeptMove result;
+    std::u16string keepAs = kTemporaryPrefix + Hex(NextTemporaryNumber(), 16) + u".tmp";
+    bool kept = false;
+    result.moved = Backend().MoveKeepingIn(folder, from, to, keepAs, kept);
+    if (result.moved && kept)
+        result.kept = std::move(keepAs);
+    return result;
+}
+
+bool FileSystem::MayReplaceIn(FolderHandle& folder, const std::u16string& name) {
+    return Backend().MayReplaceIn(folder, name);
+}
+
 bool FileSystem::MoveReplacing(const std::u16string& from, const std::u16string& to) {
     return Backend().MoveReplacing(from, to);
 }
 
 CreateOutcome FileSystem::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
     return Backend().MoveNoReplace(from, to);
+}
+
+bool FileSystem::MayReplace(const std::u16string& path) {
+    return Backend().MayReplace(path);
 }
 
 std::u16string FileSystem::Join(const std::u16string& folder, const std::u16string& name) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/FileSystemBackend.h"
 
@@ -53,12 +54,39 @@ std::optional<uint64_t> ReadableFileSize(const std::u16string& path);
 // Whole content of an existing regular file; nothing when it cannot be
 // opened or read, or when its size changes while it is read.
 std::optional<std::string> ReadWholeFile(const std::u16string& path);
-// Creates or replaces the file with the bytes. The bytes go to a
-// temporary file in the same folder, which is flushed and then moved
-// into place (MoveReplacing), so that a link under the name is replaced,
-// never followed. False when anything fails; the old file, if any, then
-// stays as it was and no temporary file is left.
+// Why WriteAtomically or WriteTemporaryIn failed: the step that failed,
+// as a sentence, and the system's reason where it gave one (else empty).
+struct WriteFailure {
+    std::string step;
+    std::string reason;
+    // "step: reason." or "step."
+    std::string Sentence() const;
+};
+
+// The one writer of whole files: the bytes go to a new file under a fresh
+// temporary name in the target's folder (opened once, see FolderHandle),
+// which is flushed to the device, closed and then moved over the target
+// (MoveReplacingIn: a link under the name is replaced, never followed; a
+// regular file replaced hands on its permissions and is replaced only
+// where the caller could write it). Without replaceExisting an entry of
+// the target's name makes it fail (MoveNoReplaceIn: the test and the move
+// are one step). Nothing when the file was written; otherwise what failed,
+// and then the target is as it was and no temporary file is left.
+// std::bad_alloc may pass through.
+std::optional<WriteFailure> WriteAtomically(const std::u16string& path, std::string_view bytes,
+                                            bool replaceExisting);
+// WriteAtomically replacing an existing file; false when it failed.
 bool WriteWholeFile(const std::u16string& path, const void* data, size_t count);
+// The first half of WriteAtomically, for a caller that moves the file into
+// place later (the staging of a conversion's files): writes the bytes to a
+// new file under a fresh temporary name in the folder, with the access
+// asked for, flushes it to the device when flush is set, and closes it.
+// Its name in the folder, or nothing, with what failed in failure (when
+// given); then no file of this call is left. An exception thrown by the
+// backend's handle passes through, the file removed.
+std::optional<std::u16string> WriteTemporaryIn(FolderHandle& folder, std::string_view bytes,
+                                               NewFileAccess access, bool flush,
+                                               WriteFailure* failure = nullptr);
 // Creates an empty file only when no entry of that name exists
 // (exclusive, a link is never followed).
 bool CreateNewFile(const std::u16string& path);
@@ -78,6 +106,8 @@ std::optional<std::u16string> CreateUniqueFile(const std::u16string& folder,
 std::optional<NamedFile> CreateTemporaryFile(const std::u16string& folder);
 bool MoveReplacing(const std::u16string& from, const std::u16string& to);
 CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to);
+// The backend's FileSystemBackend::MayReplace.
+bool MayReplace(const std::u16string& path);
 
 // The same work relative to a folder opened once (see FolderHandle), for
 // plain names of its entries: whatever happens to the folder's path, the
@@ -96,6 +126,17 @@ bool DeleteFileIn(FolderHandle& folder, const std::u16string& name) noexcept;
 bool MoveReplacingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to);
 CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                               const std::u16string& to);
+bool MayReplaceIn(FolderHandle& folder, const std::u16string& name);
+// How MoveKeepingIn ended: whether `from` now has the name `to`, and the
+// name (in the folder) of the entry it replaced, kept under a fresh
+// temporary name; nothing when the name was free.
+struct KeptMove {
+    bool moved = false;
+    std::optional<std::u16string> kept;
+};
+// The backend's MoveKeepingIn, with a fresh temporary name for what it
+// keeps. Moving the kept entry back (MoveReplacingIn) undoes it.
+KeptMove MoveKeepingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to);
 
 // folder + separator + name (no separator doubled).
 std::u16string Join(const std::u16string& folder, const std::u16string& name);

@@ -106,6 +106,16 @@ public:
     // once the name is found taken. Neither flushes anything to the device.
     virtual bool MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
 
+    // Whether MoveReplacing would be allowed to replace what path names
+    // (links followed): true for no entry; false for a folder and for an
+    // existing regular file the caller could not open for writing (the rule
+    // of MoveReplacing). The platform's own form (std::filesystem): false
+    // where the file's permissions let nobody write it, which on Windows is
+    // the read-only attribute; POSIX applies MoveReplacing's own rule. For
+    // a caller that refuses a target before any work; the move itself
+    // checks again.
+    virtual bool MayReplace(const std::u16string& path);
+
     // Renames the file `from` to `to` (same folder) only when no entry has
     // the name `to` (a dangling link counts as an entry); the test and the
     // rename are one step, so that two processes can never both take the
@@ -142,6 +152,24 @@ public:
                                  const std::u16string& to) = 0;
     virtual CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                           const std::u16string& to) = 0;
+    // Whether MoveReplacingIn would replace the entry `name` (a link
+    // itself, never followed): true for no entry and a link; false for a
+    // folder and a regular file the caller could not open for writing (the
+    // rule of MoveReplacing).
+    virtual bool MayReplaceIn(FolderHandle& folder, const std::u16string& name) = 0;
+    // As MoveReplacingIn (the same rule, the same hand-over of permissions),
+    // except that the entry at `to`, if any, is not removed: it is renamed
+    // to keepAs, a free name of the folder, so that MoveReplacingIn(keepAs,
+    // to) can put it back. kept tells whether there was an entry to keep.
+    // False, changing nothing (`from` may have taken the old file's mode),
+    // where MoveReplacingIn would fail and when keepAs is taken. The base's
+    // own form is made of the moves that refuse a taken name and
+    // MayReplaceIn: while it works, the name `to` is briefly free, and no
+    // permissions are handed on (a backend that does not honour the access
+    // of new files needs none); POSIX keeps the old file under keepAs by a
+    // second link before the rename, so that `to` always names a file.
+    virtual bool MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                               const std::u16string& to, const std::u16string& keepAs, bool& kept);
 
     // The platform's own backend, which lives as long as the process.
     static FileSystemBackend& Platform();

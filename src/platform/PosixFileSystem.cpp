@@ -154,15 +154,10 @@ CreatedFile CreateAt(int dirfd, const char* name, mode_t mode) {
     return {CreateOutcome::kDone, std::move(file)};
 }
 
-bool MoveReplacingAt(int dirfd, const char* from, const char* to) {
-    struct stat st {};
-    if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false;
-        if (S_ISREG(st.st_mode) && (!CallerMayWrite(dirfd, to, st) || !TakeModeOf(dirfd, from, st)))
-            return false;
-    }
-    return ::renameat(dirfd, from, dirfd, to) == 0;
+// What MoveReplacingAt checks before it replaces the entry st describes:
+// never a folder; a regular file only where the caller may write it.
+bool MayReplaceEntry(int dirfd, const char* name, const struct stat& st) {
+    return !S_ISDIR(st.st_mode) && (!S_ISREG(st.st_mode) || CallerMayWrite(dirfd, name, st));
 }
 
 CreateOutcome MoveNoReplaceAt(int dirfd, const char* from, const char* to) {
@@ -181,6 +176,47 @@ CreateOutcome MoveNoReplaceAt(int dirfd, const char* from, const char* to) {
         return CreateOutcome::kFailed;
     }
     return CreateOutcome::kDone;
+}
+
+bool MoveReplacingAt(int dirfd, const char* from, const char* to) {
+    struct stat st {};
+    if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!MayReplaceEntry(dirfd, to, st) ||
+            (S_ISREG(st.st_mode) && !TakeModeOf(dirfd, from, st)))
+            return false;
+    }
+    return ::renameat(dirfd, from, dirfd, to) == 0;
+}
+
+// The entry `to` gets a second name, keepAs, and the rename then replaces
+// the first: `to` names the old or the new file at every moment. Where the
+// file system has no hard links, `to` is renamed to keepAs first.
+bool MoveKeepingAt(int dirfd, const char* from, const char* to, const char* keepAs, bool& kept) {
+    kept = false;
+    struct stat st {};
+    if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return false;
+        return MoveNoReplaceAt(dirfd, from, to) == CreateOutcome::kDone;
+    }
+    if (!MayReplaceEntry(dirfd, to, st) || (S_ISREG(st.st_mode) && !TakeModeOf(dirfd, from, st)))
+        return false;
+    if (::linkat(dirfd, to, dirfd, keepAs, 0) == 0) {
+        if (::renameat(dirfd, from, dirfd, to) == 0) {
+            kept = true;
+            return true;
+        }
+        ::unlinkat(dirfd, keepAs, 0);
+        return false;
+    }
+    if (errno == EEXIST || MoveNoReplaceAt(dirfd, to, keepAs) != CreateOutcome::kDone)
+        return false;
+    if (MoveNoReplaceAt(dirfd, from, to) == CreateOutcome::kDone) {
+        kept = true;
+        return true;
+    }
+    ::renameat(dirfd, keepAs, dirfd, to);
+    return false;
 }
 
 }  // namespace
@@ -246,6 +282,24 @@ CreateOutcome PosixFileSystem::MoveNoReplace(const std::u16string& from, const s
     return MoveNoReplaceAt(AT_FDCWD, source->c_str(), target->c_str());
 }
 
+bool PosixFileSystem::MayReplace(const std::u16string& path) {
+    const std::optional<std::string> native = NativePath(path);
+    struct stat st {};
+    if (!native)
+        return false;
+    if (::stat(native->c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && !CallerMayWrite(AT_FDCWD, native->c_str(), st)) {
+        errno = EACCES;  // also for root, whom the mode bits refuse
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<FolderHandle> PosixFileSystem::OpenFolder(const std::u16string& path) {
     const std::optional<std::string> native = NativePath(path);
     if (!native)
@@ -304,6 +358,27 @@ CreateOutcome PosixFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std::
     if (!source || !target)
         return CreateOutcome::kFailed;
     return MoveNoReplaceAt(FolderFd(folder), source->c_str(), target->c_str());
+}
+
+bool PosixFileSystem::MayReplaceIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::string> native = NativeName(name);
+    if (!native)
+        return false;
+    struct stat st {};
+    if (::fstatat(FolderFd(folder), native->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return MayReplaceEntry(FolderFd(folder), native->c_str(), st);
+}
+
+bool PosixFileSystem::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                    const std::u16string& to, const std::u16string& keepAs,
+                                    bool& kept) {
+    kept = false;
+    const std::optional<std::string> source = NativeName(from);
+    const std::optional<std::string> target = NativeName(to);
+    const std::optional<std::string> keep = NativeName(keepAs);
+    return source && target && keep &&
+           MoveKeepingAt(FolderFd(folder), source->c_str(), target->c_str(), keep->c_str(), kept);
 }
 
 }  // namespace tovrel

@@ -16,6 +16,7 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    bool MayReplace(const std::u16string& path) override;
     std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
     bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
     bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
@@ -26,6 +27,9 @@ public:
                          const std::u16string& to) override;
     CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                   const std::u16string& to) override;
+    bool MayReplaceIn(FolderHandle& folder, const std::u16string& name) override;
+    bool MoveKeepingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to,
+                       const std::u16string& keepAs, bool& kept) override;
 };
 
 }  // namespace tovrel

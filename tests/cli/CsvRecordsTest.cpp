@@ -39,5 +39,20 @@ TEST(CsvRecordsTest, EachRecordKnowsTheLineItStartsOn) {
     }
 }
 
+// A record far wider than any form keeps only its first cells, and still
+// tells how many values it has: a line of millions of empty fields costs
+// no cell each.
+TEST(CsvRecordsTest, AVeryWideRecordKeepsItsFirstCellsAndItsWidth) {
+    const std::string wide = "005" + std::string(100000, ',') + "\r\n005,a\r\n";
+    const cli::CsvRecords records = cli::CsvRecords::FromText(wide, {1, 2});
+    ASSERT_EQ(records.Count(), 2);
+    ASSERT_NE(records.Cells(1), nullptr);
+    EXPECT_LT(records.Cells(1)->size(), 100001u);
+    EXPECT_EQ(records.Width(1), 100001u);
+    EXPECT_EQ(records.Width(2), 2u);
+    EXPECT_EQ(records.Width(3), 0u);
+    EXPECT_EQ(records.LineOf(2), 2);
+}
+
 }  // namespace
 }  // namespace tovrel::test

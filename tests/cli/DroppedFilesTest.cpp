@@ -102,7 +102,7 @@ TEST(DroppedFilesTest, WhatIsNotAnExistingFileStaysAUsageError) {
          {std::string("chek"), (dir.path() / "missing.csv").string()}) {
         const ToolOutput run = ToolProcess::Run({argument});
         EXPECT_EQ(run.exitCode, 2) << argument;
-        EXPECT_THAT(run.err, HasSubstr("is not a subcommand"));
+        EXPECT_THAT(run.err, HasSubstr("はサブコマンドではありません"));
     }
     EXPECT_EQ(opener.Opened(), "");
 }

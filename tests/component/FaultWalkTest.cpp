@@ -3,10 +3,11 @@
 // allocations fail one after another, files change under the run's feet,
 // and the caller's progress sink throws. Every run must end with a defined
 // result, leave no partial or temporary file, and leave the output folder as
-// the output rules say: a failed run keeps only complete files of its own,
-// everything that was there before stays.
+// the output rules say: a failed run leaves the folder as it was, and names
+// (WrittenFiles) whatever of it the file system would not let it undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -87,6 +88,7 @@ struct Outcome {
     std::string error;
     std::vector<Document> documents;
     Folder folder;
+    std::vector<std::string> written;  // the names WrittenFiles gives, in the folder
 };
 
 // Document identifiers count up within the process; the rest of a document
@@ -174,6 +176,9 @@ protected:
         outcome.documents = Documents(object.get());
         for (Document& document : outcome.documents)
             document.xml = WithoutIds(document.xml);
+        for (const std::u16string& file :
+             static_cast<const Converter&>(*object.get()).WrittenFiles())
+            outcome.written.push_back(fs::path(Narrow(file)).filename().string());
         outcome.folder = FolderSnapshot(Out());
         for (auto& [name, bytes] : outcome.folder)
             bytes = WithoutIds(bytes);
@@ -183,12 +188,13 @@ protected:
 
     // A run that met a fault: a success exactly like the run without it, or
     // a failure with a detail error text (only HCD6000E when allocations
-    // fail), no documents, and in the folder nothing but the files from
-    // before and complete files of the run.
-    // removalRefused: the file system refused to remove a file; what it
-    // refused stays, under its temporary name (the run's staged files, or the
-    // empty write probe of the output folder check), never under a target
-    // name.
+    // fail), no documents, and the folder as it was before, but for what the
+    // run names as left (complete files of the run, a file from before under
+    // a temporary name).
+    // removalRefused: the file system refused to remove or rename a file
+    // back; what it refused stays, under its temporary name (the run's
+    // staged files, or the empty write probe of the output folder check), or
+    // under a target name, and the run names it.
     void ExpectDefined(Outcome faulty, const Outcome& clean, bool allocationFault,
                        bool removalRefused = false) const {
         if (removalRefused)
@@ -211,13 +217,22 @@ protected:
             EXPECT_FALSE(faulty.error.empty());
         }
         EXPECT_TRUE(faulty.documents.empty());
+        const auto named = [&faulty](const std::string& name) {
+            return std::find(faulty.written.begin(), faulty.written.end(), name) !=
+                   faulty.written.end();
+        };
         for (const auto& [name, bytes] : faulty.folder) {
             const auto before = initial_.find(name);
             const auto written = clean.folder.find(name);
             const bool fromBefore = before != initial_.end() && before->second == bytes;
             const bool complete = written != clean.folder.end() && written->second == bytes;
-            EXPECT_TRUE(fromBefore || complete) << name;
+            // Only an undo the file system refused leaves anything.
+            EXPECT_TRUE(fromBefore || (removalRefused && named(name) &&
+                                       (complete || name.starts_with("~tovrel-"))))
+                << name;
         }
+        for (const std::string& name : faulty.written)
+            EXPECT_TRUE(faulty.folder.count(name) == 1 || name.starts_with("~tovrel-")) << name;
         // A file the run replaces is there, old or new, at every moment.
         for (const auto& [name, bytes] : initial_)
             EXPECT_EQ(faulty.folder.count(name), 1u) << name << " was removed";

@@ -162,7 +162,7 @@ TEST_F(HostileInputTest, HostileCsvBytesEndWithADefinedResult) {
     };
     const Case cases[] = {
         {"empty file", "", "99999-001-HCD6013E", "99999-001-HCD6013E"},
-        {"only blank lines", "\r\n\r\n\n\r\n  \r\n", "", kUnexpected},  // no document
+        {"only blank lines", "\r\n\r\n\n\r\n  \r\n", "", ""},  // no record, no document
         {"only separators", std::string(1000, ',') + "\r\n", "00001-001-HCD6024E",
          "00001-001-HCD6024E"},
         // A NUL byte anywhere fails the whole file: nothing after it is dropped.
@@ -261,14 +261,15 @@ TEST_F(HostileInputTest, OddCsvDataVariantsEndWithADefinedResult) {
         {"empty", VT_EMPTY, nullptr, false},
         {"null", VT_NULL, nullptr, false},
         {"a number", VT_I4, nullptr, false},
-        {"a null text", VT_BSTR, nullptr, false},
-        {"a null text by reference", VT_BSTR | VT_BYREF, &nullText, false},
-        {"a null reference", VT_BSTR | VT_BYREF, nullptr, false},
+        // A null text is an empty one: no record, nothing to convert.
+        {"a null text", VT_BSTR, nullptr, true},
+        {"a null text by reference", VT_BSTR | VT_BYREF, &nullText, true},
+        {"a null reference", VT_BSTR | VT_BYREF, nullptr, true},
         {"a number by reference", VT_I4 | VT_BYREF, &number, false},
         {"a variant referring to itself", VT_VARIANT | VT_BYREF, &self, false},
-        {"an array of null texts", VT_ARRAY | VT_BSTR, withNulls, false},
+        {"an array of null texts", VT_ARRAY | VT_BSTR, withNulls, true},  // blank lines
         {"an array with another lower bound", VT_ARRAY | VT_BSTR, lines, true},
-        {"an array without array", VT_ARRAY | VT_BSTR, nullptr, false},
+        {"an array without array", VT_ARRAY | VT_BSTR, nullptr, true},  // an empty text
     };
     for (const Case& c : cases) {
         VARIANT data;

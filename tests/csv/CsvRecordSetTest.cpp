@@ -138,6 +138,53 @@ TEST_F(CsvRecordSetTest, FileLevelChecksHoldOnlyTheFirstProblem) {
     }
 }
 
+// A record wider than the form fails the file whatever its values: of it
+// one value more than the form's columns is kept and the rest only counted,
+// so that a line of millions of empty fields costs no stored value each.
+// The file-level outcome is the one every value would give.
+TEST_F(CsvRecordSetTest, ARecordWiderThanTheFormKeepsOneValueMore) {
+    const std::string million = "001" + std::string(1000000, ',');
+    std::string thenTooMany = million + "\r\n";
+    for (int i = 0; i < CsvRecordSet::kMaxRecords; ++i)
+        thenTooMany += "001,a,b\r\n";
+    struct WideCase {
+        const char* name;
+        std::string text;
+        int columns;  // the form's; 0: a text parsed alone
+        bool parses;
+        const char* detail;
+        int wideRecord;     // its index
+        size_t kept;        // its values stored
+        size_t valuesRead;  // its values in the text
+    };
+    const std::vector<WideCase> cases = {
+        {"two values too many", "001,a,b,c,d", 3, true, "00001-000-HCD6029E", 0, 4, 5},
+        {"a million empty values", million, 3, true, "00001-000-HCD6029E", 0, 4, 1000001},
+        {"after a record held", "001,a\r\n" + million, 3, true, "00001-000-HCD6029E", 1, 4,
+         1000001},
+        {"of another kind", "002" + million.substr(3), 3, true, "00001-001-HCD6025E", 0, 4,
+         1000001},
+        {"then too many records", thenTooMany, 3, false, "", 0, 4, 1000001},
+        {"without a form", million, 0, true, "00001-000-HCD6029E", 0,
+         CsvRecordSet::kMaxValuesUnknownForm, 1000001},
+    };
+    for (const WideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCollector();
+        TestReport report("001", c.columns);
+        EXPECT_EQ(report.Parse(c.text.c_str(), nullptr), c.parses);
+        if (!c.parses) {
+            EXPECT_EQ(TakeDetail(), "00000-000-HCD6019E");  // parsing went on to the end
+            continue;
+        }
+        EXPECT_FALSE(report.CheckFileLevel());
+        EXPECT_EQ(TakeDetail(), c.detail);
+        EXPECT_EQ(static_cast<size_t>(report.ColumnCount(c.wideRecord)), c.kept);
+        EXPECT_EQ(report.ValueCount(c.wideRecord), c.valuesRead);
+        EXPECT_EQ(report.ValueCount(c.wideRecord + 1), 0u);
+    }
+}
+
 TEST_F(CsvRecordSetTest, ValidateCsvLogsTheHeldProblem) {
     LogCapture log;
     const struct {

@@ -5,6 +5,7 @@
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
+#include "FaultyFileSystem.h"
 #include "TestSupport.h"
 
 namespace tovrel {
@@ -38,6 +39,27 @@ TEST(ReadDefinitionBytesTest, ThrowsAndLogsWhenTheFileCannotBeOpened) {
         ++count;
     EXPECT_EQ(count, 3u);
     EXPECT_NE(content.find(" ReadDefinitionBytes--\n"), std::string::npos);
+}
+
+// A file larger than any definition (a comment of hundreds of MB, say) is
+// refused on its size: not one byte of it is read.
+TEST(ReadDefinitionBytesTest, AFileLargerThanTheLimitIsRefusedUnread) {
+    test::LogCapture log;
+    const std::string body = "<a>" + std::string(kMaxDefinitionBytes - 7, ' ') + "</a>";
+    const std::string largest = log.dir().Write("largest.xml", body);
+    const std::string larger = log.dir().Write("larger.xml", body + " ");
+    EXPECT_EQ(ReadDefinitionBytes(W(largest)).size(), kMaxDefinitionBytes);
+
+    test::FaultyFileSystem files;
+    int reads = 0;
+    files.before = [&reads](const test::FileCallInfo& info) {
+        reads += info.call == test::FileCall::kRead ? 1 : 0;
+    };
+    EXPECT_THROW(ReadDefinitionBytes(W(larger)), RunFailure);
+    EXPECT_EQ(reads, 0);
+    EXPECT_NE(log.Content().find(CodePage932::ToAnsi(
+                  W("定義体のファイルサイズが上限(4194304バイト)を超えています。"))),
+              std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ using test::FileCallInfo;
 using test::FolderSnapshot;
 using test::TempDir;
 using Folder = std::map<std::string, std::string>;
+namespace fs = std::filesystem;
 
 std::string Bytes(int i) {
     return "<d n=\"" + std::to_string(i) + "\"/>";
@@ -76,10 +79,53 @@ TEST(OutputStagingTest, DocumentsWrittenAheadAreTakenOnlyWhenTheyFit) {
             std::vector<std::u16string> written;
             EXPECT_TRUE(staging.KeepDocuments(written));
             EXPECT_EQ(written.size(), 3u);
+            staging.Commit();
         }
         EXPECT_EQ(FolderSnapshot(dir.path()), expected);
         EXPECT_EQ(creates.load(), c.creates);
     }
+}
+
+// Borrowed documents are written with the bytes they had when the staging
+// stopped borrowing, whatever becomes of the texts afterwards; a last
+// batch shorter than the writer waits for is written once a file is asked
+// for.
+TEST(OutputStagingTest, BorrowedDocumentsKeepTheirBytesOnceBorrowingStops) {
+    constexpr int kDocuments = 40;  // two batches and a part of one
+    const std::string prefix = "<?x?>";
+    TempDir dir;
+    std::atomic<int> creates{0};
+    FaultyFileSystem files;
+    files.fails = [&](const FileCallInfo& info) {
+        if (info.call == FileCall::kCreateExclusive)
+            ++creates;
+        return false;
+    };
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kDocuments; ++i)
+        bodies.push_back(Bytes(i));
+    Folder expected;
+    {
+        OutputStaging staging(dir.u16());
+        ASSERT_TRUE(staging.StartWritingAhead(1));
+        std::vector<std::optional<size_t>> tickets;
+        for (int i = 0; i < kDocuments; ++i)
+            tickets.push_back(staging.WriteAhead(Name(i), prefix, bodies[static_cast<size_t>(i)]));
+        staging.StopBorrowing();
+        for (std::string& body : bodies)
+            body.assign(body.size(), 'x');  // the same size: only the bytes tell
+        for (int i = 0; i < kDocuments; ++i) {
+            ASSERT_TRUE(tickets[static_cast<size_t>(i)].has_value());
+            EXPECT_TRUE(
+                staging.StageDocument(Name(i), prefix + Bytes(i), tickets[static_cast<size_t>(i)]));
+            expected[test::Narrow(Name(i))] = prefix + Bytes(i);
+        }
+        std::vector<std::u16string> written;
+        EXPECT_TRUE(staging.KeepDocuments(written));
+        staging.Commit();
+    }
+    EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+    EXPECT_EQ(creates.load(), kDocuments);  // every file written once, ahead
 }
 
 // A run that ends before its files are staged (a failed check, a cancel)
@@ -99,6 +145,7 @@ TEST(OutputStagingTest, WhatWasWrittenAheadAndNotStagedGoesAway) {
             std::vector<std::u16string> written;
             if (staged > 0) {
                 EXPECT_TRUE(staging.KeepDocuments(written));
+                staging.Commit();
             }
             // After the moves into place nothing more is written ahead.
             EXPECT_EQ(staging.WriteAhead(Name(30), Bytes(30)).has_value(), staged == 0);
@@ -107,6 +154,74 @@ TEST(OutputStagingTest, WhatWasWrittenAheadAndNotStagedGoesAway) {
         if (staged > 0)
             expected[test::Narrow(Name(0))] = Bytes(0);
         EXPECT_EQ(FolderSnapshot(dir.path()), expected);
+    }
+}
+
+// Documents moved into place are taken back until the run commits them: a
+// user's file of a document's name gets its name back, a new document goes.
+// Where the system refuses an undo (a folder gone read-only), what stays is
+// named: the document left in place and the user's file under the
+// temporary name it was kept aside under, which is never removed.
+TEST(OutputStagingTest, DocumentsAreTakenBackUntilCommitted) {
+    struct UndoCase {
+        const char* what;
+        bool commit;
+        std::optional<FileCall> refused;  // every such call fails once the documents are in place
+        Folder after;                     // a kept file's temporary name as "~kept"
+        std::vector<std::string> left;    // likewise
+    };
+    const Folder before = {{"a.xml", "the user's a"}, {"other.txt", "another file"}};
+    const Folder committed = {
+        {"a.xml", "new a"}, {"b.xml", "new b"}, {"other.txt", "another file"}};
+    const std::vector<UndoCase> cases = {
+        {"committed", true, std::nullopt, committed, {}},
+        {"taken back", false, std::nullopt, before, {}},
+        {"a name not given back",
+         false,
+         FileCall::kMoveReplacing,
+         {{"a.xml", "new a"}, {"~kept", "the user's a"}, {"other.txt", "another file"}},
+         {"a.xml", "~kept"}},
+        {"a document not removed",
+         false,
+         FileCall::kRemoveFile,
+         {{"a.xml", "the user's a"}, {"b.xml", "new b"}, {"other.txt", "another file"}},
+         {"b.xml"}},
+    };
+    // The folder's entries, a temporary name as "~kept".
+    const auto shown = [](const std::string& name) {
+        return name.starts_with("~tovrel-") ? std::string("~kept") : name;
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const auto& [name, bytes] : before)
+            dir.Write(name, bytes);
+        FaultyFileSystem files;
+        bool placed = false;
+        files.fails = [&](const FileCallInfo& info) { return placed && c.refused == info.call; };
+        std::vector<std::u16string> written;
+        {
+            OutputStaging staging(dir.u16());
+            ASSERT_TRUE(staging.StageDocument(u"a.xml", "new a"));
+            ASSERT_TRUE(staging.StageDocument(u"b.xml", "new b"));
+            ASSERT_TRUE(staging.KeepDocuments(written));
+            EXPECT_EQ(written.size(), 2u);
+            placed = true;
+            if (c.commit)
+                staging.Commit();
+            else
+                staging.RollBack(written);
+        }
+        Folder after;
+        for (const auto& [name, bytes] : FolderSnapshot(dir.path()))
+            after[shown(name)] = bytes;
+        EXPECT_EQ(after, c.after);
+        if (c.commit)
+            continue;
+        std::vector<std::string> left;
+        for (const std::u16string& path : written)
+            left.push_back(shown(fs::path(test::Narrow(path)).filename().string()));
+        EXPECT_EQ(left, c.left);
     }
 }
 

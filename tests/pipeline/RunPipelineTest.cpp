@@ -388,44 +388,106 @@ TEST_F(FinalizeTest, RefusesMalformedDocumentsAndResultLines) {
         EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed) << line;
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E") << line;
     }
-    ResetCollector();
-    DocumentStore empty;
-    EXPECT_EQ(manager.FinishOutput(empty, &job), StepResult::kFailed);
-    EXPECT_EQ(TakeDetail(), "00000-000-HCD6000E");
 }
 
-TEST_F(FinalizeTest, AFileThatCannotBeWrittenKeepsTheEarlierFiles) {
-    enum class Fault { kCreateFails, kReadOnlyTarget };
-    for (const Fault fault : {Fault::kCreateFails, Fault::kReadOnlyTarget}) {
-        SCOPED_TRACE(static_cast<int>(fault));
+// Records that made no document are a fault of the run itself; a file
+// without records converts into nothing, with no error and no file.
+TEST_F(RunPipelineTest, AnEmptyStoreIsUnexpectedOnlyAfterRecords) {
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "records read" : "no records");
+        PipelineRun run(dir);
+        ASSERT_EQ(run.SetUp("005", "1.0", records ? ToSjis(CsvText({Kind005Line()})) : "\r\n\r\n"),
+                  1);
+        EXPECT_TRUE(run.manager.LoadValidationAndCsv(&run.job));
+        DocumentStore empty;
+        EXPECT_EQ(run.manager.FinishOutput(empty, &run.job),
+                  records ? StepResult::kFailed : StepResult::kDone);
+        EXPECT_EQ(TakeDetail(), records ? "00000-000-HCD6000E" : "");
+        EXPECT_TRUE(empty.writtenFiles.empty());
+    }
+}
+
+// A conversion that fails while it writes its files leaves the folder as it
+// was, whichever step fails: nothing it wrote stays, and a user's own file
+// of a document's name, replaced by the time of the failure, is there again
+// with its own bytes.
+TEST_F(FinalizeTest, AFailedConversionLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* what;
+        FileCall call;
+        int nth;  // the call that fails; 0: none (B.xml is read-only)
+    };
+    const Case cases[] = {
+        {"the second document cannot be created", FileCall::kCreateExclusive, 2},
+        {"the disk fills while the second document is written", FileCall::kWrite, 2},
+        {"the disk fills while the result list is written", FileCall::kWrite, 4},
+        {"a read-only file has the second document's name", FileCall::kWrite, 0},
+        {"the second document cannot be moved into place", FileCall::kMoveReplacing, 2},
+        {"the third document cannot be moved into place", FileCall::kMoveReplacing, 3},
+        {"the result list cannot be moved into place", FileCall::kMoveNoReplace, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ResetCollector();
         fs::remove_all(out());
         fs::create_directory(out());
-        store = DocumentStore();
-        Add("A", "A.xml", "<a/>");
-        Add("B", "B.xml", "<b/>");
-        Add("C", "C.xml", "<c/>");
-        FaultyFileSystem files;
-        std::string expectedB;
-        int creates = 0;
-        if (fault == Fault::kCreateFails) {
-            files.fails = [&](const FileCallInfo& info) {
-                return info.call == FileCall::kCreateExclusive && ++creates == 2;
-            };
-        } else {
-            expectedB = "read-only";
-            dir.Write("out/B.xml", expectedB);
+        dir.Write("out/A.xml", "the user's own A");
+        dir.Write("out/unrelated.txt", "another program's file");
+        if (c.nth == 0) {
+            dir.Write("out/B.xml", "read-only");
             fs::permissions(out() / "B.xml", fs::perms::owner_read | fs::perms::group_read);
         }
+        const std::map<std::string, std::string> before = FolderSnapshot(out());
+        store = DocumentStore();
+        Add("A", "A.xml", "<a/>");
+        Add("B", "B.xml", "<b>" + std::string(4096, 'x') + "</b>");
+        Add("C", "C.xml", "<c/>");
+        FaultyFileSystem files;
+        int seen = 0;
+        files.fails = [&](const FileCallInfo& info) {
+            return info.call == c.call && ++seen == c.nth;
+        };
         EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
         EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
-        const std::map<std::string, std::string> expected =
-            expectedB.empty()
-                ? std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"}}
-                : std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"},
-                                                     {"B.xml", expectedB}};
-        EXPECT_EQ(FolderSnapshot(out()), expected);
+        EXPECT_EQ(FolderSnapshot(out()), before);
+        EXPECT_TRUE(store.writtenFiles.empty());
     }
+}
+
+// Where the system refuses to undo a move (the folder turned read-only after
+// the documents were moved into place), the run names what it left, in
+// writing order: the document over the user's file, the user's file under
+// the temporary name it was kept aside under (never removed), the new
+// document, and the result list's temporary file.
+TEST_F(FinalizeTest, AFailedConversionNamesWhatItCouldNotUndo) {
+    dir.Write("out/A.xml", "the user's own A");
+    Add("A", "A.xml", "<a/>");
+    Add("B", "B.xml", "<b/>");
+    FaultyFileSystem files;
+    bool listTried = false;
+    files.fails = [&](const FileCallInfo& info) {
+        listTried = listTried || info.call == FileCall::kMoveNoReplace;
+        return listTried && info.call != FileCall::kNamesFolder;
+    };
+    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
+    EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
+    std::map<std::string, std::string> left;
+    for (const std::u16string& path : store.writtenFiles) {
+        const fs::path named(Narrow(path));
+        EXPECT_EQ(named.parent_path(), out());
+        left[named.filename().string()] = ReadFileBytes(named);
+    }
+    EXPECT_EQ(left, FolderSnapshot(out()));  // every file there, and nothing else
+    ASSERT_EQ(store.writtenFiles.size(), 4u);
+    const auto name = [&](size_t i) { return fs::path(Narrow(store.writtenFiles[i])).filename(); };
+    EXPECT_EQ(name(0), "A.xml");
+    EXPECT_EQ(left["A.xml"], std::string(kDeclaration) + "<a/>");
+    EXPECT_TRUE(name(1).string().starts_with("~tovrel-")) << name(1);
+    EXPECT_EQ(left[name(1).string()], "the user's own A");
+    EXPECT_EQ(name(2), "B.xml");
+    EXPECT_TRUE(name(3).string().starts_with("~tovrel-")) << name(3);
+    EXPECT_EQ(left[name(3).string()], ToSjis("\"A\",\"-\",\"証明\",\"A.xml\"\n"
+                                             "\"B\",\"-\",\"証明\",\"B.xml\"\n"));
 }
 
 TEST_F(FinalizeTest, AResultListThatCannotBeWrittenIsReported) {
@@ -434,7 +496,8 @@ TEST_F(FinalizeTest, AResultListThatCannotBeWrittenIsReported) {
     files.fails = [](const FileCallInfo& info) { return info.call == FileCall::kMoveNoReplace; };
     EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
-    EXPECT_EQ(Files(), std::vector<std::string>{"A.xml"});  // nothing else, no temporary file
+    EXPECT_TRUE(Files().empty());  // the document taken back, no temporary file
+    EXPECT_TRUE(store.writtenFiles.empty());
 }
 
 // Two runs in the same second: the second result list takes the next free
@@ -470,26 +533,6 @@ TEST_F(FinalizeTest, LinksUnderDocumentNamesAreReplacedNotFollowed) {
         EXPECT_FALSE(fs::is_symlink(out() / name)) << name;
         EXPECT_TRUE(ReadFileBytes(out() / name).starts_with(kDeclaration)) << name;
     }
-}
-
-// A disk that fills up while a document is written: the documents before it
-// stay complete, and nothing of the one that failed is left (no truncated
-// file, no temporary file), also not when the file it was to replace exists.
-TEST_F(FinalizeTest, AFullDiskLeavesNoPartialFile) {
-    dir.Write("out/B.xml", "the old B");
-    Add("A", "A.xml", "<a/>");
-    Add("B", "B.xml", "<b>" + std::string(4096, 'x') + "</b>");
-    Add("C", "C.xml", "<c/>");
-    FaultyFileSystem files;
-    int writes = 0;
-    files.fails = [&](const FileCallInfo& info) {
-        return info.call == FileCall::kWrite && ++writes == 2;
-    };
-    EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
-    EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"A.xml", "B.xml"}));
-    EXPECT_EQ(ReadFileBytes(out() / "A.xml"), std::string(kDeclaration) + "<a/>");
-    EXPECT_EQ(ReadFileBytes(out() / "B.xml"), "the old B");
 }
 
 // A document that replaces a private file stays private: it is staged
@@ -528,7 +571,8 @@ TEST_F(FinalizeTest, ADocumentKeepsTheModeOfTheFileItReplaces) {
 }
 
 // As root, another user's file that the user kept to themselves is not
-// replaced: HCD6028E, as for a read-only file, and the file stays.
+// replaced: HCD6028E, as for a read-only file, and the folder stays as it
+// was.
 TEST_F(FinalizeTest, RootDoesNotReplaceAnotherUsersFile) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "root only";
@@ -540,8 +584,7 @@ TEST_F(FinalizeTest, RootDoesNotReplaceAnotherUsersFile) {
     EXPECT_EQ(manager.FinishOutput(store, &job), StepResult::kFailed);
     EXPECT_EQ(TakeDetail(), "00000-000-HCD6028E");
     EXPECT_EQ(FolderSnapshot(out()),
-              (std::map<std::string, std::string>{{"A.xml", std::string(kDeclaration) + "<a/>"},
-                                                  {"B.xml", "another user's B"}}));
+              (std::map<std::string, std::string>{{"B.xml", "another user's B"}}));
 }
 
 // The output folder is renamed, and a link to another folder put under its

@@ -238,4 +238,16 @@ CreateOutcome FaultyFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std:
     return platform_.MoveNoReplaceIn(*Faulty(folder).folder, from, to);
 }
 
+bool FaultyFileSystem::MayReplaceIn(FolderHandle& folder, const std::u16string& name) {
+    return platform_.MayReplaceIn(*Faulty(folder).folder, name);
+}
+
+bool FaultyFileSystem::MoveKeepingIn(FolderHandle& folder, const std::u16string& from,
+                                     const std::u16string& to, const std::u16string& keepAs,
+                                     bool& kept) {
+    kept = false;
+    return !Enter(FileCall::kMoveReplacing, PathIn(folder, to)) &&
+           platform_.MoveKeepingIn(*Faulty(folder).folder, from, to, keepAs, kept);
+}
+
 }  // namespace tovrel::test

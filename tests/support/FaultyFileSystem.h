@@ -76,6 +76,8 @@ public:
     bool RemoveFile(const std::u16string& path) override;
     bool MoveReplacing(const std::u16string& from, const std::u16string& to) override;
     CreateOutcome MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    // A question only: forwarded, never failed.
+    bool MayReplace(const std::u16string& path) override { return platform_.MayReplace(path); }
     std::unique_ptr<FolderHandle> OpenFolder(const std::u16string& path) override;
     bool NamesFolder(FolderHandle& folder, const std::u16string& path) override;
     bool IsRegularFileIn(FolderHandle& folder, const std::u16string& name) override;
@@ -87,6 +89,11 @@ public:
                          const std::u16string& to) override;
     CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                   const std::u16string& to) override;
+    // A question only: forwarded, never failed.
+    bool MayReplaceIn(FolderHandle& folder, const std::u16string& name) override;
+    // Counted as kMoveReplacing, the move it replaces.
+    bool MoveKeepingIn(FolderHandle& folder, const std::u16string& from, const std::u16string& to,
+                       const std::u16string& keepAs, bool& kept) override;
 
     // For the handles: numbers the call, runs `before`, and says whether it
     // fails.

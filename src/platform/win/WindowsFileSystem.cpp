@@ -394,4 +394,9 @@ CreateOutcome WindowsFileSystem::MoveNoReplaceIn(FolderHandle& folder, const std
     return RenameInFolder(*source, static_cast<WindowsFolder&>(folder).handle(), to, false);
 }
 
+bool WindowsFileSystem::MayReplaceIn(FolderHandle& folder, const std::u16string& name) {
+    const std::optional<std::u16string> path = EntryPath(folder, name);
+    return path && IsReplaceable(std::wstring(path->begin(), path->end()));
+}
+
 }  // namespace tovrel

@@ -26,6 +26,7 @@ public:
                          const std::u16string& to) override;
     CreateOutcome MoveNoReplaceIn(FolderHandle& folder, const std::u16string& from,
                                   const std::u16string& to) override;
+    bool MayReplaceIn(FolderHandle& folder, const std::u16string& name) override;
 };
 
 }  // namespace tovrel
