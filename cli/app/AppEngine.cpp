@@ -1,7 +1,7 @@
 #include "AppEngine.h"
 
-#include <fstream>
-#include <system_error>
+#include <tovrel/atomic_write.h>
+
 #include <utility>
 
 namespace tovrel::cli {
@@ -64,31 +64,13 @@ std::optional<std::string> AppEngine::FromShiftJis(std::string_view bytes) {
     return tovrel::FromShiftJis(bytes);
 }
 
-// Until the file-system layer's atomic writer is public: a temporary file
-// in the same folder, renamed over the target.
 std::optional<std::string> AppEngine::WriteAtomically(const std::filesystem::path& target,
                                                       std::string_view bytes,
                                                       bool replaceExisting) {
-    std::error_code ec;
-    if (!replaceExisting && std::filesystem::exists(target, ec))
-        return "the file exists";
-    std::filesystem::path temporary = target;
-    temporary += ".tovrel-tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return "the file could not be written";
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return ec.message();
-    }
-    return std::nullopt;
+    const WriteOutcome written = WriteFileAtomically(target, bytes, replaceExisting);
+    if (written.ok)
+        return std::nullopt;
+    return written.error;
 }
 
 }  // namespace tovrel::cli
