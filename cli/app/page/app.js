@@ -232,6 +232,7 @@ function buildTable(view) {
   for (let n = 1; n <= columnCount(view); ++n) if (!identifying.includes(n)) columns.push(columnDef(n, false));
   if (state.table) state.table.destroy();
   state.ready = false;
+  document.body.dataset.ready = "false";
   const table = new Tabulator("#grid", {
     data: rowsOf(view), columns, rowHeader, index: "_i", height: "100%", layout: "fitData",
     renderVertical: "virtual", renderHorizontal: "virtual",

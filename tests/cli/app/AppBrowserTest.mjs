@@ -156,6 +156,23 @@ async function mistakesFile(browser) {
   check(!(await cell(page, 0, 6).getAttribute("class")).includes("bad"), "the fixed cell is no longer marked");
   check((await errorsShown(page)) === before - 1, "the count went down by one");
 
+  // Errors only: the record fixed is hidden; the summary by column and code; English.
+  const clean = 0;  // fixed above: the sample's only record without an error
+  await page.check("#errors-only");
+  check((await cell(page, clean, 6).count()) === 0, "errors only hides the clean records");
+  await page.uncheck("#errors-only");
+  check((await cell(page, clean, 6).count()) === 1, "and shows them again");
+  await page.click("#tab-summary");
+  check((await page.locator("#summary tr").count()) === 1 + 6, "the summary has a line per column and code");
+  await page.click("#tab-list");
+  await page.click("#language");
+  await page.waitForSelector("body[data-ready=true]");
+  check((await page.locator("#show-save").textContent()) === "Save" && (await page.locator("#status").textContent()).startsWith("6 errors"),
+    "the page switches to English");
+  await page.click("#language");
+  await page.waitForSelector("body[data-ready=true]");
+
+
   // A character code page 932 cannot hold is refused and named.
   await typeInto(page, 1, 6, "𠮷野");
   await page.waitForFunction(() => !document.getElementById("notice").hidden);
