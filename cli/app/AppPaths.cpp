@@ -48,7 +48,10 @@ std::filesystem::path AppPaths::Unused(const std::filesystem::path& folder, cons
                                        const std::string& extension) {
     std::error_code ec;
     for (int n = 1;; ++n) {
-        const std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+        std::string name = stem;
+        if (n > 1)
+            name += "-" + std::to_string(n);
+        name += extension;
         std::filesystem::path candidate = folder / std::u8string(name.begin(), name.end());
         if (!std::filesystem::exists(candidate, ec) && !ec)
             return candidate;

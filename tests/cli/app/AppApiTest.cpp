@@ -34,7 +34,7 @@ protected:
     std::string OpenAndEdit(AppApi& api) {
         const ApiReply opened = api.OpenPath({{"path", csv_.string()}});
         EXPECT_EQ(opened.status, 200) << opened.body.dump();
-        const std::string id = opened.body["id"];
+        std::string id = opened.body["id"];
         const ApiReply edited =
             api.Act(id, "edit", {{"record", 0}, {"column", 6}, {"value", "小林　一郎"}});
         EXPECT_EQ(edited.status, 200) << edited.body.dump();
