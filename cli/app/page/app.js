@@ -36,6 +36,7 @@ const TEXTS = {
     failed: "操作できませんでした。",
     utf8: "このファイルは UTF-8 で保存されています。Tovrel は UTF-8 として読みました。保存すると Shift_JIS（コードページ 932）で書き出します。",
     unheld: (c, u) => `「${c}」（${u}）は Shift_JIS で表せないため「?」と表示しています。そのセルを直すまで保存できません。`,
+    truncated: (n, r) => `エラーの一覧は ${n} 件で打ち切られました。レコード ${r} より後のエラーは一覧になく、印も付いていません（エラーがないという意味ではありません）。`,
     overLimit: "レコードが多すぎます（上限 10000 レコード）。ファイルを分けてください。",
     fileWhole: "ファイル全体", argument: "引数", wholeRecord: "レコード全体",
     journalFailed: "編集を記録できませんでした。早めに保存してください。",
@@ -72,6 +73,7 @@ const TEXTS = {
     failed: "That did not work.",
     utf8: "This file was saved as UTF-8. Tovrel read it as UTF-8; saving writes it as Shift_JIS (code page 932).",
     unheld: (c, u) => `"${c}" (${u}) cannot be written in Shift_JIS and shows as "?"; fix that cell before saving.`,
+    truncated: (n, r) => `The list was cut at ${n} errors: errors after record ${r} are neither listed nor marked (which does not mean there are none).`,
     overLimit: "The file has too many records (at most 10000). Split it.",
     fileWhole: "the whole file", argument: "argument", wholeRecord: "the whole record",
     journalFailed: "The edit could not be journalled; save soon.",
@@ -389,6 +391,10 @@ function showCheck() {
   const line = (text, cls) => { const p = document.createElement("p"); p.textContent = text; if (cls) p.className = cls; banner.appendChild(p); };
   if (view.utf8) line(say("utf8"));
   if (view.overLimit) line(say("overLimit"));
+  if (check.truncated) {
+    const listed = check.errors.reduce((last, e) => (e.row > 0 && e.row < 99999 ? Math.max(last, e.row) : last), 0);
+    line(say("truncated", check.errors.length, listed));
+  }
   for (const u of view.unheld || []) {
     const c = String.fromCodePoint(u.codePoint);
     line(`${say("record")} ${u.record + 1}: ${say("unheld", c, "U+" + u.codePoint.toString(16).toUpperCase().padStart(4, "0"))}`);
