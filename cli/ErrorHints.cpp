@@ -1,12 +1,11 @@
 #include "ErrorHints.h"
 
 #include <tovrel/platform/Utf8.h>
+#include <tovrel/text.h>
 #include "DefinitionFolder.h"
 #include "EraHint.h"
 #include "RefusedCharacters.h"
 #include "RunDetails.h"
-#include "common/Text.h"
-#include "platform/FileSystem.h"
 
 namespace tovrel::cli {
 
@@ -139,7 +138,7 @@ std::string ArgumentHint(const ToolOptions& options, const ErrorEntry& e) {
     const Language lang = options.language;
     if (e.code == kMissingFileCode && e.column == kFileArgument) {
         const std::optional<uint64_t> size =
-            FileSystem::ReadableFileSize(Utf8::ToUtf16(DefinitionFolder::Trimmed(options.csvFile)));
+            ReadableFileSize(DefinitionFolder::Trimmed(options.csvFile));
         if (size && *size == 0)
             return Say(lang, "ファイルが空です（0 バイト）。", "The file is empty (0 bytes).");
         return "";

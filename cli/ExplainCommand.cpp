@@ -1,5 +1,6 @@
 #include "ExplainCommand.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <tovrel/platform/Utf8.h>
@@ -9,7 +10,6 @@
 #include "RunDetails.h"
 #include "TerminalText.h"
 #include "ToolReport.h"
-#include "common/ErrorTable.h"
 
 namespace tovrel::cli {
 
@@ -22,9 +22,8 @@ constexpr int kExitSetUp = 3;  // an unknown kind, as a run refuses it
 constexpr const char* kUnknownKindCode = "HCD6026E";
 constexpr long kKindArgument = 2;
 
-void PrintRow(int32_t number, std::FILE* out) {
-    const std::string line = Utf8::FromUtf16(ErrorTable::CodeOf(number)) + " " +
-                             Utf8::FromUtf16(ErrorTable::MessageOf(number)) + "\n";
+void PrintRow(const MessageEntry& entry, std::FILE* out) {
+    const std::string line = entry.code + " " + entry.message + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
 }
 
@@ -110,10 +109,8 @@ std::string NotACode(Language lang, const std::string& piece) {
 
 // A kind the form table does not know, refused as a run refuses it.
 int UnknownKind(const ToolOptions& options, std::FILE* err) {
-    const int32_t number = ErrorTable::MessageNoOf(Utf8::ToUtf16(kUnknownKindCode));
     const std::string line = std::to_string(kArgumentRow) + " " + std::to_string(kKindArgument) +
-                             " " + kUnknownKindCode + " " +
-                             Utf8::FromUtf16(ErrorTable::MessageOf(number)) + " (" +
+                             " " + kUnknownKindCode + " " + Message(kUnknownKindCode) + " (" +
                              ToolReport::ArgumentName(options, kKindArgument) + ")";
     std::fprintf(err, "%s\n", TerminalText::Shown(line).c_str());
     return kExitSetUp;
@@ -190,32 +187,33 @@ std::string WhereAndWhat(const ToolOptions& options, const std::string& entry) {
 }  // namespace
 
 int ExplainCommand::Run(const ToolOptions& options, std::FILE* out, std::FILE* err) {
+    const std::vector<MessageEntry> messages = Messages();
     if (options.code.empty()) {
-        for (int32_t number = 1; number < ErrorTable::kRowCount; ++number)
-            PrintRow(number, out);
+        for (const MessageEntry& entry : messages)
+            PrintRow(entry, out);
         return kExitSuccess;
     }
     // Every piece is looked at before any is explained: a list with a
     // wrong piece explains nothing.
     const std::vector<std::string> pieces = Pieces(options.code);
-    std::vector<int32_t> numbers;
+    std::vector<const MessageEntry*> found;
     for (const std::string& piece : pieces) {
         const std::string code = CodeOf(Normalised(piece));
-        const int32_t number =
-            code.empty() ? kNoError : ErrorTable::MessageNoOf(Utf8::ToUtf16(code));
-        if (number == kNoError) {
+        const auto entry = std::find_if(messages.begin(), messages.end(),
+                                        [&code](const MessageEntry& m) { return m.code == code; });
+        if (code.empty() || entry == messages.end()) {
             const std::string problem = code.empty() ? NotAnEntry(options.language, piece)
                                                      : NotACode(options.language, piece);
             std::fprintf(err, "%s\n", TerminalText::Shown(problem).c_str());
             return kExitUsage;
         }
-        numbers.push_back(number);
+        found.push_back(&*entry);
     }
     if (options.kindGiven &&
         DefinitionFolder::FormOf(DefinitionFolder::Trimmed(options.kind)).empty())
         return UnknownKind(options, err);
     for (size_t i = 0; i < pieces.size(); ++i) {
-        PrintRow(numbers[i], out);
+        PrintRow(*found[i], out);
         if (options.kindGiven) {
             const std::string where = WhereAndWhat(options, Normalised(pieces[i]));
             std::fwrite(where.data(), 1, where.size(), out);

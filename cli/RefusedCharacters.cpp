@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include <tovrel/platform/Utf8.h>
+#include <tovrel/text.h>
 #include "HtmlText.h"
-#include "validation/KlvCharRange.h"
 
 namespace tovrel::cli {
 
@@ -75,7 +75,7 @@ std::u16string_view CharacterAt(std::u16string_view text, size_t i) {
 
 bool Refused(std::u16string_view character) {
     for (const char16_t unit : character)
-        if (!KlvCharRange::Accepts(unit))
+        if (!IsFilingCharacter(unit))
             return true;
     return false;
 }

@@ -8,8 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include <tovrel/platform/Utf8.h>
-#include "platform/FileSystem.h"
+#include <tovrel/atomic_write.h>
 
 namespace tovrel::cli {
 
@@ -70,18 +69,11 @@ std::optional<std::string> RefusalOf(const fs::path& place, const fs::file_statu
 }
 
 // A file can be created in the report's folder: one is made and removed.
-bool FolderTakesFiles(const std::u16string& path, std::string& problem) {
-    const std::u16string named = FileSystem::FolderOf(path);
-    const std::u16string folder = named.empty() ? std::u16string(1, u'.') : named;
-    errno = 0;
-    std::optional<NamedFile> probe = FileSystem::CreateTemporaryFile(folder);
-    if (!probe) {
-        problem = std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    probe->file->Close();
-    FileSystem::DeleteFile(probe->path);
-    return true;
+bool FolderTakesFilesOf(const std::string& path, std::string& problem) {
+    const WriteOutcome probe = FolderTakesFiles(PathOf(path).parent_path());
+    if (!probe.ok)
+        problem = probe.reason;
+    return probe.ok;
 }
 
 }  // namespace
@@ -89,7 +81,6 @@ bool FolderTakesFiles(const std::u16string& path, std::string& problem) {
 std::optional<ReportFile> ReportFile::Open(const std::string& path, const std::string& csvPath,
                                            std::string& problem) {
     const fs::path place = PathOf(path);
-    const std::u16string wide = Utf8::ToUtf16(path);
     std::error_code error;
     const fs::file_status status = fs::status(place, error);
     const bool earlier = status.type() != fs::file_type::not_found;
@@ -103,13 +94,13 @@ std::optional<ReportFile> ReportFile::Open(const std::string& path, const std::s
             return std::nullopt;
         }
         // The rule every file this system replaces follows (root included).
-        errno = 0;
-        if (!FileSystem::MayReplace(wide)) {
-            problem = std::strerror(errno != 0 ? errno : EACCES);
+        const WriteOutcome replaceable = MayReplaceFile(place);
+        if (!replaceable.ok) {
+            problem = replaceable.reason;
             return std::nullopt;
         }
     }
-    if (!FolderTakesFiles(wide, problem))
+    if (!FolderTakesFilesOf(path, problem))
         return std::nullopt;
     return ReportFile(path, earlier);
 }
@@ -129,12 +120,11 @@ bool ReportFile::Commit(std::string& problem) {
         problem = "it is not a regular file";
         return false;
     }
-    const std::optional<FileSystem::WriteFailure> failure =
-        FileSystem::WriteAtomically(Utf8::ToUtf16(path_), page_, true);
+    const WriteOutcome written = WriteFileAtomically(PathOf(path_), page_, true);
     std::string().swap(page_);
-    if (failure) {
+    if (!written.ok) {
         // The system's reason, as the tool has always given it.
-        problem = failure->reason.empty() ? failure->step : failure->reason;
+        problem = written.reason;
         RemoveEarlier();
         return false;
     }
@@ -156,7 +146,7 @@ void ReportFile::RemoveEarlier() const {
         return;
     const std::optional<std::string> head = ReadHead(place);
     if (head && IsOurPage(*head))
-        FileSystem::DeleteFile(Utf8::ToUtf16(path_));
+        fs::remove(place, error);
 }
 
 }  // namespace tovrel::cli

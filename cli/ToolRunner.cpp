@@ -13,6 +13,7 @@
 
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
+#include <tovrel/text.h>
 #include "CancelSignals.h"
 #include "CsvDataInput.h"
 #include "DefinitionFolder.h"
@@ -24,11 +25,6 @@
 #include "TerminalText.h"
 #include "ToolMessages.h"
 #include "ToolProgress.h"
-#include "common/Text.h"
-#include "csv/CsvSource.h"
-#include "output/ResultLine.h"
-#include "platform/FileSystem.h"
-#include "platform/Processors.h"
 
 namespace tovrel::cli {
 
@@ -44,10 +40,6 @@ constexpr int kExitSetUp = 3;
 // A run cancelled without a signal of ours (another client of the object)
 // exits as after an interrupt.
 constexpr int kDefaultCancelSignal = SIGINT;
-
-std::u16string Wide(const std::string& utf8) {
-    return Utf8::ToUtf16(utf8);
-}
 
 // Text that is not UTF-8, with its stray bytes as replacement characters.
 std::string AsUtf8(const std::string& text) {
@@ -146,7 +138,7 @@ int ToolRunner::Run() {
     if (options_.command == Command::kConvertData) {
         // Beyond the limit the component refuses the text whole; what is
         // read past it is never needed.
-        const size_t limit = static_cast<size_t>(CsvSource::kMaxFileSize);
+        const size_t limit = static_cast<size_t>(kMaxCsvBytes);
         std::optional<std::string> bytes = CsvDataInput::ReadBytes(options_.csvFile, limit);
         if (!bytes)
             return SetUpFailed(options_.language == Language::kJapanese
@@ -195,22 +187,15 @@ int ToolRunner::Run() {
                      : result.outcome == Outcome::kSucceeded ? S_OK
                                                              : E_FAIL;
     report.error = Utf8::ToUtf16(result.detail_text);
-    report.errors = ErrorEntries::Parse(report.error);
-    report.records = progress.RecordCount();
-    // The count found beyond the list's cap; within it the list is the count.
-    if (result.truncated && result.errors_found > 0)
-        report.errorsFound = static_cast<unsigned long>(result.errors_found);
-    report.checked = progress.CheckedCount();
     const bool converted = options_.command != Command::kCheck;
     if (converted)
         CollectWrittenFiles(result, report);
     written_ = report.writtenFiles;
-    // The details read the records again as the run read them.
-    const std::u16string csvText = options_.command == Command::kConvertData
-                                       ? CsvDataInput::TextOf(csvBytes, CsvSource::kMaxFileSize)
-                                       : std::u16string();
+    RunDetails::Complete(options_, result, csvBytes, report);
+    // The count found beyond the list's cap; within it the list is the count.
+    if (result.truncated && result.errors_found > 0)
+        report.errorsFound = static_cast<unsigned long>(result.errors_found);
     std::string().swap(csvBytes);
-    RunDetails::Complete(options_, csvText, report);
 
     ToolReport printer(options_, stdout, stderr);
     printer.Begin(report);
@@ -270,8 +255,7 @@ void ToolRunner::FindKindAndVersion(const std::string& csvBytes) {
         const std::optional<std::string> start =
             options_.command == Command::kConvertData
                 ? std::optional<std::string>(csvBytes)
-                : FirstRecord::StartOf(
-                      Utf8::FromUtf16(TrimText(std::u16string_view(Wide(options_.csvFile)))));
+                : FirstRecord::StartOf(Trimmed(options_.csvFile));
         const std::string kind =
             start ? Utf8::FromUtf16(CodePage932::ToWide(FirstRecord::KindOf(*start)))
                   : std::string();
@@ -340,7 +324,7 @@ Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& canc
 // Each XML text goes to the printer and is freed once printed.
 void ToolRunner::CollectDocuments(Result& result, RunReport& report, ToolReport& printer) const {
     if (options_.json)
-        JsonDocumentList::Print(result.documents, printer, Processors::Available());
+        JsonDocumentList::Print(result.documents, printer, AvailableProcessors());
     for (Document& d : result.documents) {
         ToolDocument document;
         document.csv = d.result_line;
@@ -367,10 +351,10 @@ void ToolRunner::CollectWrittenFiles(const Result& result, RunReport& report) co
     if (options_.command != Command::kConvert || result.outcome != Outcome::kSucceeded)
         return;
     // The component takes the folder trimmed; so does the listing.
-    const std::u16string folder = TrimText(std::u16string_view(Wide(options_.output)));
+    const std::string folder = Trimmed(options_.output);
     if (folder.empty() || result.written_files.empty())
         return;
-    report.outputFolder = Utf8::FromUtf16(folder);
+    report.outputFolder = folder;
     // The run's own list: the result list may carry "(2)", "(3)", ...
     // when another run took its name in the same second.
     for (const std::filesystem::path& path : result.written_files)

@@ -22,6 +22,9 @@ struct WriteOutcome {
     // system's reason where it gave one), for example "the file could not
     // be written: No space left on device.".
     std::string error;
+    // The system's reason alone ("No space left on device"), or the step
+    // that failed when the system gave none.
+    std::string reason;
 };
 
 // Writes bytes as the whole content of target (a path; on Linux its text is
@@ -43,5 +46,14 @@ struct WriteOutcome {
 // throws (a lack of memory is a failed write).
 [[nodiscard]] WriteOutcome WriteFileAtomically(const std::filesystem::path& target,
                                                std::string_view bytes, bool replace_existing);
+
+// Whether WriteFileAtomically(target, ..., true) may replace the file now
+// at target, by the rule it follows (above); ok for a name that holds
+// nothing. Never throws.
+[[nodiscard]] WriteOutcome MayReplaceFile(const std::filesystem::path& target);
+
+// Whether a file can be created in folder now: one is made there and
+// removed again. Never throws.
+[[nodiscard]] WriteOutcome FolderTakesFiles(const std::filesystem::path& folder);
 
 }  // namespace tovrel

@@ -1,8 +1,23 @@
 #include "AllocationFaults.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVREL_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVREL_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(TOVREL_LEAK_CHECKS)
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace tovrel::test {
 
@@ -24,10 +39,59 @@ bool ShouldFail() {
     return true;
 }
 
-void* Allocate(size_t size) {
+#if defined(TOVREL_LEAK_CHECKS)
+// Where the XML library's code is loaded: [first, last) of its segments.
+struct CodeRange {
+    uintptr_t first = UINTPTR_MAX;
+    uintptr_t last = 0;
+};
+
+int AddLibrarySegments(dl_phdr_info* info, size_t, void* data) {
+    if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libxerces-c") == nullptr)
+        return 0;
+    auto* range = static_cast<CodeRange*>(data);
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        range->first = std::min(range->first, start);
+        range->last = std::max(range->last, start + segment.p_memsz);
+    }
+    return 1;
+}
+
+const CodeRange& XmlLibraryCode() {
+    static const CodeRange range = [] {
+        CodeRange found;
+        dl_iterate_phdr(AddLibrarySegments, &found);
+        return found;
+    }();
+    return range;
+}
+#endif
+
+// The XML library does not free all it had allocated when a later
+// allocation fails inside its parser's constructors or its scanner's reset:
+// what it allocates while the hook is armed is left out of the leak check,
+// so that the check still holds for everything of our own.
+void ExemptLibraryAllocation([[maybe_unused]] void* p, [[maybe_unused]] const void* caller) {
+#if defined(TOVREL_LEAK_CHECKS)
+    if (p == nullptr || !g_armed.load(std::memory_order_relaxed))
+        return;
+    const CodeRange& library = XmlLibraryCode();
+    const auto at = reinterpret_cast<uintptr_t>(caller);
+    if (at >= library.first && at < library.last)
+        __lsan_ignore_object(p);
+#endif
+}
+
+void* Allocate(size_t size, const void* caller = nullptr) {
     if (ShouldFail())
         return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    ExemptLibraryAllocation(p, caller);
+    return p;
 }
 
 void* AllocateAligned(size_t size, std::align_val_t align) {
@@ -67,7 +131,7 @@ using tovrel::test::Allocate;
 using tovrel::test::AllocateAligned;
 
 void* operator new(size_t size) {
-    if (void* p = Allocate(size))
+    if (void* p = Allocate(size, __builtin_return_address(0)))
         return p;
     throw std::bad_alloc();
 }
