@@ -227,9 +227,8 @@ bool CsvSession::Changed(const Row& row) const {
 }
 
 bool CsvSession::Edited() const {
-    return std::any_of(rows_.begin(), rows_.end(), [this](const Row& row) {
-        return row.deleted || row.cells != row.record.cells;
-    });
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const Row& row) { return row.deleted || row.cells != row.record.cells; });
 }
 
 std::optional<std::string> CsvSession::Text(char32_t* refused) const {
