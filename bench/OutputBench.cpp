@@ -6,10 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
@@ -18,8 +16,6 @@
 #include "xml/DomCursor.h"
 
 namespace {
-
-using namespace tovrel::com;  // the facade's VARIANT and BSTR
 
 using tovrel::CsvRecordSet;
 using tovrel::DefinitionNode;
@@ -91,13 +87,8 @@ std::unique_ptr<CsvRecordSet> Records(const std::string& kind, int count,
         csv += "\r\n";
     }
     auto report = std::make_unique<CsvRecordSet>(BenchErrors());
-    VARIANT data;
-    VariantInit(&data);
-    data.vt = VT_BSTR;
-    const std::u16string text = tovrel::Utf8::ToUtf16(csv);
-    data.bstrVal = SysAllocString(text.c_str());
-    report->ReadData(data, tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
-    VariantClear(&data);
+    report->ReadData(tovrel::CsvInput::FromWide(tovrel::Utf8::ToUtf16(csv)),
+                     tovrel::Utf8::ToUtf16(kind), kColumns, nullptr);
     report->CopyRecords();
     BenchErrors().Clear();
     return report;

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "BenchErrors.h"
 #include "common/ErrorCollector.h"
 #include "csv/CsvRecordSet.h"
@@ -19,8 +17,6 @@
 #include "xml/DomCursor.h"
 
 namespace {
-
-using namespace tovrel::com;  // the facade's VARIANT and BSTR
 
 using tovrel::CheckList;
 using tovrel::CsvRecordSet;
@@ -138,12 +134,7 @@ struct Workload {
         const std::u16string wide = tovrel::Utf8::ToUtf16(csv);
         csvBytes = tovrel::CodePage932::ToAnsi(wide).size();
         records = std::make_unique<CsvRecordSet>(BenchErrors());
-        VARIANT data;
-        VariantInit(&data);
-        data.vt = VT_BSTR;
-        data.bstrVal = tovrel::BstrFromText(wide);
-        records->ReadData(data, u"001", kColumns, nullptr);
-        VariantClear(&data);
+        records->ReadData(tovrel::CsvInput::FromWide(wide), u"001", kColumns, nullptr);
 
         std::string xml = R"(<definition><report reportId="TEG800" reportVR="1.0">)";
         for (int c = 1; c <= kColumns; ++c) {

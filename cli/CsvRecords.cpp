@@ -29,13 +29,6 @@ CsvRecords CsvRecords::FromRecords(const std::vector<Record>& records, long coun
     return kept;
 }
 
-CsvRecords CsvRecords::FromText(const std::string& ansi, const std::set<long>& wanted,
-                                const CellSet& cells) {
-    const std::string_view text(ansi.c_str());  // up to the first NUL
-    const SplitText split = SplitRecords(text, TextEncoding::kShiftJis);
-    return FromRecords(split.records, static_cast<long>(split.records.size()), wanted, cells);
-}
-
 // One open: the file's size is what is read of it, up to one byte past
 // the largest a run reads.
 std::optional<std::string> CsvRecords::ReadFile(const std::string& path) {

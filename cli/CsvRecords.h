@@ -25,11 +25,6 @@ public:
     // records). count: the records the run read.
     static CsvRecords FromRecords(const std::vector<Record>& records, long count,
                                   const std::set<long>& wanted, const CellSet& cells = {});
-    // The same from the records of a code page 932 CSV text as a run splits
-    // them, cut at its first NUL as a run cuts it: for a caller that has no
-    // result's records.
-    static CsvRecords FromText(const std::string& ansi, const std::set<long>& wanted,
-                               const CellSet& cells = {});
     // The bytes of a CSV file as a check or file conversion reads them;
     // nothing when the file cannot be read or is larger than a run reads.
     static std::optional<std::string> ReadFile(const std::string& path);

@@ -44,7 +44,8 @@ std::vector<std::string> DefinitionFolder::VersionsOf(const std::string& folder,
     for (std::string& version : engine.FormVersions(Trimmed(kind))) {
         std::error_code missing;
         if (std::filesystem::is_regular_file(
-                dir / PathOf(form + "_" + version + std::string(kTemplateSuffix)), missing))
+                dir / PathOf(std::string(form).append("_").append(version).append(kTemplateSuffix)),
+                missing))
             versions.push_back(std::move(version));
     }
     return versions;

@@ -53,6 +53,7 @@ int CheckAndOpen(const std::string& file) {
     const std::string report = DroppedFiles::ReportFor(file);
     std::vector<std::string> arguments{"tovrel", "check", "--report", report, file};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -81,18 +81,11 @@ RunStop StopOf(const RunReport& report) {
     return stop;
 }
 
-// lookUp: the errors' lines and values are looked up in the records (a
-// report without the result's own).
-void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes, bool lookUp,
+void AddDetails(const ToolOptions& options, const std::optional<std::string>& bytes,
                 RunReport& report) {
     for (ErrorEntry& e : report.errors) {
-        if (e.Scope() == ErrorScope::kArgument) {
+        if (e.Scope() == ErrorScope::kArgument)
             e.option = ToolReport::ArgumentName(options, e.column);
-        } else if (lookUp && e.InRecord() && report.csv) {
-            e.line = report.csv->LineOf(e.row);
-            if (const std::string* cell = report.csv->Cell(e.row, e.column))
-                e.value = *cell;
-        }
         if (e.column >= 1 && e.Scope() != ErrorScope::kArgument) {
             const auto name = report.columnNames.find(e.column);
             if (name != report.columnNames.end())
@@ -176,29 +169,7 @@ void RunDetails::Complete(const ToolOptions& options, const Result& result, cons
                                       : std::u16string());
     AddColumns(options, report);
     AddStop(options, report);
-    AddDetails(options, bytes, false, report);
-}
-
-void RunDetails::Complete(const ToolOptions& options, const std::u16string& csvText,
-                          RunReport& report) {
-    report.truncated = !report.errors.empty() && report.errors.back().code == kCapCode &&
-                       report.errors.back().row == 0 && report.errors.size() == kMaxListedErrors;
-    std::set<long> wanted;
-    CsvRecords::CellSet cells;
-    WantedOf(report, wanted, cells);
-    // A run that went over its records reported their count as its
-    // progress: without an error to explain, the CSV text is not read again
-    // (for a large file that is a second parse of every record).
-    std::optional<std::string> bytes;
-    if (SetUp(report) && (!report.errors.empty() || report.records == 0))
-        bytes = CsvBytes(options, csvText);
-    if (bytes)
-        report.csv = CsvRecords::FromText(*bytes, wanted, cells);
-    if (report.records == 0 && report.csv)
-        report.records = static_cast<unsigned long>(report.csv->Count());
-    AddColumns(options, report);
-    AddStop(options, report);
-    AddDetails(options, bytes, true, report);
+    AddDetails(options, bytes, report);
 }
 
 std::string RunDetails::NoRecordsText(Language language) {

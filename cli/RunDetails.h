@@ -28,14 +28,6 @@ namespace RunDetails {
 void Complete(const ToolOptions& options, const Result& result, const std::string& data,
               RunReport& report);
 
-// The same for a report whose errors were taken from the detail text
-// (report.errors, report.records filled): reads the run's CSV again for
-// the records' cells and lines. csvText is the text a data conversion
-// handed over (unused for a check or a file conversion, whose file is read
-// again). Kept for callers that have no result; Complete(options, result,
-// report) reads nothing.
-void Complete(const ToolOptions& options, const std::u16string& csvText, RunReport& report);
-
 // The bytes of the run's CSV as the component read them; nothing when they
 // cannot be read (or the component would have refused them whole).
 std::optional<std::string> CsvBytes(const ToolOptions& options, const std::u16string& csvText);

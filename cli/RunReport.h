@@ -55,8 +55,10 @@ struct RunReport {
     std::u16string error;    // what GetError returned
     std::vector<ErrorEntry> errors;
     std::vector<ToolDocument> documents;
-    std::vector<std::string> writtenFiles;  // XML files and result list
-    std::string outputFolder;               // where the files went (empty: in memory)
+    // XML files and result list; after a failed conversion the files it
+    // left or replaced because they could not be undone.
+    std::vector<std::string> writtenFiles;
+    std::string outputFolder;   // the folder of a conversion into one (empty: in memory)
     unsigned long records = 0;  // records read: the progress calls' count, else the file's
     unsigned long checked = 0;  // records checked before the run ended
     bool truncated = false;     // the list was cut at its entry limit
@@ -66,8 +68,8 @@ struct RunReport {
     std::optional<unsigned long> errorsFound;
     std::string problem;  // kSetUp: what the tool found, in the run's language
     RunStop stop;
-    // The records with errors as the tool read them again; none when the
-    // file could not be read or no record has an error.
+    // The records with errors as the run's result gives them (Complete);
+    // none before the report is completed.
     std::optional<CsvRecords> csv;
     DefinitionColumns columns;                // of the form's validation definition
     std::map<long, std::string> columnNames;  // column -> name (UTF-8)

@@ -124,15 +124,13 @@ std::vector<std::string> Replaced(const std::vector<std::string>& written,
 
 void SayReplaced(const ToolOptions& options, const std::string& csv,
                  const std::vector<std::string>& replaced) {
-    for (const std::string& file : replaced)
-        std::fprintf(
-            stderr, "tovrel: %s\n",
-            TerminalText::Shown(csv + ": " +
-                                Say(options.language,
-                                    "同じ名前の文書を前のファイルの文書の上に書きました: ",
-                                    "a document of the same name replaced an earlier file's: ") +
-                                file)
-                .c_str());
+    for (const std::string& file : replaced) {
+        std::string line = csv + ": ";
+        line += Say(options.language, "同じ名前の文書を前のファイルの文書の上に書きました: ",
+                    "a document of the same name replaced an earlier file's: ");
+        line += file;
+        std::fprintf(stderr, "tovrel: %s\n", TerminalText::Shown(line).c_str());
+    }
 }
 
 // A folder made for a run that wrote nothing goes again: a failed

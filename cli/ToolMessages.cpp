@@ -59,7 +59,7 @@ std::string ToolMessages::ReportRefusalText(Language language, ReportRefusal ref
 }
 
 std::string ToolMessages::SystemError(Language language, int errnum) {
-    const std::string english = std::strerror(errnum);
+    std::string english = std::strerror(errnum);
     if (language == Language::kEnglish)
         return english;
     for (const ErrnoText& t : kErrnoTexts)

@@ -277,7 +277,8 @@ void ToolReport::BeginJson(const RunReport& report) {
         {"errorCount", report.errors.size()},
         {"truncated", report.truncated},
         {"errorsFound", report.FoundErrors() ? Json(*report.FoundErrors()) : Json(nullptr)},
-        {"stop", StopJson(options_, report)}};
+        {"stop", StopJson(options_, report)},
+        {"filesLeft", FAILED(report.hresult) ? report.writtenFiles : std::vector<std::string>()}};
     std::string text =
         Dump({{"hresult", HresultName(report.hresult)}, {"error", Utf8::FromUtf16(report.error)}});
     text.back() = ',';  // the closing brace
@@ -431,6 +432,13 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
                                           : ErrorCount(lang, report));
         if (options.command != Command::kCheck)
             text += Say(lang, "、文書なし", ", no documents");
+        // The files listed on standard output could not be undone.
+        if (!report.writtenFiles.empty())
+            text += ja ? "、元に戻せなかったファイル " +
+                             std::to_string(report.writtenFiles.size()) + " 件（" +
+                             report.outputFolder + "）"
+                       : ", " + Plural(report.writtenFiles.size(), "file", "files") + " left in " +
+                             report.outputFolder + " that could not be undone";
         return text;
     }
     if (options.command == Command::kCheck) {
@@ -441,7 +449,10 @@ std::string ToolReport::Summary(const ToolOptions& options, const RunReport& rep
         return text;
     }
     std::string text = name + count(report.documents.size(), "文書", "document", "documents");
-    if (!report.outputFolder.empty())
+    if (!report.outputFolder.empty() && report.writtenFiles.empty())
+        text += ja ? "、" + report.outputFolder + " に書き出したファイルなし"
+                   : ", nothing written to " + report.outputFolder;
+    else if (!report.outputFolder.empty())
         text += Say(lang, "、書き出し先 ", " written to ") + report.outputFolder;
     else
         text += Say(lang, "（メモリ内）", " in memory");

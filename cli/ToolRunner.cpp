@@ -101,7 +101,7 @@ std::string LikelyKindNote(Language lang, const LikelyKind& likely) {
         seen = TerminalText::Shown(seen.substr(0, seen.size() - 1)) + "<TAB>";
     else
         seen = TerminalText::Shown(seen);
-    const std::string kind = "--kind " + likely.kind;
+    std::string kind = "--kind " + likely.kind;
     switch (likely.clue) {
         case KindClue::kByteOrderMark:
             return ja ? kind + "（最初のレコードの列 1 から。ファイルの先頭に BOM があります）"
@@ -189,7 +189,7 @@ int ToolRunner::Run() {
     report.error = Utf8::ToUtf16(result.detail_text);
     const bool converted = options_.command != Command::kCheck;
     if (converted)
-        CollectWrittenFiles(result, report);
+        CollectWrittenFiles(options_, result, report);
     written_ = report.writtenFiles;
     RunDetails::Complete(options_, result, csvBytes, report);
     // The count found beyond the list's cap; within it the list is the count.
@@ -347,12 +347,16 @@ bool ToolRunner::WriteErrorReport(ReportFile& file, const RunReport& report) con
     return written;
 }
 
-void ToolRunner::CollectWrittenFiles(const Result& result, RunReport& report) const {
-    if (options_.command != Command::kConvert || result.outcome != Outcome::kSucceeded)
+// After a success the files written; after a failure the files the run
+// could not undo (left in the folder, or written over a file of the user's),
+// which the user must know of.
+void ToolRunner::CollectWrittenFiles(const ToolOptions& options, const Result& result,
+                                     RunReport& report) {
+    if (options.command != Command::kConvert)
         return;
     // The component takes the folder trimmed; so does the listing.
-    const std::string folder = Trimmed(options_.output);
-    if (folder.empty() || result.written_files.empty())
+    const std::string folder = Trimmed(options.output);
+    if (folder.empty())
         return;
     report.outputFolder = folder;
     // The run's own list: the result list may carry "(2)", "(3)", ...

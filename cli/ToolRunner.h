@@ -45,6 +45,11 @@ public:
     int Run();
     // After Run: the files the run wrote (XML files and the result list).
     const std::vector<std::string>& WrittenFiles() const { return written_; }
+    // The files of a conversion into a folder that the tool names: after a
+    // success those written, after a failure those the run could not undo
+    // (Result::written_files), with the folder.
+    static void CollectWrittenFiles(const ToolOptions& options, const Result& result,
+                                    RunReport& report);
 
 private:
     int SetUpFailed(const std::string& problem) const;
@@ -59,7 +64,6 @@ private:
     // Writes the HTML report and moves it into place; false, with a line on
     // standard error, when that fails.
     bool WriteErrorReport(ReportFile& file, const RunReport& report) const;
-    void CollectWrittenFiles(const Result& result, RunReport& report) const;
 
     ToolOptions options_;
     std::function<void()> beforeStart_;

@@ -1,6 +1,7 @@
 # bash completion for tovrel: subcommands, the options of each, and their
 # values (kinds, form versions found in the definitions folder, languages,
-# error codes, folders and files). Installed as
+# error codes, folders and files), and the CSV files given without a
+# subcommand. Installed as
 # share/bash-completion/completions/tovrel; or: source completion/tovrel.bash
 
 # Form code of each kind, as the definition file names carry it.
@@ -130,7 +131,14 @@ _tovrel() {
 
   case $command in
     "")
-      mapfile -t COMPREPLY < <(compgen -W "$subcommands --help --version" -- "$cur")
+      # Files without a subcommand (tovrel FILE...: each checked, its
+      # report beside it): after a first word that is no option, or for a
+      # word that is plainly a path.
+      if [[ $COMP_CWORD -ge 2 && ${COMP_WORDS[1]} != -* ]] || [[ $cur == */* || $cur == .* || $cur == "~"* ]]; then
+        _tovrel_files "$cur" '*.[cC][sS][vV]'
+      else
+        mapfile -t COMPREPLY < <(compgen -W "$subcommands --help --version" -- "$cur")
+      fi
       return
       ;;
     help)

@@ -10,13 +10,14 @@ AppEngine::AppEngine(std::filesystem::path definitions)
     : definitions_(std::move(definitions)), engine_(EngineOptions{definitions_}) {}
 
 AppCheck AppEngine::Check(std::string_view shiftJis, const RunOptions& options) const {
-    const Result result = engine_.CheckData(shiftJis, options, TextEncoding::kShiftJis);
+    Result result = engine_.CheckData(shiftJis, options, TextEncoding::kShiftJis);
     AppCheck check;
     check.outcome = result.outcome;
     check.truncated = result.truncated;
     check.recordsRead = result.records_read;
     check.recordsChecked = result.records_checked;
     check.errorsFound = result.errors_found;
+    check.errorRecords = std::move(result.error_records);
     check.errors.reserve(result.errors.size());
     for (const Error& e : result.errors)
         check.errors.push_back(

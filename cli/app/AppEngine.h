@@ -50,6 +50,9 @@ struct AppCheck {
     bool truncated = false;
     int32_t recordsRead = 0;
     int32_t recordsChecked = 0;
+    // The records with an error of a record or a cell, with all their cells
+    // (for the hints).
+    std::vector<Record> errorRecords;
 
     // Free of errors: every record was checked and none has an error.
     bool Clean() const {

@@ -11,8 +11,8 @@ namespace tovrel::cli {
 AppHints::AppHints(Language language, std::string definitions)
     : language_(language), definitions_(std::move(definitions)) {}
 
-void AppHints::Add(const RunOptions& options, const std::string& shiftJis,
-                   std::vector<AppError>& errors) {
+void AppHints::Add(const RunOptions& options, const std::string& shiftJis, AppCheck& check) {
+    std::vector<AppError>& errors = check.errors;
     if (errors.empty())
         return;
     const std::string of = options.kind + '\n' + options.form_version;
@@ -43,7 +43,7 @@ void AppHints::Add(const RunOptions& options, const std::string& shiftJis,
         if (e.row >= 1 && e.row != kArgumentRow)
             wanted.insert(e.row);
     }
-    report.csv = CsvRecords::FromText(shiftJis, wanted);
+    report.csv = CsvRecords::FromRecords(check.errorRecords, check.recordsRead, wanted);
     report.columns = columns_;
     ErrorHints::Add(tool, shiftJis, report);
     for (size_t i = 0; i < hinted; ++i)

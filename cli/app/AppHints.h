@@ -24,8 +24,9 @@ public:
 
     AppHints(Language language, std::string definitions);
 
-    // Sets the hint of each error a hint fits. shiftJis: the text checked.
-    void Add(const RunOptions& options, const std::string& shiftJis, std::vector<AppError>& errors);
+    // Sets the hint of each error of the check that a hint fits. shiftJis:
+    // the text checked.
+    void Add(const RunOptions& options, const std::string& shiftJis, AppCheck& check);
 
 private:
     Language language_;

@@ -275,13 +275,15 @@ void CsvSession::Recheck() {
     char32_t refused = 0;
     if (std::optional<std::string> text = Text(&refused)) {
         check_ = engine_.Check(*text, Options());
-        hints_.Add(Options(), *text, check_.errors);
+        hints_.Add(Options(), *text, check_);
+        check_.errorRecords = {};  // the session holds the cells itself
         return;
     }
     // Only a file that came as UTF-8 can hold such a character: the check
     // says which record holds it, as a check of the file would.
     check_ = engine_.Check(original_, Options());
-    hints_.Add(Options(), original_, check_.errors);
+    hints_.Add(Options(), original_, check_);
+    check_.errorRecords = {};
 }
 
 void CsvSession::Set(int32_t record, int32_t column, const std::string& value) {

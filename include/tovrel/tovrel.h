@@ -172,7 +172,11 @@ struct Result {
     int32_t records_read = 0;         // the records the CSV text held
     int32_t records_checked = 0;      // the records whose checks ran before the run ended
     std::vector<Document> documents;  // conversions: in the order of the result list
-    // ConvertFile: the XML files in writing order, then the result list.
+    // ConvertFile: after a success the XML files in writing order, then the
+    // result list. After a failure only the files the run could not undo
+    // (one it added and could not remove, or one written over a file of
+    // the same name that could not be put back); empty when the folder is
+    // as it was.
     std::vector<std::filesystem::path> written_files;
     // The records that have at least one error of a record or a cell, in
     // record order, with all their cells.
@@ -244,9 +248,10 @@ public:
     // and version. Nothing is written.
     [[nodiscard]] Result Check(const std::filesystem::path& csv, const RunOptions& options) const;
     // Checks a CSV file and, when it has no error, writes one XML file per
-    // document and the result list into outputFolder. After a failure no
-    // document is kept; files already written stay (and are listed); a
-    // cancelled run leaves no file of its own.
+    // document and the result list into outputFolder. After a failure or a
+    // cancel no document is kept and the folder is left as it was: the
+    // files the run added are removed, the files it wrote over are put
+    // back; what could not be undone is listed in written_files.
     [[nodiscard]] Result ConvertFile(const std::filesystem::path& csv, const RunOptions& options,
                                      const std::filesystem::path& outputFolder) const;
     // Checks CSV text held in memory and converts it; the documents stay in

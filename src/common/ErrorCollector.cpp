@@ -108,26 +108,37 @@ const std::vector<RecordedError>& ErrorCollector::GetErrorList() const {
     return entries_;
 }
 
-std::u16string ErrorCollector::TakeDetailText() {
+std::vector<RecordedError> ErrorCollector::TakeDetailErrors() {
     std::sort(entries_.begin(), entries_.end(), EntryLess);
     entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
     lastFound_ = static_cast<int64_t>(entries_.size());
-    if (entries_.empty()) {
-        Clear();
-        return std::u16string();
-    }
     if (entries_.size() > kMaxDetailEntries) {
         entries_.resize(kMaxDetailEntries - 1);
-        AddError(HCD6021E, 0, 0);  // stays last, after the sorted entries
+        entries_.push_back(RecordedError{0, 0, HCD6021E});  // stays last, after the sorted entries
     }
+    std::vector<RecordedError> taken = std::move(entries_);
+    Clear();
+    return taken;
+}
+
+std::u16string ErrorCollector::TakeDetailText() {
+    return DetailText(TakeDetailErrors());
+}
+
+std::u16string ErrorCollector::DetailText(const std::vector<RecordedError>& entries) {
     std::u16string text;
-    text.reserve(entries_.size() * 20);
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    text.reserve(entries.size() * 20);
+    for (size_t i = 0; i < entries.size(); ++i) {
         if (i != 0)
             text.push_back(u',');
-        AppendEntryText(entries_[i], text);
+        AppendEntryText(entries[i], text);
     }
-    Clear();
+    return text;
+}
+
+std::u16string ErrorCollector::EntryText(const RecordedError& entry) {
+    std::u16string text;
+    AppendEntryText(entry, text);
     return text;
 }
 

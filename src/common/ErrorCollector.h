@@ -37,11 +37,24 @@ public:
     bool HasErrorAt(int32_t row, int32_t column) const;
     bool HasErrorInRow(int32_t row) const;
     const std::vector<RecordedError>& GetErrorList() const;
-    // Sorted, de-duplicated, capped detail error text; empties the collector.
+    // The errors as the detail error text lists them: sorted by row,
+    // column and message number, each once; over kMaxDetailEntries the
+    // first kMaxDetailEntries - 1 and HCD6021E at row 0 last. Empties the
+    // collector.
+    std::vector<RecordedError> TakeDetailErrors();
+    // DetailText(TakeDetailErrors()).
     std::u16string TakeDetailText();
-    // The distinct errors the last TakeDetailText found, also those beyond
-    // the cap; 0 before the first.
+    // The distinct errors the last TakeDetailErrors found, also those
+    // beyond the cap; 0 before the first.
     int64_t LastFound() const { return lastFound_; }
+    // Whether the last TakeDetailErrors left errors out for the cap.
+    bool LastTruncated() const { return lastFound_ > static_cast<int64_t>(kMaxDetailEntries); }
+
+    // The detail error text of entries: each "rrrrr-ccc-HCDnnnnE" (row and
+    // column with at least five and three digits), separated by commas.
+    static std::u16string DetailText(const std::vector<RecordedError>& entries);
+    // One entry of that text.
+    static std::u16string EntryText(const RecordedError& entry);
 
     // The cell index's key and hash. The hash mixes both halves of the key
     // into 32 bits, the same on every build, so that cells differing only in

@@ -17,8 +17,8 @@
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
+#include "component/ComCsvData.h"
 #include "component/Job.h"
-#include "csv/CsvSource.h"
 #include "output/DocumentStore.h"
 #include "pipeline/RunOperation.h"
 #include "pipeline/RunPipeline.h"
@@ -44,7 +44,7 @@ HRESULT CopyCsvData(VARIANT& target, bool& overLimit, const VARIANT& source, int
             return S_OK;  // stays empty
         return CopyCsvData(target, overLimit, *source.pvarVal, depth + 1);
     }
-    if (CsvSource::IsOverLimit(source)) {
+    if (ComCsvData::IsOverLimit(source)) {
         overLimit = true;
         return S_OK;
     }
@@ -142,7 +142,8 @@ std::unique_ptr<RunPipeline> Converter::CreateManager(ErrorCollector& errors) {
 // to the result object at once, and a run in progress (which may have made
 // this call from its callback) keeps its own errors.
 void Converter::RecordImmediateFailure(const char* method, const char* message) {
-    const std::u16string detail = RunOperation::UnexpectedDetail(method, message);
+    const std::u16string detail =
+        ErrorCollector::DetailText(RunOperation::UnexpectedErrors(method, message));
     MutexLock lock(impl_->resultMutex);
     impl_->result.SetDetailText(detail);
 }
@@ -197,8 +198,8 @@ HRESULT Converter::StartJob(Operation operation, const char* method, IBindStatus
             job->arguments.softwareName = BstrText(softwareName);
             job->arguments.producerName = BstrText(producerName);
             job->arguments.outputFolderPath = BstrText(outputFolderPath);
-            if (csvData != nullptr && CopyCsvData(job->csvData, job->arguments.csvDataOverLimit,
-                                                  *csvData) == E_OUTOFMEMORY)
+            if (csvData != nullptr &&
+                CopyCsvData(job->csvData, job->csvDataOverLimit, *csvData) == E_OUTOFMEMORY)
                 throw std::bad_alloc();
         } catch (const std::bad_alloc&) {
             job.reset();
@@ -293,12 +294,19 @@ HRESULT Converter::RunBody(Operation operation, Job& job) {
         method = "Converter::CsvConvToDeductionDataInner";
     }
     MutexLock objectLock(impl_->objectLock);
-    job.arguments.csvData = &job.csvData;
+    if (kind == RunOperation::Kind::kConvertData) {
+        // The run takes the text as bytes; the copy of the caller's data
+        // goes at once.
+        job.arguments.csvData =
+            job.csvDataOverLimit ? CsvInput::OverLimit() : ComCsvData::TextOf(job.csvData);
+        VariantClear(&job.csvData);
+    }
     RunOperation::Outcome outcome =
         RunOperation::Run(kind, job.arguments, job, method,
                           [this](ErrorCollector& errors) { return CreateManager(errors); });
     // A check leaves the documents as they are.
-    Publish(outcome.detail, kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
+    Publish(ErrorCollector::DetailText(outcome.errors),
+            kind == RunOperation::Kind::kCheck ? nullptr : &outcome.documents);
     return outcome.end == RunOperation::End::kFailed ? E_FAIL : S_OK;
 }
 

@@ -9,11 +9,8 @@
 #include <string>
 #include <utility>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
-#include <tovrel/platform/SafeArray.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/Variant.h>
 #include "common/DebugLog.h"
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
@@ -21,9 +18,9 @@
 #include "common/RunContext.h"
 #include "common/Text.h"
 #include "component/CallArguments.h"
+#include "csv/CsvInput.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/CsvSource.h"
-#include "definition/ColumnLabels.h"
 #include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
 #include "output/ReportNode.h"
@@ -47,9 +44,6 @@ static_assert(kMaxListedErrors == ErrorCollector::kMaxDetailEntries);
 static_assert(kMaxRecords == CsvRecordSet::kMaxRecords);
 static_assert(kMaxCsvBytes == CsvSource::kMaxFileSize);
 
-// The length of "rrrrr-ccc-" before an entry's code.
-constexpr size_t kEntryPrefixLength = 10;
-
 std::u16string Wide(std::string_view utf8) {
     return Utf8::ToUtf16(utf8);
 }
@@ -62,11 +56,6 @@ std::u16string WidePath(const fs::path& path) {
 fs::path PathOf(std::u16string_view text) {
     const std::string utf8 = Utf8::FromUtf16(text);
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::u16string WideText(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::kShiftJis ? CodePage932::ToWide(std::string(text))
-                                               : Utf8::ToUtf16(text);
 }
 
 // The run's view of the caller: its cancel token and progress function.
@@ -99,85 +88,18 @@ private:
     mutable std::atomic<bool> ended_{false};
 };
 
-// A text as the interface takes it; false when there is no memory.
-bool FillText(VARIANT& target, const std::u16string& text) {
-    target.bstrVal = BstrFromText(text);
-    if (target.bstrVal == nullptr)
-        return false;
-    target.vt = VT_BSTR;
-    return true;
-}
-
-// Lines as the interface takes them: an array of strings.
-bool FillLines(VARIANT& target, const std::vector<std::string>& lines, TextEncoding encoding) {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(lines.size()));
-    if (array == nullptr)
-        return false;
-    target.parray = array;
-    target.vt = static_cast<VARTYPE>(VT_ARRAY | VT_BSTR);
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data)))
-        return false;
-    BSTR* elements = static_cast<BSTR*>(data);
-    bool filled = true;
-    for (size_t i = 0; i < lines.size() && filled; ++i) {
-        elements[i] = BstrFromText(WideText(lines[i], encoding));
-        filled = elements[i] != nullptr;
+ErrorScope ScopeOf(const RecordedError& error) {
+    switch (error.ScopeOf()) {
+        case RecordedError::Scope::kArgument:
+            return ErrorScope::kArgument;
+        case RecordedError::Scope::kFile:
+            return ErrorScope::kFile;
+        case RecordedError::Scope::kRecord:
+            return ErrorScope::kRecord;
+        case RecordedError::Scope::kCell:
+            break;
     }
-    SafeArrayUnaccessData(array);
-    return filled;
-}
-
-// The size of lines as the run measures them: each with its CR LF.
-uint64_t ShiftJisLinesSize(const std::vector<std::string>& lines) {
-    uint64_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    return size;
-}
-
-ErrorScope ScopeOf(int32_t row, int32_t column) {
-    if (row == RecordedError::kArgumentRow)
-        return ErrorScope::kArgument;
-    if (row == 0)
-        return ErrorScope::kFile;
-    return column == 0 ? ErrorScope::kRecord : ErrorScope::kCell;
-}
-
-// The validation definition a run of the kind and version reads.
-std::u16string ValidationPath(const fs::path& definitions, const RunOptions& options) {
-    const FormTableRow* form = FormTable::FindByKind(TrimText(Wide(options.kind)));
-    if (form == nullptr)
-        return std::u16string();
-    const std::u16string version = TrimText(Wide(options.form_version));
-    return FileSystem::Join(TrimText(WidePath(definitions)),
-                            std::u16string(form->form) + u"_" + version + u"_vld.xml");
-}
-
-// One entry "rrrrr-ccc-HCDnnnnE" of the detail error text.
-std::optional<Error> ParseEntry(std::u16string_view entry) {
-    if (entry.size() <= kEntryPrefixLength || entry[5] != u'-' || entry[9] != u'-')
-        return std::nullopt;
-    auto number = [&](size_t from, size_t count) {
-        int32_t value = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (entry[i] < u'0' || entry[i] > u'9')
-                return -1;
-            value = value * 10 + (entry[i] - u'0');
-        }
-        return value;
-    };
-    Error error;
-    error.row = number(0, 5);
-    error.column = number(6, 3);
-    if (error.row < 0 || error.column < 0)
-        return std::nullopt;
-    const std::u16string_view code = entry.substr(kEntryPrefixLength);
-    error.code = Utf8::FromUtf16(code);
-    error.message = Utf8::FromUtf16(ErrorTable::MessageOf(ErrorTable::MessageNoOf(code)));
-    error.scope = ScopeOf(error.row, error.column);
-    error.entry = Utf8::FromUtf16(entry);
-    return error;
+    return ErrorScope::kCell;
 }
 
 // A stored cell as UTF-8.
@@ -257,33 +179,37 @@ void AddRecordFacts(Result& result, const CsvRecordSet& records, Utf8Offsets* of
         result.error_records.push_back(RecordOf(records, row - 1, offsets));
 }
 
-void AddErrors(Result& result, const std::u16string& detail, const fs::path& definitions,
-               const RunOptions& options) {
-    result.detail_text = Utf8::FromUtf16(detail);
-    std::optional<std::map<int32_t, std::string>> labels;
-    size_t start = 0;
-    while (start < detail.size()) {
-        size_t end = detail.find(u',', start);
-        if (end == std::u16string::npos)
-            end = detail.size();
-        std::optional<Error> error =
-            ParseEntry(std::u16string_view(detail).substr(start, end - start));
-        start = end + 1;
-        if (!error)
-            continue;
-        if (error->scope == ErrorScope::kArgument) {
-            error->column_name = CallArguments::NameOf(error->column);
-        } else if (error->scope == ErrorScope::kCell) {
-            if (!labels)  // read once, and only when a cell needs it
-                labels = ColumnLabels::Read(ValidationPath(definitions, options));
-            const auto found = labels->find(error->column);
-            if (found != labels->end())
-                error->column_name = found->second;
+// An error as the plain API gives it, without the facts of its record.
+Error ErrorOf(const RecordedError& recorded) {
+    Error error;
+    error.row = recorded.row;
+    error.column = recorded.column;
+    error.code = Utf8::FromUtf16(ErrorTable::CodeOf(recorded.messageNo));
+    error.message = Utf8::FromUtf16(ErrorTable::MessageOf(recorded.messageNo));
+    error.scope = ScopeOf(recorded);
+    error.entry = Utf8::FromUtf16(ErrorCollector::EntryText(recorded));
+    return error;
+}
+
+// The run's errors, the detail error text made of them and the names of
+// their columns.
+// columnNames: the names of the run's columns, by number.
+void AddErrors(Result& result, const std::vector<RecordedError>& errors, bool truncated,
+               const std::map<int32_t, std::string>& columnNames) {
+    result.detail_text = Utf8::FromUtf16(ErrorCollector::DetailText(errors));
+    result.errors.reserve(errors.size());
+    for (const RecordedError& recorded : errors) {
+        Error error = ErrorOf(recorded);
+        if (error.scope == ErrorScope::kArgument) {
+            error.column_name = CallArguments::NameOf(error.column);
+        } else if (error.scope == ErrorScope::kCell) {
+            const auto found = columnNames.find(error.column);
+            if (found != columnNames.end())
+                error.column_name = found->second;
         }
-        result.errors.push_back(std::move(*error));
+        result.errors.push_back(std::move(error));
     }
-    result.truncated = result.errors.size() >= ErrorCollector::kMaxDetailEntries &&
-                       result.errors.back().code == "HCD6021E";
+    result.truncated = truncated;
 }
 
 // The result line's fields, unquoted: each field is in double quotes, with
@@ -351,23 +277,25 @@ void AddDocuments(Result& result, DocumentStore& store) {
     store.ClearDocuments();
 }
 
-Outcome OutcomeOf(const RunOperation::Outcome& run, const Result& result) {
-    if (run.end == RunOperation::End::kCancelled)
-        return Outcome::kCancelled;
-    if (run.end == RunOperation::End::kSucceeded)
-        return Outcome::kSucceeded;
+// A failed run's outcome by its errors: an argument's error is the
+// set-up's, the unexpected error and an output file that cannot be written
+// are failures, any other error is the data's.
+Outcome FailureOf(const std::vector<RecordedError>& errors) {
     bool failed = false;
-    for (const Error& e : result.errors) {
-        if (e.scope == ErrorScope::kArgument)
+    for (const RecordedError& e : errors) {
+        if (e.ScopeOf() == RecordedError::Scope::kArgument)
             return Outcome::kSetUpError;
-        failed = failed || e.code == "HCD6000E" || e.code == "HCD6028E";
+        failed = failed || e.messageNo == HCD6000E || e.messageNo == HCD6028E;
     }
     return failed ? Outcome::kFailed : Outcome::kFoundErrors;
 }
 
-// The UTF-8 text whose offsets records give; nothing for code page 932.
-std::optional<std::string_view> Utf8TextOf(std::string_view csv, TextEncoding encoding) {
-    return encoding == TextEncoding::kUtf8 ? std::optional<std::string_view>(csv) : std::nullopt;
+Outcome OutcomeOf(const RunOperation::Outcome& run) {
+    if (run.end == RunOperation::End::kCancelled)
+        return Outcome::kCancelled;
+    if (run.end == RunOperation::End::kSucceeded)
+        return Outcome::kSucceeded;
+    return FailureOf(run.errors);
 }
 
 // The result of a call that could not run at all.
@@ -376,14 +304,9 @@ Result UnexpectedResult(const char* method) {
     try {
         result.outcome = Outcome::kFailed;
         TOVREL_LOG(method, logmsg::kUnexpected);
-        Error error;
-        error.code = "HCD6000E";
-        error.message = Utf8::FromUtf16(ErrorTable::MessageOf(HCD6000E));
-        error.scope = ErrorScope::kFile;
-        error.entry = "00000-000-HCD6000E";
-        result.detail_text = error.entry;
+        const std::vector<RecordedError> unexpected = {RecordedError{0, 0, HCD6000E}};
+        AddErrors(result, unexpected, false, {});
         result.errors_found = 1;
-        result.errors.push_back(std::move(error));
     } catch (...) {
     }
     return result;
@@ -391,7 +314,7 @@ Result UnexpectedResult(const char* method) {
 
 // utf8: the UTF-8 text handed over, whose records' offsets are mapped to it.
 Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments,
-                     const RunOptions& options, const fs::path& definitions, const char* method,
+                     const RunOptions& options, const char* method,
                      std::optional<std::string_view> utf8 = std::nullopt) {
     try {
         DebugLog::Init();
@@ -399,7 +322,7 @@ Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments
         arguments.keepRecords = true;
         RunOperation::Outcome run = RunOperation::Run(kind, arguments, context, method, {});
         Result result;
-        AddErrors(result, run.detail, definitions, options);
+        AddErrors(result, run.errors, run.truncated, run.columnNames);
         result.errors_found = run.errorsFound;
         if (run.records) {
             std::optional<Utf8Offsets> offsets;
@@ -411,7 +334,7 @@ Result RunAndCollect(RunOperation::Kind kind, RunOperation::Arguments& arguments
         AddDocuments(result, run.documents);
         result.records_read = run.recordsRead;
         result.records_checked = run.recordsChecked;
-        result.outcome = OutcomeOf(run, result);
+        result.outcome = OutcomeOf(run);
         return result;
     } catch (...) {
         return UnexpectedResult(method);
@@ -428,52 +351,39 @@ RunOperation::Arguments ArgumentsOf(const RunOptions& options, const fs::path& d
     return a;
 }
 
-// A run over text held in memory: fill makes the text the interface
-// takes, unless it is over the limit.
-Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions,
-                   const std::function<bool(VARIANT&)>& fill, bool overLimit,
+// A run over text held in memory, as the run reads it.
+Result RunInMemory(RunOperation::Kind kind, const fs::path& definitions, CsvInput csv,
                    const RunOptions& options, const char* method,
                    std::optional<std::string_view> utf8) {
     try {
-        VariantHolder data;
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions);
-        arguments.csvDataOverLimit = overLimit;
-        if (!overLimit && !fill(*data.get()))
-            return UnexpectedResult(method);
-        arguments.csvData = &*data.get();
-        return RunAndCollect(kind, arguments, options, definitions, method, utf8);
+        arguments.csvData = std::move(csv);
+        return RunAndCollect(kind, arguments, options, method, utf8);
     } catch (...) {
         return UnexpectedResult(method);
     }
 }
 
-// A run over code page 932 text held in memory. Bytes over the limit are
-// refused as a file of that size is, and are not converted only to be
-// refused. utf8: the caller's own text, when it was UTF-8, to which the
-// records' offsets are mapped back.
-Result RunShiftJis(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
-                   const RunOptions& options, const char* method,
-                   std::optional<std::string_view> utf8) {
-    const bool overLimit = csv.size() > CsvSource::kMaxFileSize;
-    return RunInMemory(
-        kind, definitions,
-        [&](VARIANT& data) { return FillText(data, WideText(csv, TextEncoding::kShiftJis)); },
-        overLimit, options, method, utf8);
-}
-
 // A run over one text held in memory; UTF-8 text is converted to code page
-// 932 first, and refused when that would change it.
+// 932 first, and refused when that would change it. Shift_JIS bytes go to
+// the run as they are.
 Result RunText(RunOperation::Kind kind, const fs::path& definitions, std::string_view csv,
                const RunOptions& options, TextEncoding encoding, const char* method) {
-    const bool takesNames = kind == RunOperation::Kind::kConvertData;
-    if (auto refused = CallArguments::RefuseNul(options, definitions, nullptr, nullptr, takesNames))
-        return std::move(*refused);
-    if (encoding == TextEncoding::kShiftJis)
-        return RunShiftJis(kind, definitions, csv, options, method, std::nullopt);
-    CallArguments::RunText text = CallArguments::ShiftJisForRun(csv);
-    if (text.refusal)
-        return std::move(*text.refusal);
-    return RunShiftJis(kind, definitions, text.bytes, options, method, csv);
+    try {
+        const bool takesNames = kind == RunOperation::Kind::kConvertData;
+        if (auto refused =
+                CallArguments::RefuseNul(options, definitions, nullptr, nullptr, takesNames))
+            return std::move(*refused);
+        if (encoding == TextEncoding::kShiftJis)
+            return RunInMemory(kind, definitions, CsvInput::FromAnsi(csv), options, method,
+                               std::nullopt);
+        CallArguments::RunText text = CallArguments::ShiftJisForRun(csv);
+        if (text.refusal)
+            return std::move(*text.refusal);
+        return RunInMemory(kind, definitions, CsvInput::FromAnsi(text.bytes), options, method, csv);
+    } catch (...) {
+        return UnexpectedResult(method);
+    }
 }
 
 }  // namespace
@@ -482,7 +392,7 @@ Engine::Engine(EngineOptions options, fs::path fallback)
     : definitions_(options.definitions ? std::move(*options.definitions) : std::move(fallback)) {}
 
 fs::path InstalledDefinitions() {
-    const fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
+    fs::path configured(TOVREL_INSTALLED_DEFINITIONS);
 #ifndef _WIN32
     try {
         // Never a place relative to the current folder, where anyone may
@@ -491,7 +401,7 @@ fs::path InstalledDefinitions() {
         const fs::path self = fs::read_symlink("/proc/self/exe", error);
         if (error || !self.is_absolute())
             return configured;
-        const fs::path beside =
+        fs::path beside =
             (self.parent_path() / ".." / "share" / "tovrel" / "definitions").lexically_normal();
         if (fs::is_directory(beside, error))
             return beside;
@@ -508,7 +418,7 @@ Result Engine::Check(const fs::path& csv, const RunOptions& options) const {
             return std::move(*refused);
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
-        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, definitions_, kMethod);
+        return RunAndCollect(RunOperation::Kind::kCheck, arguments, options, kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -524,8 +434,7 @@ Result Engine::ConvertFile(const fs::path& csv, const RunOptions& options,
         RunOperation::Arguments arguments = ArgumentsOf(options, definitions_);
         arguments.csvFilePath = WidePath(csv);
         arguments.outputFolderPath = WidePath(outputFolder);
-        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options, definitions_,
-                             kMethod);
+        return RunAndCollect(RunOperation::Kind::kConvertFile, arguments, options, kMethod);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -549,25 +458,19 @@ Result Engine::ConvertLines(const std::vector<std::string>& lines, const RunOpti
     try {
         if (auto refused = CallArguments::RefuseNul(options, definitions_, nullptr, nullptr, true))
             return std::move(*refused);
-        CallArguments::RunLines converted;
-        if (encoding == TextEncoding::kUtf8) {
-            converted = CallArguments::ShiftJisForRun(lines);
-            if (converted.refusal)
-                return std::move(*converted.refusal);
-        }
-        const std::vector<std::string>& shiftJis =
-            encoding == TextEncoding::kUtf8 ? converted.lines : lines;
-        const bool overLimit = ShiftJisLinesSize(shiftJis) > CsvSource::kMaxFileSize;
+        if (encoding == TextEncoding::kShiftJis)
+            return RunInMemory(RunOperation::Kind::kConvertData, definitions_,
+                               CsvInput::FromAnsiLines(lines), options, kMethod, std::nullopt);
+        const CallArguments::RunLines converted = CallArguments::ShiftJisForRun(lines);
+        if (converted.refusal)
+            return *converted.refusal;
         // Records' offsets are into the lines joined with CR LF, as the run
         // reads them.
         std::string joined;
-        if (encoding == TextEncoding::kUtf8)
-            for (const std::string& line : lines)
-                joined.append(line).append("\r\n");
-        return RunInMemory(
-            RunOperation::Kind::kConvertData, definitions_,
-            [&](VARIANT& data) { return FillLines(data, shiftJis, TextEncoding::kShiftJis); },
-            overLimit, options, kMethod, Utf8TextOf(joined, encoding));
+        for (const std::string& line : lines)
+            joined.append(line).append("\r\n");
+        return RunInMemory(RunOperation::Kind::kConvertData, definitions_,
+                           CsvInput::FromAnsiLines(converted.lines), options, kMethod, joined);
     } catch (...) {
         return UnexpectedResult(kMethod);
     }
@@ -643,23 +546,17 @@ void AddColumnsOf(const ReportNode& report, int32_t columnCount,
               [](const ColumnInfo& a, const ColumnInfo& b) { return a.number < b.number; });
 }
 
-// Loads the validation definition set-up checked, as a run loads it.
-bool LoadForm(RunPipeline& pipeline, ErrorCollector& errors, FormInfo& form) {
-    FormDefinition definition(errors);
-    if (!definition.Parser().Initialize())
-        return false;
+// Loads the validation definition set-up checked, as a run loads it, from
+// the parse the set-up kept.
+bool LoadForm(RunPipeline& pipeline, FormInfo& form) {
     int columnCount = 0;
-    const std::u16string& path = pipeline.VldDefinitionPath();
-    const bool loaded = definition.Load(path, DefinitionKind::kValidation, nullptr, columnCount,
-                                        NodeChecks::kBuilt);
-    if (loaded) {
-        form.column_count = columnCount;
-        const std::map<int32_t, std::string> labels = ColumnLabels::Read(path);
-        if (!definition.Reports().empty())
-            AddColumnsOf(*definition.Reports().front(), columnCount, labels, form);
-    }
-    definition.Parser().Terminate();
-    return loaded;
+    if (!pipeline.LoadValidation(columnCount))
+        return false;
+    form.column_count = columnCount;
+    const FormDefinition& definition = *pipeline.Definition();
+    if (!definition.Reports().empty())
+        AddColumnsOf(*definition.Reports().front(), columnCount, pipeline.ColumnNames(), form);
+    return true;
 }
 
 // The unit of code page 932 that one UTF-8 character at pos (of length
@@ -688,10 +585,11 @@ char32_t CodePointOf(std::string_view utf8, size_t pos, size_t length) {
     return c;
 }
 
-// The code page 932 text a run makes of the caller's text.
+// The code page 932 text a run makes of the caller's text: Shift_JIS bytes
+// as they are, so that records' offsets are the bytes'.
 std::string RunTextOf(std::string_view csv, TextEncoding encoding) {
     if (encoding == TextEncoding::kShiftJis)
-        return CodePage932::ToAnsi(CodePage932::ToWide(csv));
+        return std::string(csv);
     return CodePage932::ToAnsi(Utf8::ToUtf16(csv));
 }
 
@@ -720,22 +618,21 @@ FormLookup Engine::DescribeForm(const RunOptions& options) const {
             lookup.form.form = Narrow(pipeline.FormCode());
             lookup.form.version = Narrow(pipeline.Version());
             lookup.form.grouped = FormTable::GroupingFlagOf(pipeline.FormCode()) == 1;
-            ready = LoadForm(pipeline, errors, lookup.form);
+            ready = LoadForm(pipeline, lookup.form);
         }
         if (ready) {
             lookup.result.outcome = Outcome::kSucceeded;
             return lookup;
         }
-        std::u16string detail = errors.TakeDetailText();
-        if (detail.empty())
-            detail = RunOperation::UnexpectedDetail(kMethod, logmsg::kUnexpected);
+        std::vector<RecordedError> recorded = errors.TakeDetailErrors();
+        const bool truncated = errors.LastTruncated();
+        if (recorded.empty())
+            recorded = RunOperation::UnexpectedErrors(kMethod, logmsg::kUnexpected);
         lookup.form = FormInfo();
-        AddErrors(lookup.result, detail, definitions_, options);
+        AddErrors(lookup.result, recorded, truncated, pipeline.ColumnNames());
         lookup.result.errors_found = static_cast<int64_t>(lookup.result.errors.size());
-        lookup.result.outcome = Outcome::kFailed;
-        for (const Error& error : lookup.result.errors)
-            if (error.scope == ErrorScope::kArgument)
-                lookup.result.outcome = Outcome::kSetUpError;
+        lookup.result.outcome =
+            FailureOf(recorded) == Outcome::kSetUpError ? Outcome::kSetUpError : Outcome::kFailed;
         return lookup;
     } catch (...) {
         lookup.form = FormInfo();

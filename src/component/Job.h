@@ -44,12 +44,16 @@ public:
     IBindStatusCallback* Callback() const { return callback_.get(); }
     IUnknown* Object() const { return object_.get(); }
 
-    // Argument copies (a null BSTR is the empty text); the run points
-    // arguments.csvData at csvData.
+    // Argument copies (a null BSTR is the empty text); the run's body
+    // makes arguments.csvData of csvData.
     RunOperation::Arguments arguments;
-    // The job's own copy of the caller's CSV data; cleared once the records
-    // are read from it, and by the destructor.
+    // The job's own copy of the caller's CSV data; cleared once the run has
+    // its text, and by the destructor.
     VARIANT csvData;
+    // The caller's text was over the size limit and was not copied
+    // (csvData stays empty): the run fails with the limit's error where it
+    // would read the text.
+    bool csvDataOverLimit = false;
 
     // The worker thread, stored before the worker body may run; the worker
     // hands it to WorkerCount when it ends, to be joined there.

@@ -113,11 +113,11 @@ bool CsvRecordSet::ReadFile(const std::u16string& path, const std::u16string& ki
     }
 }
 
-bool CsvRecordSet::ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                            const RunContext* job, DataSize size) {
+bool CsvRecordSet::ReadData(CsvInput csvText, const std::u16string& kindCode, int columnCount,
+                            const RunContext* job) {
     try {
         SetRun(kindCode, columnCount);
-        std::optional<std::string> text = ReadDataText(csvData, size);
+        std::optional<std::string> text = ReadDataText(std::move(csvText));
         if (!text)
             return false;
         StartRecords(std::move(*text));

@@ -46,8 +46,8 @@ public:
     // record is checked. job may be null; else it must outlive the call.
     bool ReadFile(const std::u16string& path, const std::u16string& kindCode, int columnCount,
                   const RunContext* job);
-    bool ReadData(const VARIANT& csvData, const std::u16string& kindCode, int columnCount,
-                  const RunContext* job, DataSize size = DataSize::kToMeasure);
+    bool ReadData(CsvInput text, const std::u16string& kindCode, int columnCount,
+                  const RunContext* job);
 
     // Splits a copy of a NUL-terminated text into records, in place of any
     // stored before, and checks each as it ends; false on a record-level

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/CodePage932.h>
 #include "common/ErrorTable.h"
 #include "common/RunContext.h"
@@ -22,118 +21,7 @@ namespace {
 constexpr const char* kReadFile = "CsvSource::ReadFileText";
 constexpr const char* kReadData = "CsvSource::ReadDataText";
 
-constexpr size_t kLineEndSize = 2;  // the CR LF after every array element
 constexpr size_t kFirstCells = 64;  // room for values made when there is none
-
-// What the caller's UTF-16 text amounts to as CSV bytes: the code page 932
-// size (counted, not converted), and whether a NUL is in it. Counting stops
-// once the size is over the limit.
-struct TextMeasure {
-    uint64_t size = 0;
-    bool hasNul = false;
-
-    bool TooLarge() const { return size > CsvSource::kMaxFileSize; }
-    void Add(std::u16string_view text) {
-        if (TooLarge())
-            return;
-        size += CodePage932::AnsiSize(text);
-        hasNul = hasNul || text.find(u'\0') != std::u16string_view::npos;
-    }
-};
-
-std::u16string_view TextOf(BSTR text) {
-    return text != nullptr ? std::u16string_view(FromOle(text), SysStringLen(text))
-                           : std::u16string_view();
-}
-
-// Records the error of a text that must not be parsed: too large, or with
-// a NUL, which would end the text early and drop every later record.
-bool RefuseText(const TextMeasure& measure, ErrorCollector& errors) {
-    if (measure.TooLarge()) {
-        errors.AddError(HCD6063E, 0, 0);
-        return true;
-    }
-    if (measure.hasNul) {
-        errors.AddError(HCD6023E, 0, 0);
-        return true;
-    }
-    return false;
-}
-
-// The string as CSV text; false, with the error recorded, when it is refused.
-bool StringToText(BSTR value, std::string& text, ErrorCollector& errors) {
-    TextMeasure measure;
-    measure.Add(TextOf(value));
-    if (RefuseText(measure, errors))
-        return false;
-    CodePage932::ToAnsi(TextOf(value), text);
-    return true;
-}
-
-// The elements of a one-dimensional string array, or none when its bounds
-// or data cannot be reached (the text then stays empty).
-class ArrayLines {
-public:
-    explicit ArrayLines(SAFEARRAY* array) : array_(array) {
-        LONG lower = 0;
-        LONG upper = 0;
-        if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-            FAILED(SafeArrayGetUBound(array, 1, &upper)))
-            return;
-        void* data = nullptr;
-        if (FAILED(SafeArrayAccessData(array, &data)))
-            return;
-        accessed_ = true;
-        if (data == nullptr)
-            return;
-        elements_ = static_cast<const BSTR*>(data);
-        count_ = static_cast<int64_t>(upper) - lower + 1;
-    }
-    ~ArrayLines() {
-        if (accessed_)
-            SafeArrayUnaccessData(array_);
-    }
-    ArrayLines(const ArrayLines&) = delete;
-    ArrayLines& operator=(const ArrayLines&) = delete;
-
-    TextMeasure Measure() const {
-        TextMeasure measure;
-        for (int64_t i = 0; i < count_ && !measure.TooLarge(); ++i) {
-            measure.Add(TextOf(elements_[i]));
-            measure.size += kLineEndSize;
-        }
-        return measure;
-    }
-
-    // Every element as one line ending in CR LF; a null element is an
-    // empty line.
-    void AppendTo(std::string& text) const {
-        std::string line;
-        for (int64_t i = 0; i < count_; ++i) {
-            if (elements_[i] != nullptr) {
-                CodePage932::ToAnsi(TextOf(elements_[i]), line);
-                text += line;
-            }
-            text += "\r\n";
-        }
-    }
-
-private:
-    SAFEARRAY* array_;
-    bool accessed_ = false;
-    const BSTR* elements_ = nullptr;
-    int64_t count_ = 0;
-};
-
-// The caller's string itself, for a string held directly or by reference,
-// so that it is measured before anything is copied; null for other types.
-const BSTR* DirectString(const VARIANT& data) {
-    if (data.vt == VT_BSTR)
-        return &data.bstrVal;
-    if (data.vt == (VT_BSTR | VT_BYREF))
-        return data.pbstrVal;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -182,49 +70,22 @@ std::unique_ptr<char[]> CsvSource::ReadFileText(const std::u16string& path) {
     }
 }
 
-bool CsvSource::IsOverLimit(const VARIANT& csvData) {
-    if (csvData.vt == (VT_ARRAY | VT_BSTR))
-        return ArrayLines(csvData.parray).Measure().TooLarge();
-    if (const BSTR* direct = DirectString(csvData)) {
-        TextMeasure measure;
-        measure.Add(TextOf(*direct));
-        return measure.TooLarge();
-    }
-    return false;
-}
-
-std::optional<std::string> CsvSource::ReadDataText(const VARIANT& csvData, DataSize size) {
+std::optional<std::string> CsvSource::ReadDataText(CsvInput text) {
     try {
-        std::string text;
-        if (size == DataSize::kOverLimit) {
-            RefuseText(TextMeasure{CsvSource::kMaxFileSize + 1, false}, errors_);
-            return std::nullopt;
+        switch (text.state) {
+            case CsvInput::State::kText:
+                return std::move(text.bytes);
+            case CsvInput::State::kOverLimit:
+                errors_.AddError(HCD6063E, 0, 0);
+                return std::nullopt;
+            case CsvInput::State::kHasNul:
+                errors_.AddError(HCD6023E, 0, 0);
+                return std::nullopt;
+            case CsvInput::State::kNotText:
+                break;
         }
-        if (csvData.vt == (VT_ARRAY | VT_BSTR)) {
-            const ArrayLines lines(csvData.parray);
-            const TextMeasure measure = lines.Measure();
-            if (RefuseText(measure, errors_))
-                return std::nullopt;
-            text.reserve(static_cast<size_t>(measure.size));
-            lines.AppendTo(text);
-        } else if (const BSTR* direct = DirectString(csvData)) {
-            if (!StringToText(*direct, text, errors_))
-                return std::nullopt;
-        } else if ((csvData.vt & VT_BSTR) != 0) {
-            VariantHolder converted;
-            // Some system headers take the source as non-const; it is only read.
-            if (FAILED(VariantChangeType(converted.get(), const_cast<VARIANT*>(&csvData), 0,
-                                         VT_BSTR))) {
-                TOVREL_UNEXPECTED(errors_, kReadData);
-                return std::nullopt;
-            }
-            if (!StringToText(converted.get()->bstrVal, text, errors_))
-                return std::nullopt;
-        } else {
-            TOVREL_UNEXPECTED(errors_, kReadData);
-            return std::nullopt;
-        }
-        return text;
+        TOVREL_UNEXPECTED(errors_, kReadData);
+        return std::nullopt;
     } catch (...) {
         return CaughtUnexpected(errors_, kReadData, std::optional<std::string>());
     }

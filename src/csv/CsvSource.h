@@ -1,4 +1,4 @@
-// Obtains the CSV text of a run (from a file or from the caller's VARIANT)
+// Obtains the CSV text of a run (from a file or from the caller's text)
 // in its 8-bit form under the size limit, and holds the records that the
 // record set parses from it. One run at a time reads into a source; once
 // read, its cells may be read as views (Cell) from several threads at once;
@@ -21,9 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include <tovrel/platform/Variant.h>
-
 #include "common/ErrorCollector.h"
+#include "csv/CsvInput.h"
 
 namespace tovrel {
 
@@ -34,16 +33,6 @@ public:
     // A reader points into the storage of its source: neither moves.
     CsvSource(const CsvSource&) = delete;
     CsvSource& operator=(const CsvSource&) = delete;
-
-    // What ReadData knows of its text before reading it: to be measured
-    // there, or already measured over kMaxFileSize by whoever held the
-    // caller's text (which is then not copied, and ReadData gets an empty
-    // VARIANT).
-    enum class DataSize { kToMeasure, kOverLimit };
-    // True for a string, a string by reference or a string array whose text
-    // is over kMaxFileSize bytes, measured as ReadData measures it (without
-    // converting or copying it); false for anything else.
-    static bool IsOverLimit(const VARIANT& csvData);
 
     // The value at (record, column), 0-based; nothing outside the stored
     // records. The view lives until the next read.
@@ -81,11 +70,9 @@ protected:
     // The whole file as NUL-terminated text; null, with the reason recorded,
     // when it cannot be read, is over kMaxFileSize bytes or holds a NUL.
     std::unique_ptr<char[]> ReadFileText(const std::u16string& path);
-    // The caller's text as code page 932 bytes, each array element with its
-    // CR LF; nothing, with the reason recorded, when it is over kMaxFileSize
-    // bytes (measured before anything is converted or copied), holds a NUL
-    // or is not text.
-    std::optional<std::string> ReadDataText(const VARIANT& csvData, DataSize size);
+    // The caller's text, taken; nothing, with the reason recorded, when it
+    // is refused (see CsvInput).
+    std::optional<std::string> ReadDataText(CsvInput text);
 
     ErrorCollector& errors_;
 

@@ -102,14 +102,21 @@ namespace ColumnLabels {
 
 std::map<int32_t, std::string> Read(const std::u16string& vldPath) {
     try {
-        const std::string bytes = ReadDefinitionBytes(vldPath);
-        if (bytes.empty() || !DefinitionBounds::Hold(bytes, kMethod))
-            return {};
-        return Parse(bytes);
+        return Of(ReadDefinitionBytes(vldPath));
     } catch (...) {
         // Unreadable, refused by the parser, or out of memory: the caller
         // shows numbers in place of names, and no run is concerned.
         return {};
+    }
+}
+
+std::map<int32_t, std::string> Of(const std::string& vldBytes) {
+    try {
+        if (vldBytes.empty() || !DefinitionBounds::Hold(vldBytes, kMethod))
+            return {};
+        return Parse(vldBytes);
+    } catch (...) {
+        return {};  // as for Read
     }
 }
 

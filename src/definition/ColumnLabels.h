@@ -18,6 +18,8 @@ namespace ColumnLabels {
 // when the file cannot be read or parsed. Records nothing in any run's errors; safe to call from
 // several threads at once.
 std::map<int32_t, std::string> Read(const std::u16string& vldPath);
+// The same labels of a validation definition's bytes, as a run read them.
+std::map<int32_t, std::string> Of(const std::string& vldBytes);
 
 }  // namespace ColumnLabels
 

@@ -69,6 +69,8 @@ public:
     // Whether a Load of a validation file (kValidation, kBuilt) has kept
     // its bytes, from which BuildValidationTree makes more trees.
     bool KeepsValidationBytes() const { return !validationBytes_.empty(); }
+    // Those bytes; empty when none are kept.
+    const std::string& ValidationBytes() const { return validationBytes_; }
     // Another tree of the kept validation file's first report, owned by the
     // caller: its checks read records and record into errors, which must
     // outlive it. Null when no bytes are kept (nothing recorded) or after a

@@ -48,42 +48,58 @@ StepsResult RunSteps(const std::vector<Step>& steps, const RunContext& context) 
     return {};
 }
 
-// Records the unexpected error with its debug-log line and takes the text.
-std::u16string TakeUnexpected(ErrorCollector& errors, const char* method, const char* message) {
+// Records the unexpected error with its debug-log line and takes it.
+std::vector<RecordedError> TakeUnexpected(ErrorCollector& errors, const char* method,
+                                          const char* message) {
     errors.SetUnexpectedError();
     TOVREL_LOG(method, message);
-    return errors.TakeDetailText();
+    return errors.TakeDetailErrors();
 }
 
-// The detail error text of a lone unexpected error, for the rare path on
-// which even a collector cannot be used.
-std::u16string LoneUnexpectedText() {
-    return u"00000-000-" + ErrorTable::CodeOf(HCD6000E);
+// The errors of a lone unexpected error, for the rare path on which even a
+// collector cannot be used; nothing when there is no memory even for that.
+std::vector<RecordedError> LoneUnexpected() noexcept {
+    try {
+        return {RecordedError{0, 0, HCD6000E}};
+    } catch (...) {
+        return {};
+    }
 }
 
 // A failed run: the errors its steps recorded. A step that failed without
 // recording anything must not look like a success to the caller, so the
 // run then reports the unexpected error and the log names the step.
-std::u16string FailedDetail(ErrorCollector& errors, const char* failedStep) {
-    std::u16string detail = errors.TakeDetailText();
-    if (detail.empty())
-        detail = TakeUnexpected(errors, failedStep, logmsg::kUnexpected);
-    return detail;
+std::vector<RecordedError> FailedErrors(ErrorCollector& errors, const char* failedStep) {
+    std::vector<RecordedError> taken = errors.TakeDetailErrors();
+    if (taken.empty())
+        taken = TakeUnexpected(errors, failedStep, logmsg::kUnexpected);
+    return taken;
 }
 
 // A run left through an exception: its own outcome is the unexpected
 // error, whatever was recorded before.
-std::u16string UnexpectedRunDetail(ErrorCollector& errors, const char* method) {
+std::vector<RecordedError> UnexpectedRunErrors(ErrorCollector& errors, const char* method) {
     try {
         return TakeUnexpected(errors, method, logmsg::kUnexpected);
     } catch (...) {
-        return LoneUnexpectedText();
+        return LoneUnexpected();
     }
 }
 
-// The counts, and the records where the caller keeps them.
+// Whether an error is at a cell, whose column has a name.
+bool NamesColumn(const std::vector<RecordedError>& errors) {
+    for (const RecordedError& e : errors)
+        if (e.ScopeOf() == RecordedError::Scope::kCell)
+            return true;
+    return false;
+}
+
+// The counts, the column names and the records where the caller keeps
+// them.
 void NoteCounts(Outcome& outcome, RunPipeline* pipeline, const Arguments& arguments) {
     if (pipeline != nullptr) {
+        if (NamesColumn(outcome.errors))
+            outcome.columnNames = pipeline->ColumnNames();
         outcome.recordsRead = pipeline->RecordsRead();
         outcome.recordsChecked = pipeline->RecordsChecked();
         if (arguments.keepRecords)
@@ -91,17 +107,9 @@ void NoteCounts(Outcome& outcome, RunPipeline* pipeline, const Arguments& argume
     }
 }
 
-// Reads the caller's CSV text, then lets it go: the records hold their own
-// cells.
+// Reads the caller's CSV text, which the records then hold.
 bool LoadData(RunPipeline& m, Arguments& a, const RunContext& context) {
-    VARIANT none;
-    VariantInit(&none);
-    const bool loaded = m.LoadValidationAndCsv(
-        a.csvData ? *a.csvData : none, &context,
-        a.csvDataOverLimit ? CsvSource::DataSize::kOverLimit : CsvSource::DataSize::kToMeasure);
-    if (a.csvData != nullptr)
-        VariantClear(a.csvData);
-    return loaded;
+    return m.LoadValidationAndCsv(std::move(a.csvData), &context);
 }
 
 // A check of CSV text in memory: a check's steps over the text.
@@ -171,14 +179,14 @@ Outcome RunCheck(Arguments& arguments, const RunContext& context, bool fromFile,
                      context);
         outcome.end = result.end;
         if (result.end == End::kFailed)
-            outcome.detail = FailedDetail(errors, result.failedStep);
+            outcome.errors = FailedErrors(errors, result.failedStep);
     } catch (...) {
         // A cancelled run ends without an error.
         if (!context.EndCancellation()) {
             outcome.end = End::kCancelled;
         } else {
             outcome.end = End::kFailed;
-            outcome.detail = UnexpectedRunDetail(errors, method);
+            outcome.errors = UnexpectedRunErrors(errors, method);
         }
     }
     NoteCounts(outcome, pipeline.get(), arguments);
@@ -202,7 +210,7 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
             store.ClearDocuments();
             pipeline->DeleteFiles(store);  // every file this run wrote
         } else if (result.end == End::kFailed) {
-            outcome.detail = FailedDetail(errors, result.failedStep);
+            outcome.errors = FailedErrors(errors, result.failedStep);
             store.ClearDocuments();  // the written files: what a failed undo left
         }
     } catch (...) {
@@ -217,7 +225,7 @@ Outcome RunConversion(Arguments& arguments, const RunContext& context, bool from
             }
         } else {
             outcome.end = End::kFailed;
-            outcome.detail = UnexpectedRunDetail(errors, method);
+            outcome.errors = UnexpectedRunErrors(errors, method);
         }
         store.ClearDocuments();
     }
@@ -260,11 +268,12 @@ Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const ch
                 break;
             default:
                 outcome.end = End::kFailed;
-                outcome.detail = UnexpectedDetail(method, logmsg::kUnexpected);
+                outcome.errors = UnexpectedErrors(method, logmsg::kUnexpected);
                 outcome.errorsFound = 1;
                 return outcome;
         }
-        outcome.errorsFound = outcome.detail.empty() ? 0 : errors->LastFound();
+        outcome.errorsFound = outcome.errors.empty() ? 0 : errors->LastFound();
+        outcome.truncated = !outcome.errors.empty() && errors->LastTruncated();
         if (outcome.records)
             outcome.recordErrors = std::move(errors);
         return outcome;
@@ -272,19 +281,19 @@ Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const ch
         Outcome failed;
         failed.end = context.EndCancellation() ? End::kFailed : End::kCancelled;
         if (failed.end == End::kFailed) {
-            failed.detail = LoneUnexpectedText();
+            failed.errors = LoneUnexpected();
             failed.errorsFound = 1;
         }
         return failed;
     }
 }
 
-std::u16string UnexpectedDetail(const char* method, const char* message) {
+std::vector<RecordedError> UnexpectedErrors(const char* method, const char* message) {
     try {
         ErrorCollector own;
         return TakeUnexpected(own, method, message);
     } catch (...) {
-        return LoneUnexpectedText();
+        return LoneUnexpected();
     }
 }
 

@@ -1,8 +1,10 @@
 // One whole run of a long operation (a check, a file conversion, a data
 // conversion) on the calling thread: its steps in order, the cancel flag's
-// last word after each, and the outcome with the run's own errors. Both the
-// COM facade (on its worker thread) and the plain API (on the caller's
-// thread) run operations through here, so that they agree on every case.
+// last word after each, and the outcome with the run's own errors as
+// records. The COM facade (on its worker thread), the automation class and
+// the plain API (on the caller's thread) run operations through here, so
+// that they agree on every case; each makes the texts it hands out from
+// the outcome.
 //
 // A run owns its error collector: runs on different threads, of the same
 // object or not, are independent and may overlap.
@@ -10,11 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
+#include "csv/CsvInput.h"
 #include "csv/CsvRecordSet.h"
 #include "output/DocumentStore.h"
 
@@ -43,14 +47,11 @@ struct Arguments {
     std::u16string softwareName;
     std::u16string producerName;
     std::u16string outputFolderPath;
-    // kConvertData: the CSV text (a string or an array of lines); cleared
-    // once its records are read, so that the copy does not stay as large as
-    // the input for the whole run.
-    VARIANT* csvData = nullptr;
-    // The caller's text was over the size limit and was not copied
-    // (csvData stays empty): the run fails with the limit's error where it
-    // would read the text.
-    bool csvDataOverLimit = false;
+    // kConvertData, kCheckData: the CSV text as code page 932 bytes, or
+    // why there is none (its error is recorded where the run reads it);
+    // taken by the run once it reads the records, so that no copy stays as
+    // large as the input for the whole run.
+    CsvInput csvData;
     // The outcome keeps the run's records (Outcome::records).
     bool keepRecords = false;
 };
@@ -63,15 +64,22 @@ enum class End {
 
 struct Outcome {
     End end = End::kSucceeded;
-    // The detail error text: empty unless the run failed, and never empty
-    // then (a failure that recorded nothing is the unexpected error).
-    std::u16string detail;
+    // The run's errors as the detail error text lists them (see
+    // ErrorCollector::TakeDetailErrors): empty unless the run failed, and
+    // never empty then (a failure that recorded nothing is the unexpected
+    // error). The text itself is ErrorCollector::DetailText(errors).
+    std::vector<RecordedError> errors;
+    // Errors were left out for the cap (HCD6021E is the last one).
+    bool truncated = false;
     // A conversion's documents and written files; empty after a check, a
     // failure (files already written stay and are listed) or a
     // cancellation (every file of the run removed).
     DocumentStore documents;
     int32_t recordsRead = 0;
     int32_t recordsChecked = 0;
+    // The names of the CSV columns (ColumnLabels) where a record's error
+    // names a column; empty otherwise.
+    std::map<int32_t, std::string> columnNames;
     // The distinct errors found, also those beyond the detail text's cap.
     int64_t errorsFound = 0;
     // With Arguments::keepRecords: the records the run read (null when it
@@ -87,16 +95,16 @@ using PipelineFactory = std::function<std::unique_ptr<RunPipeline>(ErrorCollecto
 
 // Runs the operation to its end and returns its outcome; never throws.
 // context is asked for cancellation and told the progress; method names
-// the operation in the debug log. arguments.csvData is cleared.
+// the operation in the debug log. arguments.csvData is taken.
 Outcome Run(Kind kind, Arguments& arguments, const RunContext& context, const char* method,
             const PipelineFactory& makePipeline);
 
 // The pipeline a run uses when nobody stands in for it.
 std::unique_ptr<RunPipeline> DefaultPipeline(ErrorCollector& errors);
 
-// The detail error text of a lone unexpected error (with its log line), for
-// the failures of an interface call that happen before or outside a run.
-std::u16string UnexpectedDetail(const char* method, const char* message);
+// The errors of a lone unexpected error (with its log line), for the
+// failures of an interface call that happen before or outside a run.
+std::vector<RecordedError> UnexpectedErrors(const char* method, const char* message);
 
 }  // namespace RunOperation
 

@@ -15,6 +15,7 @@
 #include "common/Text.h"
 #include "common/Unexpected.h"
 #include "csv/CsvRecordSet.h"
+#include "definition/ColumnLabels.h"
 #include "definition/FormDefinition.h"
 #include "definition/FormTable.h"
 #include "output/ResultLine.h"
@@ -204,9 +205,10 @@ bool RunPipeline::CommonSetUp(const char16_t* deductionType, const char16_t* ver
         if (!RunCheckSet(validator, CheckSet::kVersion, version_, kVersionArg, errors_))
             return false;
 
-        const std::u16string stem = formCode_ + u"_" + version_;
-        vldDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_vld.xml");
-        tplDefinitionPath_ = FileSystem::Join(propertyFolderPath_, stem + u"_tpl.xml");
+        vldDefinitionPath_ =
+            DefinitionPath(propertyFolderPath_, formCode_, version_, DefinitionKind::kValidation);
+        tplDefinitionPath_ =
+            DefinitionPath(propertyFolderPath_, formCode_, version_, DefinitionKind::kTemplate);
 
         if (FileSystem::PathExists(propertyFolderPath_)) {
             if (!RunCheckSet(validator, CheckSet::kVldPath, vldDefinitionPath_, kVersionArg,
@@ -349,6 +351,26 @@ bool RunPipeline::LoadDefinition(const std::u16string& path, DefinitionKind defi
     return definition_->Load(path, definitionKind, recordSet_.get(), columnCount, checks);
 }
 
+std::u16string RunPipeline::DefinitionPath(const std::u16string& folder, const std::u16string& form,
+                                           const std::u16string& version, DefinitionKind kind) {
+    const char16_t* suffix = kind == DefinitionKind::kValidation ? u"_vld.xml" : u"_tpl.xml";
+    return FileSystem::Join(folder, form + u"_" + version + suffix);
+}
+
+bool RunPipeline::LoadValidation(int& columnCount) {
+    try {
+        return CreateRunObjects() &&
+               LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount);
+    } catch (...) {
+        return CaughtUnexpected(errors_, "RunPipeline::LoadValidation", false);
+    }
+}
+
+std::map<int32_t, std::string> RunPipeline::ColumnNames() const {
+    return definition_ ? ColumnLabels::Of(definition_->ValidationBytes())
+                       : std::map<int32_t, std::string>();
+}
+
 bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {
     try {
         int columnCount = 0;
@@ -361,14 +383,13 @@ bool RunPipeline::LoadValidationAndCsv(const RunContext* job) {
     }
 }
 
-bool RunPipeline::LoadValidationAndCsv(const VARIANT& csvData, const RunContext* job,
-                                       CsvSource::DataSize size) {
+bool RunPipeline::LoadValidationAndCsv(CsvInput text, const RunContext* job) {
     try {
         int columnCount = 0;
         if (!CreateRunObjects() ||
             !LoadDefinition(vldDefinitionPath_, DefinitionKind::kValidation, columnCount))
             return false;
-        return recordSet_->ReadData(csvData, deductionType_, columnCount, job, size);
+        return recordSet_->ReadData(std::move(text), deductionType_, columnCount, job);
     } catch (...) {
         return CaughtUnexpected(errors_, "RunPipeline::LoadValidationAndCsv", false);
     }

@@ -16,9 +16,8 @@
 #include <string>
 #include <unordered_set>
 
-#include <tovrel/platform/Variant.h>
 #include "common/ErrorCollector.h"
-#include "csv/CsvSource.h"
+#include "csv/CsvInput.h"
 #include "definition/FormDefinition.h"
 #include "output/DocumentStore.h"
 
@@ -90,10 +89,22 @@ public:
     // file or text. True also when the run was cancelled while reading;
     // false with the file-level error or HCD6000E recorded.
     [[nodiscard]] bool LoadValidationAndCsv(const RunContext* job);
-    // size: as CsvSource::ReadData takes it.
-    [[nodiscard]] bool LoadValidationAndCsv(
-        const VARIANT& csvData, const RunContext* job,
-        CsvSource::DataSize size = CsvSource::DataSize::kToMeasure);
+    // The same with the caller's text in place of the file: text is taken.
+    [[nodiscard]] bool LoadValidationAndCsv(CsvInput text, const RunContext* job);
+    // After a set-up: makes the run's definition and reads the validation
+    // definition into it (from the parse the set-up kept, without reading
+    // the file again), without any CSV; columnCount receives its column
+    // count. False with HCD6000E recorded.
+    [[nodiscard]] bool LoadValidation(int& columnCount);
+    // The run's definition once loaded; null before.
+    const FormDefinition* Definition() const { return definition_.get(); }
+    // The names the loaded validation definition gives its columns (see
+    // ColumnLabels), parsed from the bytes the run read; empty before.
+    std::map<int32_t, std::string> ColumnNames() const;
+    // The path of a form's definition file in folder: stem "_vld.xml" or
+    // "_tpl.xml" after the form code and the version.
+    static std::u16string DefinitionPath(const std::u16string& folder, const std::u16string& form,
+                                         const std::u16string& version, DefinitionKind kind);
     // After LoadValidationAndCsv: reads the template definition into the
     // same definition. False (HCD6000E) when called out of order.
     [[nodiscard]] bool LoadTemplate();

@@ -6,7 +6,7 @@
 #include <tovrel/platform/Bstr.h>
 #include <tovrel/platform/SafeArray.h>
 #include <tovrel/platform/Utf8.h>
-#include "platform/VariantConversion.h"
+#include "platform/TextConversion.h"
 
 namespace tovrel::com {
 

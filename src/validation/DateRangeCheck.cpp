@@ -5,7 +5,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
-#include "platform/VariantConversion.h"
+#include "platform/TextConversion.h"
 #include "validation/CellNumber.h"
 
 namespace tovrel {
@@ -15,8 +15,8 @@ namespace {}  // namespace
 DateRangeCheck::DateRangeCheck(int32_t column, MessageNo messageNo, const std::u16string& value)
     : CheckItem(column, messageNo), value_(value) {}
 
-std::optional<DATE> DateRangeCheck::FirstOfMonth(const std::string& year,
-                                                 const std::string& month) {
+std::optional<DaySerial> DateRangeCheck::FirstOfMonth(const std::string& year,
+                                                      const std::string& month) {
     text_.assign(year);
     text_.push_back('-');
     if (month.size() == 1)
@@ -37,10 +37,12 @@ MessageNo DateRangeCheck::TestCell(const std::string* /*cell*/) {
             TOVREL_LOG(kMethod, logmsg::kUnexpected);
             return HCD6000E;
         }
-        const std::optional<DATE> from = FirstOfMonth(CellText(column_), CellText(column_ + 1));
+        const std::optional<DaySerial> from =
+            FirstOfMonth(CellText(column_), CellText(column_ + 1));
         if (!from)
             return HCD6052E;
-        const std::optional<DATE> to = FirstOfMonth(CellText(column_ + 2), CellText(column_ + 3));
+        const std::optional<DaySerial> to =
+            FirstOfMonth(CellText(column_ + 2), CellText(column_ + 3));
         if (!to)
             return HCD6052E;
         if (value_ != u"LT") {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <tovrel/platform/ComTypes.h>
+#include "platform/TextConversion.h"
 #include "validation/CheckItem.h"
 
 namespace tovrel {
@@ -24,7 +24,7 @@ public:
 
 private:
     // The first day of the month named by a year cell and a month cell.
-    std::optional<DATE> FirstOfMonth(const std::string& year, const std::string& month);
+    std::optional<DaySerial> FirstOfMonth(const std::string& year, const std::string& month);
 
     std::u16string value_;
     // Scratch texts reused from record to record.

@@ -7,7 +7,7 @@
 #include "common/ErrorTable.h"
 #include "common/LogMessages.h"
 #include "common/Unexpected.h"
-#include "platform/VariantConversion.h"
+#include "platform/TextConversion.h"
 
 namespace tovrel {
 

@@ -11,6 +11,14 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
+// The records of a code page 932 text as the run's result gives them: every
+// record, the wanted ones whole.
+cli::CsvRecords RecordsOf(const std::string& text, const std::set<long>& wanted) {
+    const SplitText split = SplitRecords(text, TextEncoding::kShiftJis);
+    return cli::CsvRecords::FromRecords(split.records, static_cast<long>(split.records.size()),
+                                        wanted);
+}
+
 TEST(CsvRecordsTest, EachRecordKnowsTheLineItStartsOn) {
     struct Case {
         const char* what;
@@ -25,11 +33,10 @@ TEST(CsvRecordsTest, EachRecordKnowsTheLineItStartsOn) {
         {"a quoted value over lines", "a,\"x\r\ny\ny\"\r\nb,2\r\n", {1, 4}},
         {"doubled quotes stay inside", "a,\"x\"\"\r\ny\"\r\nb,2\r\n", {1, 3}},
         {"a quote that opens no value", "a,x\"\r\nb,2\r\n", {1, 2}},
-        {"text after a NUL is not read", std::string("a,1\r\n\0b,2\r\n", 11), {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const cli::CsvRecords records = cli::CsvRecords::FromText(c.text, {});
+        const cli::CsvRecords records = RecordsOf(c.text, {});
         ASSERT_EQ(records.Count(), static_cast<long>(c.lines.size()));
         std::vector<long> lines;
         for (long n = 1; n <= records.Count(); ++n)
@@ -44,7 +51,7 @@ TEST(CsvRecordsTest, EachRecordKnowsTheLineItStartsOn) {
 // no cell each.
 TEST(CsvRecordsTest, AVeryWideRecordKeepsItsFirstCellsAndItsWidth) {
     const std::string wide = "005" + std::string(100000, ',') + "\r\n005,a\r\n";
-    const cli::CsvRecords records = cli::CsvRecords::FromText(wide, {1, 2});
+    const cli::CsvRecords records = RecordsOf(wide, {1, 2});
     ASSERT_EQ(records.Count(), 2);
     ASSERT_NE(records.Cells(1), nullptr);
     EXPECT_LT(records.Cells(1)->size(), 100001u);

@@ -264,15 +264,15 @@ TEST(ErrorHintsTest, AWrongColumnCountSaysTheFormsCountAndTheLikelyCause) {
         std::string hint;
     };
     const std::vector<Case> cases = {
-        {"a comma after every line", EachLine(sample, [](std::string l) { return l + ","; }),
+        {"a comma after every line", EachLine(sample, [](const std::string& l) { return l + ","; }),
          "このレコードは 225 列、様式 TEG840 は 224 列です。各行の末尾に余分なカンマがあるようで"
          "す。"},
         {"the empty columns at the end left out",
-         EachLine(sample, [](std::string l) { return l.substr(0, l.rfind(',')); }),
+         EachLine(sample, [](const std::string& l) { return l.substr(0, l.rfind(',')); }),
          "このレコードは 223 列、様式 TEG840 は 224 列です。表計算ソフトが末尾の空の列を保存しな"
          "かったようです。224 列になるよう"},
         {"a comma inside a value",
-         EachLine(sample, [](std::string l) { return "005,a," + l.substr(4); }),
+         EachLine(sample, [](const std::string& l) { return "005,a," + l.substr(4); }),
          "このレコードは 225 列、様式 TEG840 は 224 列です。余分な列がないか"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedStream.h"
 #include "JsonDocumentList.h"
 #include "ToolOptions.h"
 #include "ToolReport.h"
@@ -17,31 +18,6 @@ namespace {
 using cli::JsonDocumentList;
 using cli::ToolOptions;
 using cli::ToolReport;
-
-// What a printer writes, read back once it is done with the stream.
-class Captured {
-public:
-    Captured() : file_(std::tmpfile()) {}
-    ~Captured() {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
-    Captured(const Captured&) = delete;
-    Captured& operator=(const Captured&) = delete;
-    std::FILE* file() const { return file_; }
-    std::string Text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string text;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-            text.append(buffer, n);
-        return text;
-    }
-
-private:
-    std::FILE* file_;
-};
 
 std::vector<Document> Documents(size_t count) {
     std::vector<Document> documents(count);

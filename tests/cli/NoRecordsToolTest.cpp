@@ -38,6 +38,7 @@ TEST(NoRecordsToolTest, AFileOfBlankLinesChecksAndConvertsIntoNothing) {
         const ToolOutput r = ToolProcess::Run(args);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_THAT(r.out + r.err, Not(HasSubstr("HCD6000E")));
+        EXPECT_THAT(r.err, Not(HasSubstr("メモリ内")));
         EXPECT_THAT(r.out, HasSubstr("\"status\":\"ok\""));
         EXPECT_THAT(r.out, HasSubstr("\"records\":0"));
         EXPECT_THAT(r.out, HasSubstr("\"errorCount\":0"));

@@ -137,6 +137,11 @@ check_completion() {
   expect_candidates "$tool" explain HCD603 :: HCD6034E HCD6036E
   expect_candidates tovrel check "$source/examples/csv/kind005" :: \
     "$source/examples/csv/kind005.csv" "$source/examples/csv/kind005-mistakes.csv"
+  # Files without a subcommand: a path as the first word, and after one.
+  expect_candidates tovrel "$source/examples/csv/kind005" :: \
+    "$source/examples/csv/kind005.csv" "$source/examples/csv/kind005-mistakes.csv"
+  expect_candidates tovrel "$source/examples/csv/kind001.csv" "$source/examples/csv/kind005" :: \
+    "$source/examples/csv/kind005.csv" "$source/examples/csv/kind005-mistakes.csv"
 }
 
 # CI runs the second Quick start line as it stands (.ci/run holds a copy),

@@ -422,6 +422,41 @@ TEST(PlainInterfaceTest, CheckDataChecksTextAsCheckChecksTheFile) {
     }
 }
 
+// Shift_JIS bytes in memory reach the run as they are: a pair that is not
+// code page 932 is refused as the check of the file refuses it (never
+// replaced), by every call that takes bytes, and the records' places are
+// the bytes' own.
+TEST(PlainInterfaceTest, ShiftJisBytesAreCheckedAsTheFileIs) {
+    const Engine engine = Bundled();
+    std::string bytes = Bytes(ExampleRunner::Sample("kind005.csv"));
+    size_t past = 0;  // just past the comma that ends column 6 of the first record
+    for (int column = 0; column < 6; ++column)
+        past = bytes.find(',', past) + 1;
+    bytes.insert(past - 1, "\x85\x40");  // not a character of the code page, in column 6
+    TempDir dir;
+    const fs::path file = dir.Write("bad.csv", bytes);
+    const RunOptions options = Options("005", "1.0");
+    const Result check = engine.Check(file, options);
+    ASSERT_EQ(check.detail_text, "00001-006-HCD6023E");
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < bytes.size();) {
+        const size_t end = bytes.find("\r\n", from);
+        lines.push_back(bytes.substr(from, end - from));
+        from = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    for (const Result& data : {engine.CheckData(bytes, options, TextEncoding::kShiftJis),
+                               engine.ConvertData(bytes, options, TextEncoding::kShiftJis),
+                               engine.ConvertLines(lines, options, TextEncoding::kShiftJis)}) {
+        EXPECT_EQ(data.outcome, Outcome::kFoundErrors);
+        EXPECT_EQ(data.detail_text, check.detail_text);
+        EXPECT_TRUE(data.documents.empty());
+    }
+    const Result data = engine.CheckData(bytes, options, TextEncoding::kShiftJis);
+    ASSERT_EQ(data.error_records.size(), 1u);
+    EXPECT_EQ(data.error_records[0].offset, 0u);
+    EXPECT_EQ(data.error_records[0].length, bytes.find("\r\n"));
+}
+
 TEST(PlainInterfaceTest, ErrorLinesCountBlankLinesAndQuotedLineEnds) {
     const Engine engine = Bundled();
     const RunOptions options = Options("005", "1.0");

@@ -11,6 +11,7 @@
 #include <tovrel/platform/Variant.h>
 #include "FuzzSupport.h"
 #include "common/ErrorCollector.h"
+#include "component/ComCsvData.h"
 #include "csv/CsvRecordSet.h"
 #include "csv/RecordView.h"
 
@@ -31,7 +32,7 @@ bool Read(CsvRecordSet& report, Way way, std::string_view csv, int columns) {
         case Way::kLines: {
             const std::u16string wide = CodePage932::ToWide(csv);
             VARIANT data = fuzz::CsvVariant(wide, way == Way::kLines);
-            const bool ok = report.ReadData(data, u"001", columns, nullptr);
+            const bool ok = report.ReadData(ComCsvData::TextOf(data), u"001", columns, nullptr);
             VariantClear(&data);
             return ok;
         }

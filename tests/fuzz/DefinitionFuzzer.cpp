@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include <tovrel/platform/CodePage932.h>
-#include <tovrel/platform/Variant.h>
 #include "FuzzSupport.h"
 #include "common/ErrorCollector.h"
 #include "output/DocumentStore.h"
@@ -74,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         ErrorCollector errors;  // the input's own run
-        VARIANT csvData = fuzz::CsvVariant(ExampleText(set.kind), false);
         DocumentStore store;
         RunPipeline manager{errors};
         const std::u16string folderText = folder.u16string();
-        const bool ok = manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(),
-                                                    folderText.c_str(), u"fuzz", u"fuzz") &&
-                        manager.LoadValidationAndCsv(csvData, nullptr) && manager.LoadTemplate() &&
-                        manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
-                        manager.FinishOutput(store, nullptr) == StepResult::kDone;
-        VariantClear(&csvData);
+        const bool ok =
+            manager.SetUpDataConversion(set.kind.c_str(), set.version.c_str(), folderText.c_str(),
+                                        u"fuzz", u"fuzz") &&
+            manager.LoadValidationAndCsv(CsvInput::FromWide(ExampleText(set.kind)), nullptr) &&
+            manager.LoadTemplate() &&
+            manager.CheckAndBuildDocuments(store, nullptr) == StepResult::kDone &&
+            manager.FinishOutput(store, nullptr) == StepResult::kDone;
         const std::u16string detail = errors.TakeDetailText();
         fuzz::Require(fuzz::IsSortedDetailText(detail), "detail text shape");
         if (ok)

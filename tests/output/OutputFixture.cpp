@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include <tovrel/platform/Bstr.h>
-#include <tovrel/platform/Variant.h>
 #include "TestSupport.h"
 #include "xml/DomCursor.h"
 
@@ -48,13 +46,7 @@ Tree BuildTree(const std::string& reportId, const std::string& reportVR, const s
 std::unique_ptr<CsvRecordSet> ParseRecords(const std::string& kind, const std::string& csv,
                                            int columnCount) {
     auto records = std::make_unique<CsvRecordSet>(tovrel::test::TestErrors());
-    VARIANT data;
-    VariantInit(&data);
-    data.vt = VT_BSTR;
-    const std::u16string text = Widen(csv);
-    data.bstrVal = SysAllocString(text.c_str());
-    records->ReadData(data, Widen(kind), columnCount, nullptr);
-    VariantClear(&data);
+    records->ReadData(CsvInput::FromWide(Widen(csv)), Widen(kind), columnCount, nullptr);
     records->CopyRecords();
     // Records of other kinds or column counts are wanted in some fixtures;
     // the file-level error they leave behind is not what the tests look at.

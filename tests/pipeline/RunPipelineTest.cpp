@@ -15,8 +15,6 @@
 #include <set>
 #include <thread>
 
-#include <tovrel/platform/Bstr.h>
-#include <tovrel/platform/Variant.h>
 #include "../definition/DefinitionFixture.h"
 #include "FaultyFileSystem.h"
 #include "FixedClock.h"
@@ -266,13 +264,10 @@ TEST_F(RunPipelineTest, DataConversionKeepsTheDocumentsInMemory) {
     ASSERT_EQ(
         manager.SetUpDataConversion(u"005", u"1.0", Widen(DefsDir()).c_str(), u"ソフト", u"作成"),
         1);
-    VARIANT csv;
-    VariantInit(&csv);
-    csv.vt = VT_BSTR;
-    csv.bstrVal = BstrFromText(Widen(CsvText({Kind005Line(), Kind005Line({{6, "鈴木"}})})));
+    const CsvInput csv =
+        CsvInput::FromWide(Widen(CsvText({Kind005Line(), Kind005Line({{6, "鈴木"}})})));
     DocumentStore store;
     EXPECT_TRUE(manager.LoadValidationAndCsv(csv, nullptr));
-    VariantClear(&csv);
     ASSERT_TRUE(manager.LoadTemplate());
     ASSERT_EQ(manager.CheckAndBuildDocuments(store, nullptr), StepResult::kDone);
     ASSERT_EQ(manager.FinishOutput(store, nullptr), StepResult::kDone);

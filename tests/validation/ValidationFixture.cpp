@@ -1,7 +1,5 @@
 #include "ValidationFixture.h"
 
-#include <tovrel/platform/Bstr.h>
-#include <tovrel/platform/Variant.h>
 #include "TestSupport.h"
 #include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
@@ -10,12 +8,7 @@ namespace tovrel::test {
 
 std::unique_ptr<CsvRecordSet> Records(const std::string& csv, int columnCount) {
     auto records = std::make_unique<CsvRecordSet>(tovrel::test::TestErrors());
-    VARIANT data;
-    VariantInit(&data);
-    data.vt = VT_BSTR;
-    data.bstrVal = BstrFromText(test::Widen(csv));
-    records->ReadData(data, u"001", columnCount, nullptr);
-    VariantClear(&data);
+    records->ReadData(CsvInput::FromWide(test::Widen(csv)), u"001", columnCount, nullptr);
     return records;
 }
 

@@ -55,7 +55,7 @@ HRESULT VariantClear(VARIANTARG* pvarg);
 // (E_INVALIDARG for a null pointer, DISP_E_BADVARTYPE for an unknown type).
 HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // Supported: any string (also by reference) to VT_BSTR, VT_I8 or VT_DATE; and
-// VT_I4/VT_I8 to VT_BSTR. Conversion rules are those of VariantConversion.h.
+// VT_I4/VT_I8 to VT_BSTR. Conversion rules are those of platform/TextConversion.h.
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
                           VARTYPE vt);
 

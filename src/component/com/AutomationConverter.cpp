@@ -7,66 +7,30 @@
 #include <utility>
 #include <vector>
 
-#include <tovrel/component/Converter.h>
 #include <tovrel/platform/Bstr.h>
-#include <tovrel/platform/ComRef.h>
 #include <tovrel/platform/Utf8.h>
-#include <tovrel/platform/win/BindStatusCallbackBase.h>
+#include "common/DebugLog.h"
+#include "common/ErrorCollector.h"
 #include "common/ErrorTable.h"
 #include "common/RecordedError.h"
-#include "common/Text.h"
+#include "common/RunContext.h"
+#include "component/ComCsvData.h"
 #include "component/com/AutomationCollection.h"
 #include "component/com/AutomationItems.h"
-#include "definition/ColumnLabels.h"
-#include "definition/FormTable.h"
-#include "platform/FileSystem.h"
 
 namespace tovrel {
 
 namespace {
 
-// The detail error text of a run that failed unexpectedly.
-constexpr char16_t kUnexpectedErrorText[] = u"00000-000-HCD6000E";
 // How deep a VARIANT by reference to a VARIANT is followed to the data.
 constexpr int kMaxReferenceDepth = 4;
 
-// The sink of one run: it signals OnStopBinding and keeps its result.
-class RunSink final : public CountedObject<BindStatusCallbackBase> {
+// A run of this class: nobody can cancel it, and nobody is told its
+// progress.
+class UncancelledRun final : public RunContext {
 public:
-    static RunSink* Create() {
-        RunSink* sink = new (std::nothrow) RunSink();
-        if (sink != nullptr && sink->stopped_ == nullptr) {
-            sink->Release();
-            return nullptr;
-        }
-        return sink;
-    }
-
-    HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT hresult, LPCWSTR) override {
-        result_ = hresult;
-        SetEvent(stopped_);
-        return S_OK;
-    }
-
-    // Waits for OnStopBinding, serving the apartment's calls meanwhile, and
-    // returns the run's result.
-    HRESULT Wait() {
-        DWORD index = 0;
-        HANDLE handles[] = {stopped_};
-        if (FAILED(CoWaitForMultipleHandles(0, INFINITE, 1, handles, &index)))
-            WaitForSingleObject(stopped_, INFINITE);
-        return result_;
-    }
-
-private:
-    RunSink() : stopped_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~RunSink() override {
-        if (stopped_ != nullptr)
-            CloseHandle(stopped_);
-    }
-
-    HANDLE stopped_;
-    HRESULT result_ = E_FAIL;  // written on the worker before stopped_ is set
+    bool IsCancelled() const override { return false; }
+    void ReportProgress(uint32_t, uint32_t) const override {}
 };
 
 struct BstrFree {
@@ -165,51 +129,24 @@ const VARIANT& RunData(const VARIANT& data, VARIANT& converted) {
     return converted;
 }
 
-// The digits of text as a number (0 for none).
-int32_t Number(std::u16string_view text) {
-    int32_t value = 0;
-    for (const char16_t c : text)
-        if (c >= u'0' && c <= u'9')
-            value = value * 10 + (c - u'0');
-    return value;
-}
-
-// The entries "rrrrr-ccc-HCDnnnnE" of a detail error text.
-std::vector<ErrorEntry> ParseErrorText(std::u16string_view text) {
+// The entries of a run's errors, with the messages of their codes and,
+// for the errors of cells, the names of their columns.
+std::vector<ErrorEntry> EntriesOf(const std::vector<RecordedError>& errors,
+                                  const std::map<int32_t, std::string>& names) {
     std::vector<ErrorEntry> entries;
-    while (!text.empty()) {
-        const size_t comma = text.find(u',');
-        const std::u16string_view entry = text.substr(0, comma);
-        text = comma == std::u16string_view::npos ? std::u16string_view() : text.substr(comma + 1);
-        const size_t first = entry.find(u'-');
-        const size_t second =
-            first == std::u16string_view::npos ? first : entry.find(u'-', first + 1);
-        if (second == std::u16string_view::npos)
-            continue;
-        ErrorEntry parsed;
-        parsed.row = Number(entry.substr(0, first));
-        parsed.column = Number(entry.substr(first + 1, second - first - 1));
-        parsed.code = std::u16string(entry.substr(second + 1));
-        parsed.message = ErrorTable::MessageOf(ErrorTable::MessageNoOf(parsed.code));
-        entries.push_back(std::move(parsed));
+    entries.reserve(errors.size());
+    for (const RecordedError& error : errors) {
+        ErrorEntry entry;
+        entry.row = error.row;
+        entry.column = error.column;
+        entry.code = ErrorTable::CodeOf(error.messageNo);
+        entry.message = ErrorTable::MessageOf(error.messageNo);
+        const auto name = names.find(error.column);
+        if (error.ScopeOf() == RecordedError::Scope::kCell && name != names.end())
+            entry.columnName = Utf8::ToUtf16(name->second);
+        entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-// An error at a column of a record (not about an argument or the file).
-bool IsRecordError(const ErrorEntry& entry) {
-    return entry.row > 0 && entry.row < RecordedError::kArgumentRow && entry.column > 0;
-}
-
-// The validation definition the run read, as the run names it from its
-// arguments; empty for a kind without a form.
-std::u16string ValidationPath(const std::u16string& folder, const std::u16string& kind,
-                              const std::u16string& version) {
-    const FormTableRow* form = FormTable::FindByKind(TrimText(kind));
-    if (form == nullptr || form->form.empty())
-        return std::u16string();
-    return FileSystem::Join(TrimText(folder),
-                            std::u16string(form->form) + u"_" + TrimText(version) + u"_vld.xml");
 }
 
 VARIANT DispatchItem(IDispatch* item) {
@@ -220,22 +157,10 @@ VARIANT DispatchItem(IDispatch* item) {
     return v;
 }
 
-// A list of the entries as error items; column names looked up from the
-// run's validation definition when a record's error needs one.
-std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries,
-                                       const std::u16string& vldPath) {
-    std::map<int32_t, std::string> names;
-    for (const ErrorEntry& entry : entries) {
-        if (IsRecordError(entry) && !vldPath.empty()) {
-            names = ColumnLabels::Read(vldPath);
-            break;
-        }
-    }
+// A list of the entries as error items.
+std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries) {
     auto list = std::make_shared<VariantList>();
     for (ErrorEntry& entry : entries) {
-        const auto name = names.find(entry.column);
-        if (IsRecordError(entry) && name != names.end())
-            entry.columnName = Utf8::ToUtf16(name->second);
         AutomationError* item = AutomationError::Create(std::move(entry));
         if (item == nullptr)
             throw std::bad_alloc();
@@ -245,24 +170,27 @@ std::shared_ptr<VariantList> ErrorList(std::vector<ErrorEntry> entries,
     return list;
 }
 
-// The documents of the last conversion of core, in order.
-std::shared_ptr<VariantList> DocumentList(CDICsvConvXML& core) {
+// The documents of a conversion, in order (up to the first key without a
+// document, as GetFirst and GetNext hand them out).
+std::shared_ptr<VariantList> DocumentList(const DocumentStore& store) {
     auto list = std::make_shared<VariantList>();
-    for (bool first = true;; first = false) {
-        BstrHolder line;
-        BstrHolder xml;
-        const HRESULT hr =
-            first ? core.GetFirst(line.out(), xml.out()) : core.GetNext(line.out(), xml.out());
-        if (FAILED(hr))
-            throw std::bad_alloc();  // its only failure with pointers given
+    for (const DocumentKey& key : store.keys) {
+        const auto found = store.documents.find(key);
+        if (found == store.documents.end())
+            break;
+        BstrHolder line(BstrFromText(found->second.resultLine));
+        BstrHolder xml(BstrFromText(found->second.Utf16Xml()));
+        if (line.get() == nullptr || xml.get() == nullptr)
+            throw std::bad_alloc();
         if (SysStringLen(xml.get()) == 0)
-            return list;  // past the last one
+            break;
         AutomationDocument* item = AutomationDocument::Create(line.release(), xml.release());
         if (item == nullptr)
             throw std::bad_alloc();
         VARIANT v = DispatchItem(item);
         list->Adopt(v);
     }
+    return list;
 }
 
 std::shared_ptr<VariantList> TextList(const std::vector<std::u16string>& texts) {
@@ -338,41 +266,30 @@ AutomationConverter::AutomationConverter() : outcome_(new (std::nothrow) Outcome
 
 AutomationConverter::~AutomationConverter() = default;
 
-HRESULT AutomationConverter::Start(CDICsvConvXML& core, const Arguments& arguments,
-                                   IBindStatusCallback* sink) {
-    switch (arguments.operation) {
-        case Operation::kCheck:
-            return core.CsvCheckToDeduction(arguments.csvPath, arguments.kind, arguments.version,
-                                            arguments.definitions, sink);
-        case Operation::kConvertFile:
-            return core.CsvConvToDeduction(arguments.csvPath, arguments.kind, arguments.version,
-                                           arguments.definitions, arguments.software,
-                                           arguments.producer, arguments.output, sink);
-        case Operation::kConvertData: {
-            VariantHolder converted;
-            return core.CsvConvToDeductionData(
-                RunData(*arguments.data, *converted.get()), arguments.kind, arguments.version,
-                arguments.definitions, arguments.software, arguments.producer, sink);
-        }
+RunOperation::Arguments AutomationConverter::RunArguments(const Arguments& arguments) {
+    RunOperation::Arguments a;
+    a.csvFilePath = BstrText(arguments.csvPath);
+    a.deductionType = BstrText(arguments.kind);
+    a.version = BstrText(arguments.version);
+    a.propertyFolderPath = BstrText(arguments.definitions);
+    a.softwareName = BstrText(arguments.software);
+    a.producerName = BstrText(arguments.producer);
+    a.outputFolderPath = BstrText(arguments.output);
+    if (arguments.operation == Operation::kConvertData) {
+        VariantHolder converted;
+        a.csvData = ComCsvData::TextOf(RunData(*arguments.data, *converted.get()));
     }
-    return E_FAIL;
+    return a;
 }
 
-void AutomationConverter::Collect(CDICsvConvXML& core, const Arguments& arguments, bool succeeded,
+void AutomationConverter::Collect(const Arguments& arguments, RunOperation::Outcome& run,
                                   Outcome& outcome) {
-    BstrHolder error;
-    if (FAILED(core.GetError(error.out())))
-        throw std::bad_alloc();  // its only failure with a pointer given
-    outcome.errorText = error.text();
-    outcome.errors =
-        ErrorList(ParseErrorText(outcome.errorText),
-                  ValidationPath(BstrText(arguments.definitions), BstrText(arguments.kind),
-                                 BstrText(arguments.version)));
-    // Read after the error text: handing out a document empties it.
-    if (succeeded && arguments.operation != Operation::kCheck)
-        outcome.documents = DocumentList(core);
+    outcome.errorText = ErrorCollector::DetailText(run.errors);
+    outcome.errors = ErrorList(EntriesOf(run.errors, run.columnNames));
+    if (run.end != RunOperation::End::kFailed && arguments.operation != Operation::kCheck)
+        outcome.documents = DocumentList(run.documents);
     if (arguments.operation == Operation::kConvertFile)
-        outcome.writtenFiles = TextList(static_cast<Converter&>(core).WrittenFiles());
+        outcome.writtenFiles = TextList(run.documents.writtenFiles);
 }
 
 HRESULT AutomationConverter::Run(const Arguments& arguments, VARIANT_BOOL* succeeded) {
@@ -383,18 +300,24 @@ HRESULT AutomationConverter::Run(const Arguments& arguments, VARIANT_BOOL* succe
         return HRESULT_FROM_WIN32(ERROR_BUSY);
     BusyScope busy(running_);
     try {
-        ComRef<CDICsvConvXML> core;
-        if (FAILED(Converter::CreateInstance(core.out())))
-            throw std::bad_alloc();
-        ComRef<RunSink> sink(RunSink::Create());
-        if (!sink)
-            throw std::bad_alloc();
-        const HRESULT started = Start(*core.get(), arguments, sink.get());
-        const HRESULT result = SUCCEEDED(started) ? sink->Wait() : started;
+        DebugLog::Init();
+        // The log names a run as the component object names its own.
+        RunOperation::Kind kind = RunOperation::Kind::kCheck;
+        const char* method = "Converter::CsvCheckToDeductionInner";
+        if (arguments.operation == Operation::kConvertFile) {
+            kind = RunOperation::Kind::kConvertFile;
+            method = "Converter::CsvConvToDeductionInner";
+        } else if (arguments.operation == Operation::kConvertData) {
+            kind = RunOperation::Kind::kConvertData;
+            method = "Converter::CsvConvToDeductionDataInner";
+        }
+        RunOperation::Arguments runArguments = RunArguments(arguments);
+        const UncancelledRun context;
+        RunOperation::Outcome run = RunOperation::Run(kind, runArguments, context, method, {});
         auto outcome = std::make_unique<Outcome>();
-        Collect(*core.get(), arguments, result == S_OK, *outcome);
+        Collect(arguments, run, *outcome);
         outcome_ = std::move(outcome);
-        *succeeded = result == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+        *succeeded = run.end != RunOperation::End::kFailed ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     } catch (...) {
         RecordFailure();
@@ -404,8 +327,9 @@ HRESULT AutomationConverter::Run(const Arguments& arguments, VARIANT_BOOL* succe
 
 void AutomationConverter::RecordFailure() noexcept {
     try {
-        outcome_->errorText = kUnexpectedErrorText;
-        outcome_->errors = ErrorList(ParseErrorText(outcome_->errorText), std::u16string());
+        const std::vector<RecordedError> unexpected = {RecordedError{0, 0, HCD6000E}};
+        outcome_->errorText = ErrorCollector::DetailText(unexpected);
+        outcome_->errors = ErrorList(EntriesOf(unexpected, {}));
     } catch (...) {
         outcome_->errors = nullptr;  // an empty collection cannot be had either
     }

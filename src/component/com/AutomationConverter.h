@@ -1,11 +1,10 @@
 // The creatable class Converter (Tovrel.Converter.1) for automation hosts:
-// scripts and VBA cannot implement a progress sink, so each call here
-// starts the run on a component object of its own (Converter::
-// CreateInstance, the same core as CDCCsvConvXML) with a sink of this
-// class, waits for OnStopBinding and keeps the run's outcome for the
-// properties. While it waits, the calling thread still serves COM calls
-// from other apartments (CoWaitForMultipleHandles); a call on this object
-// made meanwhile fails with HRESULT_FROM_WIN32(ERROR_BUSY).
+// scripts and VBA cannot implement a progress sink, so each call here runs
+// the operation to its end on the calling thread (the same run as
+// CDCCsvConvXML's, without a worker, a sink or a cancel request) and keeps
+// the run's outcome for the properties. A call on this object made while a
+// run is in progress (from within it) fails with
+// HRESULT_FROM_WIN32(ERROR_BUSY).
 //
 // Every call returns S_OK and *succeeded (VARIANT_TRUE when the run ended
 // with S_OK, that is without errors), unless succeeded is null (E_POINTER)
@@ -29,8 +28,7 @@
 #include "component/com/AutomationInterfaces.h"
 #include "component/com/AutomationObject.h"
 #include "component/com/VariantEnumerator.h"
-
-struct CDICsvConvXML;
+#include "pipeline/RunOperation.h"
 
 namespace tovrel {
 
@@ -78,12 +76,10 @@ private:
     ~AutomationConverter() override;
 
     HRESULT Run(const Arguments& arguments, VARIANT_BOOL* succeeded);
-    // Starts the run on core with sink; the immediate result.
-    static HRESULT Start(CDICsvConvXML& core, const Arguments& arguments,
-                         IBindStatusCallback* sink);
-    // The run's errors, documents and files, read from core after its end.
-    static void Collect(CDICsvConvXML& core, const Arguments& arguments, bool succeeded,
-                        Outcome& outcome);
+    // The run's arguments, the CSV data as the run reads it.
+    static RunOperation::Arguments RunArguments(const Arguments& arguments);
+    // The run's errors, documents and files, taken from its outcome.
+    static void Collect(const Arguments& arguments, RunOperation::Outcome& run, Outcome& outcome);
     // The outcome of a call that could not run for lack of memory.
     void RecordFailure() noexcept;
 

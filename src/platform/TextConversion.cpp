@@ -1,4 +1,4 @@
-#include "platform/VariantConversion.h"
+#include "platform/TextConversion.h"
 
 #include <limits>
 
@@ -103,7 +103,7 @@ std::optional<int64_t> TextToInt64(const std::u16string& text) {
     return value;
 }
 
-std::optional<DATE> TextToDate(const std::u16string& text) {
+std::optional<DaySerial> TextToDate(const std::u16string& text) {
     const std::u16string_view s = StripBlanks(text);
     size_t pos = 0;
     size_t yearDigits = 0;
@@ -128,7 +128,7 @@ std::optional<DATE> TextToDate(const std::u16string& text) {
     if (*day < 1 || *day > DaysInMonth(y, *month))
         return std::nullopt;
     const int64_t days = DaysFromCivil(y, *month, *day) - DaysFromCivil(1899, 12, 30);
-    return static_cast<DATE>(days);
+    return static_cast<DaySerial>(days);
 }
 
 }  // namespace tovrel

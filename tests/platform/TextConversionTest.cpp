@@ -1,4 +1,4 @@
-#include "platform/VariantConversion.h"
+#include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using test::Show;
 
-TEST(VariantConversionTest, TextToInt64) {
+TEST(TextConversionTest, TextToInt64) {
     struct Case {
         std::u16string text;
         std::optional<int64_t> value;
@@ -39,10 +39,10 @@ TEST(VariantConversionTest, TextToInt64) {
         EXPECT_EQ(TextToInt64(c.text), c.value) << Show(c.text);
 }
 
-TEST(VariantConversionTest, TextToDate) {
+TEST(TextConversionTest, TextToDate) {
     struct Case {
         std::u16string text;
-        std::optional<DATE> value;
+        std::optional<DaySerial> value;
     } cases[] = {
         {u"1899-12-30", 0.0},           {u"1899-12-29", -1.0},
         {u"1900-01-01", 2.0},           {u"2023-04-01", 45017.0},
@@ -65,7 +65,7 @@ TEST(VariantConversionTest, TextToDate) {
         EXPECT_EQ(TextToDate(c.text), c.value) << Show(c.text);
 }
 
-TEST(VariantConversionTest, DatesOrderAsTheCalendar) {
+TEST(TextConversionTest, DatesOrderAsTheCalendar) {
     EXPECT_LT(*TextToDate(u"2023-04-01"), *TextToDate(u"2023-05-01"));
     EXPECT_LT(*TextToDate(u"2023-12-01"), *TextToDate(u"2024-01-01"));
 }
