@@ -33,6 +33,9 @@ constexpr const char* kExplainUsage =
     "tovrel explain [CODE | ENTRY[,ENTRY...]] [--kind KIND [--form-version VERSION] "
     "[--definitions DIR]]";
 constexpr const char* kHelpUsage = "tovrel help [SUBCOMMAND]";
+constexpr const char* kAppUsage =
+    "tovrel app [--definitions DIR] [--kind KIND] [--form-version VERSION] [--lang ja|en] "
+    "[--no-browser] [--port PORT] [CSVFILE]";
 
 // The exit statuses, as every help text states them.
 constexpr const char* kExitStatuses =
@@ -309,6 +312,8 @@ const char* ToolOptions::CommandName() const {
             return "explain";
         case Command::kHelp:
             return "help";
+        case Command::kApp:
+            return "app";
     }
     return "";
 }
@@ -415,6 +420,24 @@ std::optional<ToolOptions> ToolOptions::Parse(int argc, char** argv, int& exitCo
         std::string("Examples:\n  tovrel explain HCD6034E\n  tovrel explain 00002-006-HCD6034E "
                     "--kind 005 --form-version 1.0\n  tovrel explain\n"));
     subs.push_back({explain, Command::kExplain, kExplainUsage, explainRun});
+
+    // tovrel app: the clerk's screen in the browser (cli/app/).
+    CLI::App* appCommand = app.add_subcommand(
+        "app",
+        "open the clerk's screen in the browser: check a file, fix its cells, save and convert");
+    const RunOptions appRun = AddRunOptions(*appCommand, options, bundled);
+    AddLanguageOption(*appCommand, language);
+    appCommand->add_flag("--no-browser", options.app.noBrowser,
+                         "print the page's address instead of opening the browser (--no-browser)");
+    appCommand
+        ->add_option("--port", options.app.port,
+                     "port on 127.0.0.1 to listen on; without it a free one (--port 8765)")
+        ->type_name("PORT")
+        ->check(CLI::Range(1, 65535));
+    appCommand->add_option("CSVFILE", options.csvFile, "a CSV file to open at once (data.csv)")
+        ->type_name("");
+    appCommand->footer("Example:\n  tovrel app data.csv\n");
+    subs.push_back({appCommand, Command::kApp, kAppUsage, appRun});
 
     CLI::App* help = app.add_subcommand("help", "describe the tool, or a subcommand");
     help->add_option("SUBCOMMAND", options.code, "the subcommand to describe (check)")

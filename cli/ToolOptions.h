@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ToolLanguage.h"
+#include "app/AppOptions.h"
 
 namespace tovrel::cli {
 
-enum class Command { kCheck, kConvert, kConvertData, kExplain, kHelp };
+enum class Command { kCheck, kConvert, kConvertData, kExplain, kHelp, kApp };
 
 struct ToolOptions {
     Command command = Command::kCheck;
@@ -45,6 +46,7 @@ struct ToolOptions {
     bool quiet = false;  // no progress bar, no summary on standard error
     // Of what the tool adds to the messages; Japanese unless --lang en.
     Language language = Language::kJapanese;
+    AppOptions app;  // tovrel app
 
     // The name of the subcommand, for messages.
     const char* CommandName() const;

@@ -315,6 +315,7 @@ Result ToolRunner::RunOperation(ToolProgress& progress, const CancelSource& canc
             return engine.ConvertData(csvBytes, run, TextEncoding::kShiftJis);
         case Command::kExplain:
         case Command::kHelp:
+        case Command::kApp:
             break;  // run no operation
     }
     return Result{};

@@ -8,6 +8,7 @@
 #include "ExplainCommand.h"
 #include "ToolBatch.h"
 #include "ToolOptions.h"
+#include "app/AppCommand.h"
 
 int main(int argc, char** argv) {
     try {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
             return exitCode;
         if (options->command == tovrel::cli::Command::kExplain)
             return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
+        if (options->command == tovrel::cli::Command::kApp)
+            return tovrel::cli::AppCommand::Run(*options);
         return tovrel::cli::ToolBatch::Run(std::move(*options));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());

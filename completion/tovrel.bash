@@ -80,14 +80,14 @@ _tovrel_files() {
 
 _tovrel() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local subcommands="check convert convert-data explain help"
+  local subcommands="check convert convert-data explain help app"
   local run_options="--kind --form-version --definitions --json --report --quiet --lang --help"
   local command="" i options
   COMPREPLY=()
 
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      check | convert | convert-data | explain | help)
+      check | convert | convert-data | explain | help | app)
         command=${COMP_WORDS[i]}
         break
         ;;
@@ -124,7 +124,7 @@ _tovrel() {
       mapfile -t COMPREPLY < <(compgen -W "ja en" -- "$cur")
       return
       ;;
-    --software | --producer)
+    --software | --producer | --port)
       return
       ;;
   esac
@@ -156,6 +156,7 @@ _tovrel() {
     check) options=$run_options ;;
     convert) options="$run_options --software --producer --output --output-shared" ;;
     convert-data) options="$run_options --software --producer --lines" ;;
+    app) options="--kind --form-version --definitions --lang --no-browser --port --help" ;;
   esac
 
   if [[ $cur == -* && $cur != - ]]; then
