@@ -1,9 +1,9 @@
 #include "AppStart.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "DefaultDefinitions.h"
-#include "ToolOptions.h"
 #if TOVREL_TOOL_APP
 #include "app/AppCommand.h"
 #endif
@@ -11,6 +11,9 @@
 namespace tovrel::cli {
 
 namespace {
+
+// The tool cannot do the work asked for here (as for a set-up error).
+constexpr int kExitCannotRun = 3;
 
 // A desktop to show a browser on: without one the app could only print
 // its address, which a clerk who dropped a file never sees.
@@ -39,6 +42,19 @@ std::optional<int> AppStart::Open(const std::vector<std::string>& files) {
 #else
     (void)files;
     return std::nullopt;  // no app in this build
+#endif
+}
+
+int AppStart::Run(const ToolOptions& options) {
+#if TOVREL_TOOL_APP
+    return AppCommand::Run(options);
+#else
+    std::fputs(options.language == Language::kEnglish
+                   ? "tovrel app: this build of tovrel has no app; use check and convert\n"
+                   : "tovrel app: この tovrel には画面（app）が入っていません。check と convert "
+                     "をお使いください\n",
+               stderr);
+    return kExitCannotRun;
 #endif
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolOptions.h"
+
 namespace tovrel::cli {
 
 class AppStart {
@@ -18,6 +20,9 @@ public:
     // nothing has been written or shown then, and the caller checks the
     // files itself.
     static std::optional<int> Open(const std::vector<std::string>& files);
+    // `tovrel app`: runs the app until it ends and gives its exit status; in
+    // a build without the app, says so and gives 3 (it cannot run here).
+    static int Run(const ToolOptions& options);
 };
 
 }  // namespace tovrel::cli

@@ -4,11 +4,11 @@
 #include <exception>
 #include <optional>
 
+#include "AppStart.h"
 #include "DroppedFiles.h"
 #include "ExplainCommand.h"
 #include "ToolBatch.h"
 #include "ToolOptions.h"
-#include "app/AppCommand.h"
 
 int main(int argc, char** argv) {
     try {
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         if (options->command == tovrel::cli::Command::kExplain)
             return tovrel::cli::ExplainCommand::Run(*options, stdout, stderr);
         if (options->command == tovrel::cli::Command::kApp)
-            return tovrel::cli::AppCommand::Run(*options);
+            return tovrel::cli::AppStart::Run(*options);
         return tovrel::cli::ToolBatch::Run(std::move(*options));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tovrel: %s\n", e.what());
