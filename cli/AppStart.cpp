@@ -15,6 +15,7 @@ namespace {
 // The tool cannot do the work asked for here (as for a set-up error).
 constexpr int kExitCannotRun = 3;
 
+#if TOVREL_TOOL_APP
 // A desktop to show a browser on: without one the app could only print
 // its address, which a clerk who dropped a file never sees.
 bool HasDesktop() {
@@ -26,6 +27,7 @@ bool HasDesktop() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 #endif
 }
+#endif
 
 }  // namespace
 
