@@ -12,9 +12,6 @@ namespace tovrel::cli {
 
 namespace {
 
-// The tool cannot do the work asked for here (as for a set-up error).
-constexpr int kExitCannotRun = 3;
-
 #if TOVREL_TOOL_APP
 // A desktop to show a browser on: without one the app could only print
 // its address, which a clerk who dropped a file never sees.
@@ -51,6 +48,8 @@ int AppStart::Run(const ToolOptions& options) {
 #if TOVREL_TOOL_APP
     return AppCommand::Run(options);
 #else
+    // The tool cannot do the work asked for here (as for a set-up error).
+    constexpr int kExitCannotRun = 3;
     std::fputs(options.language == Language::kEnglish
                    ? "tovrel app: this build of tovrel has no app; use check and convert\n"
                    : "tovrel app: この tovrel には画面（app）が入っていません。check と convert "
