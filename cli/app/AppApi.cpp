@@ -1,6 +1,5 @@
 #include "AppApi.h"
 
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -8,6 +7,7 @@
 
 #include "AppPaths.h"
 #include "Desktop.h"
+#include "LocalStamp.h"
 
 namespace tovrel::cli {
 
@@ -86,16 +86,7 @@ std::optional<ApiReply> ReadCsv(const std::filesystem::path& path, std::string& 
 }
 
 std::string Stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
+    return LocalStamp::Now("%Y%m%d-%H%M%S");
 }
 
 std::string StemOf(const CsvSession& session) {
