@@ -1,10 +1,10 @@
 #include "ErrorReport.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include <tovrel/tovrel.h>
 #include "HtmlReport.h"
-#include "LocalStamp.h"
 #include "RunDetails.h"
 #include "ToolReport.h"
 
@@ -26,7 +26,15 @@ std::vector<long> ContextColumns(const std::string& kind) {
 }
 
 std::string WrittenNote(Language language) {
-    const std::string stamp = LocalStamp::Now("%Y-%m-%d %H:%M:%S");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     return language == Language::kJapanese
                ? std::string("tovrel ") + TOVREL_VERSION + " が " + stamp + " に作成しました。"
                : std::string("Written by tovrel ") + TOVREL_VERSION + " on " + stamp + ".";

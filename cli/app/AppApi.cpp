@@ -1,5 +1,6 @@
 #include "AppApi.h"
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -7,7 +8,6 @@
 
 #include "AppPaths.h"
 #include "Desktop.h"
-#include "LocalStamp.h"
 
 namespace tovrel::cli {
 
@@ -86,7 +86,16 @@ std::optional<ApiReply> ReadCsv(const std::filesystem::path& path, std::string& 
 }
 
 std::string Stamp() {
-    return LocalStamp::Now("%Y%m%d-%H%M%S");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
 }
 
 std::string StemOf(const CsvSession& session) {
